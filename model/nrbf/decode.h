@@ -1,0 +1,37 @@
+// General MS-NRBF decoder. Reads one message from the start of `bytes` up to
+// and including its MessageEnd record; anything after MessageEnd is ignored.
+//
+// Hostile input is a read failure, never a crash: lengths and counts are
+// checked against the bytes left before anything is allocated, nesting is
+// bounded, and dangling references, reference cycles, duplicate ids, unknown
+// records and invalid UTF-8 are all errors.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "model/nrbf/message.h"
+#include "model/nrbf/result.h"
+
+namespace gy::nrbf {
+
+struct decode_limits {
+    // Deepest chain of objects (inline nesting and references together).
+    int max_depth = 128;
+    // Upper bound on array elements materialised for the whole message, as a
+    // multiple of the input size (null runs let a few bytes declare millions
+    // of elements). At least `min_elements` are always allowed.
+    std::size_t elements_per_byte = 16;
+    std::size_t min_elements = 1 << 16;
+};
+
+result<message> decode(std::span<const std::uint8_t> bytes, const decode_limits& limits = {});
+
+inline result<message> decode(std::string_view bytes, const decode_limits& limits = {}) {
+    return decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                  limits);
+}
+
+}  // namespace gy::nrbf

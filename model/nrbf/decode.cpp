@@ -372,17 +372,19 @@ private:
         }
     }
 
-    // `n` inline primitives of type `t`.
+    // `n` inline primitives of type `t`; each takes at least one byte.
     void read_primitive_elements(array_object& a, primitive_type t, std::size_t n) {
         if (const std::size_t size = fixed_size_of(t)) {
             if (n > remaining() / size)
                 fail("array of " + std::to_string(n) + " " + std::string(name_of(t)) + " values is longer than the " +
                      std::to_string(remaining()) + " bytes left");
+            charge_elements(n);
             a.raw_type = t;
             a.raw.assign(p_, p_ + n * size);
             p_ += n * size;
         } else {
             if (n > remaining()) fail("array of " + std::to_string(n) + " elements is longer than the bytes left");
+            charge_elements(n);
             a.items.reserve(n);
             for (std::size_t i = 0; i < n; ++i) a.items.push_back(value::of(read_primitive(t)));
         }
@@ -399,7 +401,6 @@ private:
         a.lower_bounds = {0};
         a.element.type = binary_type::primitive;
         a.element.primitive = primitive_type_byte(true);
-        charge_elements(static_cast<std::size_t>(len));
         read_primitive_elements(a, a.element.primitive, static_cast<std::size_t>(len));
         o.body = std::move(a);
         return store(std::move(o));
@@ -447,11 +448,12 @@ private:
         for (std::int32_t i = 0; i < rank; ++i) a.lower_bounds.push_back(offset ? i32("a lower bound") : 0);
         a.element = read_binary_type();
         read_additional_info(a.element);
-        charge_elements(static_cast<std::size_t>(total));
-        if (a.element.type == binary_type::primitive)
+        if (a.element.type == binary_type::primitive) {
             read_primitive_elements(a, a.element.primitive, static_cast<std::size_t>(total));
-        else
+        } else {
+            charge_elements(static_cast<std::size_t>(total));
             read_element_records(a.items, static_cast<std::size_t>(total));
+        }
         o.body = std::move(a);
         return store(std::move(o));
     }

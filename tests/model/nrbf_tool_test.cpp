@@ -1,0 +1,96 @@
+// The gearyard-machine tool, run as a program.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "model/nrbf/json.h"
+#include "model/nrbf/machine_file.h"
+
+namespace gy::nrbf {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MachineFileTool : public testing::Test {
+protected:
+    fs::path dir = fs::path(testing::TempDir()) / ("nrbf_tool_" + std::to_string(::getpid()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the tool with `args`; stdout and stderr go to out.txt and err.txt.
+    int run(const std::string& args) {
+        const std::string cmd = "'" + std::string(GEARYARD_MACHINE_TOOL) + "' " + args + " >'" +
+                                (dir / "out.txt").string() + "' 2>'" + (dir / "err.txt").string() + "'";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string out() { return slurp(dir / "out.txt"); }
+    std::string err() { return slurp(dir / "err.txt"); }
+    std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+};
+
+TEST_F(MachineFileTool, PackCheckDumpRoundTrip) {
+    const fs::path example = NRBF_EXAMPLE_JSON;
+    const auto a = dir / "a.rgm", b = dir / "b.rgm", dumped = dir / "a.json";
+
+    ASSERT_EQ(run("pack " + q(example) + " " + q(a)), 0) << err();
+    ASSERT_EQ(run("check " + q(a)), 0) << err();
+    EXPECT_NE(out().find("6 objects"), std::string::npos) << out();
+
+    ASSERT_EQ(run("dump " + q(a)), 0) << err();
+    fs::copy_file(dir / "out.txt", dumped);
+    const json doc = json::parse(slurp(dumped));
+    EXPECT_EQ(doc["root"]["$class"], "machine");
+    EXPECT_EQ(doc["machine"], json::parse(slurp(example)));
+    // The two "0000000000" block ids were written as one shared string.
+    auto m = read_machine_file(a);
+    ASSERT_TRUE(m) << m.message();
+    EXPECT_EQ((*m->block_id)[3].get(), (*m->block_id)[5].get());
+
+    // dump -> pack gives the very same file.
+    ASSERT_EQ(run("pack " + q(dumped) + " " + q(b)), 0) << err();
+    EXPECT_EQ(slurp(a), slurp(b));
+}
+
+TEST_F(MachineFileTool, FailuresAreOneLineAndNonZero) {
+    EXPECT_EQ(run("check " + q(fs::path(NRBF_TESTDATA_DIR) / "game_data.dat")), 1);
+    const std::string e = err();
+    EXPECT_NE(e.find("not a machine"), std::string::npos) << e;
+    EXPECT_EQ(std::count(e.begin(), e.end(), '\n'), 1);
+    EXPECT_EQ(run("check " + q(dir / "missing.rgm")), 1);
+    EXPECT_EQ(run("dump " + q(dir / "missing.rgm")), 1);
+
+    { std::ofstream(dir / "bad.json") << R"({"obj_count": 1, "object_tupe": null})"; }
+    EXPECT_EQ(run("pack " + q(dir / "bad.json") + " " + q(dir / "x.rgm")), 1);
+    EXPECT_NE(err().find("missing key"), std::string::npos) << err();
+    { std::ofstream(dir / "broken.json") << "{"; }
+    EXPECT_EQ(run("pack " + q(dir / "broken.json") + " " + q(dir / "x.rgm")), 1);
+    EXPECT_FALSE(fs::exists(dir / "x.rgm"));
+
+    EXPECT_EQ(run(""), 2);
+    EXPECT_EQ(run("frobnicate x"), 2);
+    EXPECT_EQ(run("dump"), 2);
+    EXPECT_EQ(run("pack only-one"), 2);
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(out().find("custom_buttons_count"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace gy::nrbf

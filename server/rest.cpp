@@ -1,0 +1,167 @@
+#include "server/rest.h"
+
+#include <algorithm>
+
+namespace gearyard::db {
+namespace {
+
+constexpr std::string_view kSuffix = ".json";
+
+RestReply ok(std::string body) { return RestReply{200, std::move(body)}; }
+
+RestReply invalid_data() {
+  return error_reply(400, "Invalid data; couldn't parse JSON object, array, or value.");
+}
+
+}  // namespace
+
+RestReply error_reply(int status, std::string_view message) {
+  Json body = Json::object();
+  body["error"] = std::string(message);
+  return RestReply{status, to_text(body)};
+}
+
+RestService::RestService(Store& store, RestSettings settings)
+    : store_(store), settings_(std::move(settings)) {}
+
+RestReply RestService::handle(const RestRequest& request) {
+  std::string_view text = request.path;
+  if (text.size() < kSuffix.size() || text.substr(text.size() - kSuffix.size()) != kSuffix) {
+    return error_reply(405, "Method Not Allowed: the path must end in .json");
+  }
+  text.remove_suffix(kSuffix.size());
+  const Path path = split_path(text);
+  if (path.size() > kMaxDepth) return error_reply(400, "Invalid path: deeper than 32 levels");
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (auto error = key_error(path[i])) {
+      return error_reply(400, "Invalid path: segment " + std::to_string(i + 1) + ": " + *error);
+    }
+  }
+
+  RestReply reply;
+  try {
+    const std::string_view m = request.method;
+    if (m == "GET" || m == "HEAD") reply = get(path, request);
+    else if (m == "PUT") reply = put(path, request);
+    else if (m == "PATCH") reply = patch(path, request);
+    else if (m == "POST") reply = post(path, request);
+    else if (m == "DELETE") reply = remove(path);
+    else return error_reply(405, "Method Not Allowed");
+  } catch (const StoreError& e) {
+    return error_reply(500, std::string("Database error: ") + e.what());
+  }
+  if (reply.status == 200 && request.silent) return RestReply{204, {}};
+  return reply;
+}
+
+bool RestService::reaches_protected(const Path& target) const {
+  return std::any_of(settings_.protected_nodes.begin(), settings_.protected_nodes.end(),
+                     [&](const Path& p) { return is_prefix(target, p) || is_prefix(p, target); });
+}
+
+Json RestService::parse_body(const RestRequest& request, std::optional<std::size_t> depth,
+                             RestReply& error) const {
+  const Json discarded(Json::value_t::discarded);
+  if (request.body_too_large || request.body.size() > settings_.max_body) {
+    error = error_reply(400, "Data too large; the limit is " + std::to_string(settings_.max_body) +
+                                 " bytes.");
+    return discarded;
+  }
+  if (request.body.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    error = error_reply(400, "No data supplied.");
+    return discarded;
+  }
+  // Nothing valid nests deeper than the tree itself; the bound keeps hostile nesting cheap.
+  Json value = parse_bounded(request.body, kMaxDepth + 1);
+  if (value.is_discarded()) {
+    error = invalid_data();
+    return value;
+  }
+  if (!depth) return value;
+  if (auto message = value_error(value, *depth)) {
+    error = error_reply(400, "Invalid data; " + *message + ".");
+    return discarded;
+  }
+  return value;
+}
+
+RestReply RestService::get(const Path& path, const RestRequest& request) {
+  ReadOptions options;
+  options.shallow = request.shallow;
+  return ok(store_.read(path, options));
+}
+
+RestReply RestService::put(const Path& path, const RestRequest& request) {
+  RestReply error;
+  const Json value = parse_body(request, path.size(), error);
+  if (value.is_discarded()) return error;
+  if (reaches_protected(path)) return error_reply(401, "Permission denied");
+  const Change change{path, &value};
+  store_.write({&change, 1});
+  return ok(to_text(value));
+}
+
+RestReply RestService::patch(const Path& path, const RestRequest& request) {
+  RestReply error;
+  // Member keys may hold "/"; each member is checked at its own target below.
+  const Json body = parse_body(request, std::nullopt, error);
+  if (body.is_discarded()) return error;
+  if (!body.is_object()) return error_reply(400, "Invalid data; an update must be a JSON object.");
+
+  std::vector<Change> changes;
+  changes.reserve(body.size());
+  for (const auto& [key, value] : body.items()) {
+    Path target = path;
+    const Path deeper = split_path(key);
+    if (deeper.empty()) return error_reply(400, "Invalid data; empty key in the update.");
+    for (const auto& segment : deeper) {
+      if (auto message = key_error(segment)) {
+        return error_reply(400, "Invalid data; invalid key in the update: " + *message + ".");
+      }
+      target.push_back(segment);
+    }
+    if (target.size() > kMaxDepth) return error_reply(400, "Invalid data; deeper than 32 levels.");
+    if (auto message = value_error(value, target.size())) {
+      return error_reply(400, "Invalid data; " + *message + ".");
+    }
+    changes.push_back(Change{std::move(target), &value});
+  }
+  std::vector<const Path*> sorted;
+  for (const auto& change : changes) sorted.push_back(&change.path);
+  std::sort(sorted.begin(), sorted.end(), [](const Path* a, const Path* b) { return *a < *b; });
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    if (is_prefix(*sorted[i - 1], *sorted[i])) {
+      return error_reply(400, "Invalid data; path " + join_path(*sorted[i - 1]) +
+                                  " is an ancestor of " + join_path(*sorted[i]) + ".");
+    }
+  }
+  for (const auto& change : changes) {
+    if (reaches_protected(change.path)) return error_reply(401, "Permission denied");
+  }
+  if (!changes.empty()) store_.write(changes);
+  return ok(to_text(body));
+}
+
+RestReply RestService::post(const Path& path, const RestRequest& request) {
+  if (path.size() + 1 > kMaxDepth) return error_reply(400, "Invalid path: deeper than 32 levels");
+  RestReply error;
+  const Json value = parse_body(request, path.size() + 1, error);
+  if (value.is_discarded()) return error;
+  Path target = path;
+  target.push_back(push_ids_.next());
+  if (reaches_protected(target)) return error_reply(401, "Permission denied");
+  const Change change{target, &value};
+  store_.write({&change, 1});
+  Json answer = Json::object();
+  answer["name"] = target.back();
+  return ok(to_text(answer));
+}
+
+RestReply RestService::remove(const Path& path) {
+  if (reaches_protected(path)) return error_reply(401, "Permission denied");
+  const Change change{path, nullptr};
+  store_.write({&change, 1});
+  return ok("null");
+}
+
+}  // namespace gearyard::db

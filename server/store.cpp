@@ -1,0 +1,461 @@
+#include "server/store.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "server/tree_text.h"
+
+namespace gearyard::db {
+namespace {
+
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 10000;
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  throw StoreError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+void exec(sqlite3* db, const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string text = message ? message : sqlite3_errmsg(db);
+    sqlite3_free(message);
+    throw StoreError(std::string("database setup failed: ") + text);
+  }
+}
+
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
+      fail(db, "cannot prepare statement");
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Resets the statement when the scope that used it ends, whatever happened.
+  struct Use {
+    explicit Use(Statement& s) : s(s) {}
+    ~Use() {
+      sqlite3_reset(s.stmt_);
+      sqlite3_clear_bindings(s.stmt_);
+    }
+    Statement& s;
+  };
+
+  void blob(int index, std::string_view bytes) {
+    // A zero-length blob needs a non-null pointer, or SQLite binds NULL.
+    static const char kEmpty = 0;
+    const char* data = bytes.empty() ? &kEmpty : bytes.data();
+    if (sqlite3_bind_blob(stmt_, index, data, static_cast<int>(bytes.size()), SQLITE_STATIC) !=
+        SQLITE_OK) {
+      fail(db_, "cannot bind");
+    }
+  }
+  void integer(int index, int64_t v) {
+    if (sqlite3_bind_int64(stmt_, index, v) != SQLITE_OK) fail(db_, "cannot bind");
+  }
+  void real(int index, double v) {
+    if (sqlite3_bind_double(stmt_, index, v) != SQLITE_OK) fail(db_, "cannot bind");
+  }
+  void text(int index, std::string_view v) {
+    if (sqlite3_bind_text64(stmt_, index, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8) !=
+        SQLITE_OK) {
+      fail(db_, "cannot bind");
+    }
+  }
+
+  // True while rows come; throws on errors.
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(db_, "database request failed");
+  }
+  void run() {
+    while (step()) {
+    }
+  }
+
+  int64_t column_int(int col) { return sqlite3_column_int64(stmt_, col); }
+  std::string_view column_blob(int col) {
+    const void* p = sqlite3_column_blob(stmt_, col);
+    const int n = sqlite3_column_bytes(stmt_, col);
+    return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(n))
+             : std::string_view();
+  }
+  LeafValue column_leaf(int type_col, int value_col) {
+    LeafValue v;
+    v.type = static_cast<LeafType>(sqlite3_column_int(stmt_, type_col));
+    switch (v.type) {
+      case LeafType::kBool:
+      case LeafType::kInt: v.integer = sqlite3_column_int64(stmt_, value_col); break;
+      case LeafType::kDouble: v.real = sqlite3_column_double(stmt_, value_col); break;
+      case LeafType::kString: {
+        const unsigned char* p = sqlite3_column_text(stmt_, value_col);
+        const int n = sqlite3_column_bytes(stmt_, value_col);
+        v.text = p ? std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+                   : std::string_view();
+        break;
+      }
+      default:  // a row this program never writes: answer it as null-like false
+        v.type = LeafType::kBool;
+        v.integer = 0;
+    }
+    return v;
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+class Store::Connection {
+ public:
+  Connection(const std::filesystem::path& file, Sync sync, bool writer) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (writer ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      std::string text = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close_v2(db_);
+      db_ = nullptr;
+      throw StoreError("cannot open " + file.string() + ": " + text);
+    }
+    try {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      if (writer) setup_schema();
+      exec(db_, sync == Sync::kFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+      exec(db_, "PRAGMA cache_size=-32768");  // 32 MiB per connection
+      prepare();
+    } catch (...) {
+      close();
+      throw;
+    }
+  }
+  ~Connection() { close(); }
+
+  sqlite3* db() { return db_; }
+
+  std::unique_ptr<Statement> range, first, delete_range, delete_point, insert;
+  std::unique_ptr<Statement> begin_read, begin_write, commit, rollback;
+
+ private:
+  void setup_schema() {
+    exec(db_, "PRAGMA journal_mode=WAL");
+    exec(db_, "BEGIN IMMEDIATE");
+    try {
+      Statement version(db_, "PRAGMA user_version");
+      Statement::Use use(version);
+      const int found = version.step() ? static_cast<int>(version.column_int(0)) : 0;
+      if (found > kSchemaVersion) {
+        throw StoreError("the database was made by a newer gearyard-db (format " +
+                         std::to_string(found) + ")");
+      }
+      exec(db_,
+           "CREATE TABLE IF NOT EXISTS tree("
+           " path BLOB PRIMARY KEY NOT NULL,"
+           " type INTEGER NOT NULL,"
+           " value) WITHOUT ROWID");
+      if (found < kSchemaVersion) exec(db_, "PRAGMA user_version=1");
+      exec(db_, "COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
+  }
+
+  void prepare() {
+    range = std::make_unique<Statement>(
+        db_, "SELECT path, type, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path");
+    first = std::make_unique<Statement>(
+        db_,
+        "SELECT path, type, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT 1");
+    delete_range = std::make_unique<Statement>(db_, "DELETE FROM tree WHERE path >= ?1 AND path < ?2");
+    delete_point = std::make_unique<Statement>(db_, "DELETE FROM tree WHERE path = ?1");
+    insert = std::make_unique<Statement>(db_, "INSERT INTO tree(path, type, value) VALUES(?1, ?2, ?3)");
+    begin_read = std::make_unique<Statement>(db_, "BEGIN DEFERRED");
+    begin_write = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
+    commit = std::make_unique<Statement>(db_, "COMMIT");
+    rollback = std::make_unique<Statement>(db_, "ROLLBACK");
+  }
+
+  void close() {
+    range.reset(); first.reset(); delete_range.reset(); delete_point.reset(); insert.reset();
+    begin_read.reset(); begin_write.reset(); commit.reset(); rollback.reset();
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  sqlite3* db_ = nullptr;
+};
+
+namespace {
+
+// Ends a transaction that an exception left open.
+class Transaction {
+ public:
+  Transaction(Statement& begin, Statement& commit, Statement& rollback)
+      : commit_(commit), rollback_(rollback) {
+    Statement::Use use(begin);
+    begin.run();
+  }
+  ~Transaction() {
+    if (open_) {
+      Statement::Use use(rollback_);
+      try {
+        rollback_.run();
+      } catch (const StoreError&) {
+        // SQLite has already rolled back when the failure was fatal to the transaction.
+      }
+    }
+  }
+  void commit() {
+    Statement::Use use(commit_);
+    commit_.run();
+    open_ = false;
+  }
+
+ private:
+  Statement& commit_;
+  Statement& rollback_;
+  bool open_ = true;
+};
+
+std::string range_end(std::string_view encoded) {
+  std::string end(encoded);
+  end += kRangeEnd;
+  return end;
+}
+
+// The key of the child of `parent` that the row at `path` lies in.
+std::string_view child_of(std::string_view parent, std::string_view path) {
+  std::string_view rest = path.substr(parent.size() + 1);
+  return rest.substr(0, rest.find(kSeparator));
+}
+
+void insert_value(Statement& insert, std::string& path, const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    case Json::value_t::binary:
+      return;
+    case Json::value_t::object:
+      for (const auto& [key, child] : value.items()) {
+        const std::size_t size = path.size();
+        append_segment(path, key);
+        insert_value(insert, path, child);
+        path.resize(size);
+      }
+      return;
+    case Json::value_t::array:
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        const std::size_t size = path.size();
+        append_segment(path, std::to_string(i));
+        insert_value(insert, path, value[i]);
+        path.resize(size);
+      }
+      return;
+    default:
+      break;
+  }
+  Statement::Use use(insert);
+  insert.blob(1, path);
+  if (value.is_boolean()) {
+    insert.integer(2, static_cast<int>(LeafType::kBool));
+    insert.integer(3, value.get<bool>() ? 1 : 0);
+  } else if (value.is_number_integer() && !value.is_number_unsigned()) {
+    insert.integer(2, static_cast<int>(LeafType::kInt));
+    insert.integer(3, value.get<int64_t>());
+  } else if (value.is_number_unsigned() &&
+             value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    insert.integer(2, static_cast<int>(LeafType::kInt));
+    insert.integer(3, static_cast<int64_t>(value.get<uint64_t>()));
+  } else if (value.is_number()) {  // doubles, and integers too large for 64 signed bits
+    insert.integer(2, static_cast<int>(LeafType::kDouble));
+    insert.real(3, value.get<double>());
+  } else {
+    insert.integer(2, static_cast<int>(LeafType::kString));
+    insert.text(3, value.get_ref<const std::string&>());
+  }
+  insert.run();
+}
+
+// Keys of the children of the node stored under `parent`, in answer order. One index seek per
+// child: after a child's first row the scan jumps past that child's whole subtree.
+std::vector<std::string> children(Statement& first, const std::string& parent) {
+  const std::string hi = range_end(parent);
+  std::vector<std::string> keys;
+  std::string lo = parent + kSeparator;
+  while (true) {
+    Statement::Use use(first);
+    first.blob(1, lo);
+    first.blob(2, hi);
+    if (!first.step()) break;
+    keys.emplace_back(child_of(parent, first.column_blob(0)));
+    lo = range_end(parent + kSeparator + keys.back());
+  }
+  std::sort(keys.begin(), keys.end(), KeyLess());
+  return keys;
+}
+
+}  // namespace
+
+std::optional<std::string> value_error(const Json& value, std::size_t depth) {
+  if (depth > kMaxDepth) return "data nests deeper than 32 levels";
+  if (value.is_object()) {
+    for (const auto& [key, child] : value.items()) {
+      if (auto error = key_error(key)) return "invalid key \"" + key + "\": " + *error;
+      if (auto error = value_error(child, depth + 1)) return error;
+    }
+  } else if (value.is_array()) {
+    for (const auto& child : value) {
+      if (auto error = value_error(child, depth + 1)) return error;
+    }
+  } else if (value.is_discarded() || value.is_binary()) {
+    return "not a JSON value";
+  }
+  return std::nullopt;
+}
+
+struct Store::Lease {
+  const Store* store;
+  std::unique_ptr<Connection> conn;
+  Lease(const Store* s, std::unique_ptr<Connection> c) : store(s), conn(std::move(c)) {}
+  Lease(Lease&&) = default;
+  ~Lease() {
+    if (!conn) return;
+    std::lock_guard lock(store->pool_mutex_);
+    store->readers_.push_back(std::move(conn));
+  }
+};
+
+Store::Store(std::filesystem::path file, Sync sync) : file_(std::move(file)), sync_(sync) {
+  writer_ = std::make_unique<Connection>(file_, sync_, /*writer=*/true);
+}
+
+Store::~Store() = default;
+
+Store::Lease Store::borrow() const {
+  {
+    std::lock_guard lock(pool_mutex_);
+    if (!readers_.empty()) {
+      auto conn = std::move(readers_.back());
+      readers_.pop_back();
+      return Lease(this, std::move(conn));
+    }
+  }
+  return Lease(this, std::make_unique<Connection>(file_, sync_, /*writer=*/false));
+}
+
+std::string Store::read(const Path& path, const ReadOptions& options) const {
+  Lease lease = borrow();
+  Connection& c = *lease.conn;
+  const std::string lo = encode_path(path);
+  const std::string hi = range_end(lo);
+
+  if (options.shallow) {
+    TreeText leaf(false);
+    Transaction tx(*c.begin_read, *c.commit, *c.rollback);
+    {
+      Statement::Use use(*c.first);
+      c.first->blob(1, lo);
+      c.first->blob(2, hi);
+      if (!c.first->step()) return "null";
+      if (c.first->column_blob(0) == lo) {
+        leaf.add("", c.first->column_leaf(1, 2));
+        return leaf.finish();
+      }
+    }
+    std::string out = "{";
+    bool any = false;
+    for (const auto& key : children(*c.first, lo)) {
+      if (any) out += ',';
+      any = true;
+      append_json_string(out, key);
+      out += ":true";
+    }
+    tx.commit();
+    out += '}';
+    return any ? out : "null";
+  }
+
+  TreeText text(options.arrays);
+  Statement::Use use(*c.range);
+  c.range->blob(1, lo);
+  c.range->blob(2, hi);
+  while (c.range->step()) {
+    const std::string_view row = c.range->column_blob(0);
+    text.add(row.substr(lo.size()), c.range->column_leaf(1, 2));
+  }
+  return text.finish();
+}
+
+bool Store::exists(const Path& path) const {
+  Lease lease = borrow();
+  Connection& c = *lease.conn;
+  const std::string lo = encode_path(path);
+  Statement::Use use(*c.first);
+  c.first->blob(1, lo);
+  const std::string hi = range_end(lo);
+  c.first->blob(2, hi);
+  return c.first->step();
+}
+
+std::vector<std::string> Store::child_keys(const Path& path) const {
+  Lease lease = borrow();
+  Connection& c = *lease.conn;
+  Transaction tx(*c.begin_read, *c.commit, *c.rollback);
+  auto keys = children(*c.first, encode_path(path));
+  tx.commit();
+  return keys;
+}
+
+void Store::write(std::span<const Change> changes) {
+  std::vector<const Path*> paths;
+  for (const auto& change : changes) {
+    if (change.path.size() > kMaxDepth) throw StoreError("path deeper than 32 levels");
+    for (const auto& key : change.path) {
+      if (auto error = key_error(key)) throw StoreError("invalid key: " + *error);
+    }
+    if (change.value) {
+      if (auto error = value_error(*change.value, change.path.size())) throw StoreError(*error);
+    }
+    paths.push_back(&change.path);
+  }
+  std::sort(paths.begin(), paths.end(), [](const Path* a, const Path* b) { return *a < *b; });
+  for (std::size_t i = 1; i < paths.size(); ++i) {
+    if (is_prefix(*paths[i - 1], *paths[i])) throw StoreError("overlapping paths in one write");
+  }
+
+  std::lock_guard lock(writer_mutex_);
+  Connection& c = *writer_;
+  Transaction tx(*c.begin_write, *c.commit, *c.rollback);
+  for (const auto& change : changes) {
+    std::string node = encode_path(change.path);
+    {
+      Statement::Use use(*c.delete_range);
+      c.delete_range->blob(1, node);
+      const std::string hi = range_end(node);
+      c.delete_range->blob(2, hi);
+      c.delete_range->run();
+    }
+    // A leaf at an ancestor would sit beside the new children: it goes.
+    std::string ancestor;
+    for (std::size_t i = 0; i < change.path.size(); ++i) {
+      Statement::Use use(*c.delete_point);
+      c.delete_point->blob(1, ancestor);
+      c.delete_point->run();
+      append_segment(ancestor, change.path[i]);
+    }
+    if (change.value) insert_value(*c.insert, node, *change.value);
+  }
+  tx.commit();
+}
+
+}  // namespace gearyard::db

@@ -1,0 +1,172 @@
+#include "server/tree_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "server/keys.h"
+
+namespace gearyard::db {
+namespace {
+
+std::vector<std::string_view> split_encoded(std::string_view relative) {
+  std::vector<std::string_view> out;
+  if (relative.empty()) return out;
+  std::size_t start = 1;  // skip the leading separator
+  while (true) {
+    const std::size_t end = relative.find(kSeparator, start);
+    if (end == std::string_view::npos) {
+      out.push_back(relative.substr(start));
+      return out;
+    }
+    out.push_back(relative.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 15];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  out += '"';
+}
+
+void append_json_double(std::string& out, double value) {
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
+  out += text;
+  // A stored double stays a double when read back: "1.0", never "1".
+  if (text.find_first_of(".eE") == std::string_view::npos) out += ".0";
+}
+
+void TreeText::add(std::string_view relative, const LeafValue& value) {
+  if (!any_) {
+    open_.clear();
+    open_.emplace_back();
+    any_ = true;
+  }
+  const auto segments = split_encoded(relative);
+  Node leaf;
+  leaf.object = false;
+  leaf.type = value.type;
+  leaf.integer = value.integer;
+  leaf.real = value.real;
+  if (value.type == LeafType::kString) leaf.text.assign(value.text);
+  if (segments.empty()) {  // the node itself is a leaf
+    leaf.key = std::move(open_[0].key);
+    open_[0] = std::move(leaf);
+    return;
+  }
+  // Close the open objects that are not ancestors of this leaf, then open the missing ones.
+  std::size_t common = 0;
+  while (common + 1 < open_.size() && common + 1 < segments.size() &&
+         open_[common + 1].key == segments[common]) {
+    ++common;
+  }
+  while (open_.size() > common + 1) pop();
+  for (std::size_t i = common; i + 1 < segments.size(); ++i) {
+    Node child;
+    child.key.assign(segments[i]);
+    open_.push_back(std::move(child));
+  }
+  leaf.key.assign(segments.back());
+  open_.back().children.push_back(std::move(leaf));
+}
+
+void TreeText::pop() {
+  Node done = std::move(open_.back());
+  open_.pop_back();
+  open_.back().children.push_back(std::move(done));
+}
+
+std::string TreeText::finish() {
+  if (!any_) return "null";
+  while (open_.size() > 1) pop();
+  std::string out;
+  emit(open_[0], out);
+  open_.clear();
+  any_ = false;
+  return out;
+}
+
+void TreeText::emit(const Node& node, std::string& out) const {
+  if (node.object) {
+    emit_object(node, out);
+    return;
+  }
+  switch (node.type) {
+    case LeafType::kBool: out += node.integer ? "true" : "false"; break;
+    case LeafType::kInt: {
+      char buf[24];
+      const auto res = std::to_chars(buf, buf + sizeof buf, node.integer);
+      out.append(buf, res.ptr);
+      break;
+    }
+    case LeafType::kDouble: append_json_double(out, node.real); break;
+    case LeafType::kString: append_json_string(out, node.text); break;
+  }
+}
+
+void TreeText::emit_object(const Node& node, std::string& out) const {
+  const auto& kids = node.children;
+  // Integer keys are answered first; the others keep their storage (byte) order.
+  std::vector<std::pair<int32_t, const Node*>> ints;
+  std::vector<const Node*> texts;
+  for (const auto& kid : kids) {
+    if (const auto n = int_key(kid.key)) ints.emplace_back(*n, &kid);
+    else texts.push_back(&kid);
+  }
+  std::sort(ints.begin(), ints.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+
+  if (arrays_ && texts.empty() && !ints.empty() && ints.front().first >= 0 &&
+      static_cast<int64_t>(ints.back().first) < 2 * static_cast<int64_t>(ints.size())) {
+    out += '[';
+    int32_t next = 0;
+    for (const auto& [index, kid] : ints) {
+      for (; next < index; ++next) out += next == 0 ? "null" : ",null";
+      if (next > 0) out += ',';
+      emit(*kid, out);
+      next = index + 1;
+    }
+    out += ']';
+    return;
+  }
+
+  out += '{';
+  bool first = true;
+  const auto member = [&](const Node* kid) {
+    if (!first) out += ',';
+    first = false;
+    append_json_string(out, kid->key);
+    out += ':';
+    emit(*kid, out);
+  };
+  for (const auto& entry : ints) member(entry.second);
+  for (const Node* kid : texts) member(kid);
+  out += '}';
+}
+
+}  // namespace gearyard::db

@@ -133,7 +133,7 @@ void Scene::add_system(SceneSystem* s) {
 void Scene::remove_system(SceneSystem* s) { std::erase(systems_, s); }
 
 void Scene::register_component(Component* c) {
-  if (c->created_ || c->dead_) return;
+  if (c->created_ || c->dead_ || creation_suspended_) return;
   c->created_ = true;
   live_.push_back(c);
   c->on_create();
@@ -142,7 +142,7 @@ void Scene::register_component(Component* c) {
 }
 
 void Scene::create_components(SceneObject* o) {
-  if (!o->active_in_hierarchy() || o->destroyed_) return;
+  if (creation_suspended_ || !o->active_in_hierarchy() || o->destroyed_) return;
   auto keep = o->shared_from_this();
   for (size_t i = 0; i < o->components_.size(); ++i) register_component(o->components_[i].get());
   for (size_t i = 0; i < o->children_.size(); ++i) {
@@ -157,7 +157,7 @@ void Scene::notify_parent_changed(SceneObject* o) {
 
 void Scene::notify_active_changed(SceneObject* o, bool was_active) {
   const bool now = o->active_in_hierarchy();
-  if (now == was_active) return;
+  if (now == was_active || creation_suspended_) return;
   auto walk = [&](auto&& self, SceneObject* x) -> void {
     for (size_t i = 0; i < x->components_.size(); ++i) {
       Component* c = x->components_[i].get();

@@ -14,6 +14,8 @@
 
 namespace gy {
 
+class Services;
+
 // A part of the engine that runs at fixed points of every frame and hears about scene changes.
 class SceneSystem {
  public:
@@ -119,6 +121,14 @@ class Scene {
   // Creation of everything below `o` that is active and not yet created.
   void create_components(SceneObject* o);
 
+  // While suspended, objects joining the scene or becoming active create nothing (the content
+  // loader builds a whole scene first); create_components() catches up afterwards.
+  void set_creation_suspended(bool on) { creation_suspended_ = on; }
+
+  // The device services of the game that owns this scene (null in bare tests).
+  Services* services() const { return services_; }
+  void set_services(Services* s) { services_ = s; }
+
   // Number of routines alive (tests and diagnostics).
   size_t routine_count() const { return routines_.size(); }
 
@@ -142,6 +152,8 @@ class Scene {
   double fixed_accumulator_ = 0;
   uint64_t broadcast_stamp_ = 0;
   bool live_dirty_ = false;
+  bool creation_suspended_ = false;
+  Services* services_ = nullptr;
 };
 
 }  // namespace gy

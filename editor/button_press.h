@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/core/component.h"
+#include "platform/core/scene.h"
+
+namespace gy {
+
+// On a palette button: clicking selects its catalogue entry in the editor; the "Up" it sends first
+// climbs the interface so the press guard of the editor panel lets go.
+struct ButtonPress : ComponentOf<ButtonPress> {
+  GY_COMPONENT_NAME("ButtonPress")
+  int index = 0;
+  ObjRef cam;
+  ButtonPress() {
+    on("SetIndex", &ButtonPress::SetIndex);
+    on("Click", &ButtonPress::Click);
+    on("Up", &ButtonPress::Up);
+  }
+  void on_create() override { cam = scene().find_with_tag("MainCamera"); }
+  void SetIndex(int i) { index = i; }
+  void Click() {
+    if (obj().parent()) obj().parent()->send("Up");
+    if (cam) cam->send("Changeobj", index);
+  }
+  void Up() {
+    if (obj().parent()) obj().parent()->send("Up");
+  }
+};
+
+// On the editor panel: whenever the panel is hidden, the palette areas go back to their place.
+struct anumator_reanimate : ComponentOf<anumator_reanimate> {
+  GY_COMPONENT_NAME("anumator_reanimate")
+  void on_disable() override;
+};
+
+}  // namespace gy

@@ -1,0 +1,72 @@
+#pragma once
+// Device services the game calls: the stored settings and files, a stable device identifier, the
+// language, the local clock, opening pages and mail, sharing a picture, quitting, and the log.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/storage/files.h"
+#include "platform/storage/settings.h"
+
+namespace gy {
+
+class Services {
+ public:
+  struct Options {
+    std::filesystem::path data_dir;      // empty: the default data folder
+    std::filesystem::path content_dir;   // empty: the built-in resources found beside the game
+    bool in_memory_settings = false;     // tests: nothing written for settings
+    bool touch_device = false;           // whether the screen is a touch screen
+  };
+  explicit Services(const Options& o);
+
+  Settings& settings() { return *settings_; }
+  const DataFolder& data() const { return data_; }
+  const Resources& resources() const { return resources_; }
+
+  // A unique identifier of this installation: made once, kept in the data folder.
+  const std::string& device_id() const { return device_id_; }
+  // "English", "Russian", "Chinese", "Czech", ... from $LANG (or a forced value for tests).
+  std::string language() const;
+  void set_language(std::string lang) { language_override_ = std::move(lang); }
+
+  // The local clock; tests can set an offset to travel in time.
+  std::chrono::system_clock::time_point now() const { return std::chrono::system_clock::now() + clock_offset_; }
+  void shift_clock(std::chrono::milliseconds by) { clock_offset_ += by; }
+  // The offset of local time from UTC at `t`, in seconds.
+  static long utc_offset_seconds(std::chrono::system_clock::time_point t);
+
+  // Desktop forms of the device's forms: xdg-open with the address as one argument, never a shell.
+  bool open_url(const std::string& url);
+  bool open_mail(const std::string& address, const std::string& subject = {});
+  // Saves the picture into the data folder's "shared" folder and opens it.
+  bool share_picture(const std::vector<uint8_t>& jpeg, const std::string& text);
+  // Records every opened address (tests read it); set `launch` false to open nothing.
+  std::vector<std::string> opened;
+  bool launch = true;
+
+  void quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+  bool touch_device() const { return touch_device_; }
+  void set_touch_device(bool on) { touch_device_ = on; }
+
+  // The game's log: one line per call, to stderr and to a hook.
+  void log(const std::string& line);
+  std::function<void(const std::string&)> on_log;
+  std::vector<std::string> log_lines;  // kept for tests, bounded
+
+ private:
+  DataFolder data_;
+  Resources resources_;
+  std::unique_ptr<Settings> settings_;
+  std::string device_id_;
+  std::string language_override_;
+  std::chrono::milliseconds clock_offset_{0};
+  bool quit_requested_ = false;
+  bool touch_device_ = false;
+};
+
+}  // namespace gy

@@ -16,7 +16,7 @@ Image::Image(int width, int height, uint8_t r, uint8_t g, uint8_t b)
 }
 
 Image resize_bilinear(const Image& src, int width, int height) {
-  if (width <= 0 || height <= 0 || src.empty() || !src.valid()) return Image(std::max(width, 0) * 0, 0);
+  if (width <= 0 || height <= 0 || src.empty() || !src.valid()) return Image{};
   Image out(width, height);
   const float sx = static_cast<float>(src.w) / width;
   const float sy = static_cast<float>(src.h) / height;

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/services/services.h"
+#include "platform/storage/files.h"
+
+using namespace gy;
+namespace fs = std::filesystem;
+
+TEST(Files, AtomicWriteReplacesWholeOrNotAtAll) {
+  const fs::path dir = fs::temp_directory_path() / ("gy-files-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path f = dir / "car.rgm";
+  ASSERT_TRUE(write_file_atomic(f, std::string_view("old contents")));
+  ASSERT_TRUE(write_file_atomic(f, std::string_view("new")));
+  EXPECT_EQ(*read_text_file(f), "new");
+  // A write that cannot happen leaves the old file alone and says why.
+  std::string why;
+  EXPECT_FALSE(write_file_atomic(dir / "missing-folder" / "car.rgm", std::string_view("x"), &why));
+  EXPECT_FALSE(why.empty());
+  EXPECT_EQ(*read_text_file(f), "new");
+  // No temporary files are left behind.
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1);
+  EXPECT_FALSE(read_file(dir / "nothing-here").has_value());
+  EXPECT_FALSE(read_file(f, 2).has_value()) << "over the size limit";
+  fs::remove_all(dir);
+}
+
+TEST(Services, DataFolderDeviceIdAndSafeOpen) {
+  const fs::path dir = fs::temp_directory_path() / ("gy-services-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  std::string id;
+  {
+    Services s({dir, {}, true});
+    id = s.device_id();
+    EXPECT_GE(id.size(), 16u);
+    EXPECT_TRUE(s.data().ensure_saves());
+    EXPECT_TRUE(fs::is_directory(dir / "saves1"));
+  }
+  Services again({dir, {}, true});
+  EXPECT_EQ(again.device_id(), id) << "the identifier is made once";
+  again.launch = true;
+  EXPECT_FALSE(again.open_url("--help")) << "an address never becomes an option";
+  again.launch = false;
+  EXPECT_TRUE(again.open_mail("support@example.org", "Hello world & more"));
+  EXPECT_EQ(again.opened.back(), "mailto:support@example.org?subject=Hello%20world%20%26%20more");
+  fs::remove_all(dir);
+}

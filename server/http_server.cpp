@@ -47,8 +47,8 @@ struct HttpServer::Impl {
       name = req.get_param_value("ns");
     } else {
       std::string host = req.get_header_value("Host");
+      if (!host.empty() && host.front() != '[') host = host.substr(0, host.find(':'));
       if (!is_ip_literal(host)) {
-        host = host.substr(0, host.find(':'));
         const std::string label = host.substr(0, host.find('.'));
         if (label != "localhost" && !label.empty()) name = label;
       }
@@ -85,6 +85,13 @@ struct HttpServer::Impl {
                         const httplib::ContentReader& reader) {
     std::string body;
     bool over = false;
+    // Without Content-Length or chunked coding a request has no body (RFC 9112 6.3); waiting for
+    // the client to close would only stall it.
+    const std::string coding = req.get_header_value("Transfer-Encoding");
+    if (!req.has_header("Content-Length") && coding.find("chunked") == std::string::npos) {
+      answer(req, res, body, false);
+      return;
+    }
     const bool read = reader([&](const char* data, std::size_t size) {
       if (body.size() + size > settings.max_body) {
         over = true;

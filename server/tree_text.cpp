@@ -1,8 +1,11 @@
 #include "server/tree_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
+
+#include <nlohmann/json.hpp>
 
 #include "server/keys.h"
 
@@ -53,12 +56,11 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 void append_json_double(std::string& out, double value) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-  out += text;
-  // A stored double stays a double when read back: "1.0", never "1".
-  if (text.find_first_of(".eE") == std::string_view::npos) out += ".0";
+  // The same digits as the echo of a request body (nlohmann's shortest round trip), and a stored
+  // double stays a double when read back: "1.0", never "1".
+  std::array<char, 64> buf;
+  const char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), value);
+  out.append(static_cast<const char*>(buf.data()), end);
 }
 
 void TreeText::add(std::string_view relative, const LeafValue& value) {

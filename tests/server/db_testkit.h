@@ -1,0 +1,95 @@
+#pragma once
+// What the server tests and the benchmark share: the real gearyard-db binary started as a child
+// process on a free loopback port in a temporary data folder, and a libcurl client that verifies
+// the server with the CA file the server made.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+namespace gearyard::dbtest {
+
+std::filesystem::path db_binary();
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct CommandResult {
+  int exit_code = -1;
+  std::string out;  // stdout and stderr together
+};
+
+// Runs gearyard-db with the arguments and waits for it.
+CommandResult run_db(const std::vector<std::string>& args);
+
+class DbServer {
+ public:
+  // extra: more command-line options, e.g. {"--max-body", "1048576"}.
+  explicit DbServer(std::filesystem::path data_dir, std::vector<std::string> extra = {});
+  ~DbServer();
+  DbServer(const DbServer&) = delete;
+  DbServer& operator=(const DbServer&) = delete;
+
+  // Starts the server and waits until it listens; the port changes on every start.
+  void start();
+  void stop();   // SIGTERM, then wait
+  void kill9();  // SIGKILL, then wait
+
+  bool running() const { return pid_ > 0; }
+  const std::string& host() const { return host_; }  // "127.0.0.1:PORT"
+  std::filesystem::path ca() const { return data_dir_ / "ca.pem"; }
+  const std::filesystem::path& data_dir() const { return data_dir_; }
+
+ private:
+  void wait_exit();
+
+  std::filesystem::path data_dir_;
+  std::vector<std::string> extra_;
+  pid_t pid_ = -1;
+  int out_fd_ = -1;
+  std::string host_;
+};
+
+struct Reply {
+  long status = 0;  // 0 when the transport failed
+  std::string body;
+  std::string error;  // the transport's message
+};
+
+// One keep-alive HTTPS connection; not shared between threads.
+class Client {
+ public:
+  explicit Client(const DbServer& server);
+  Client(std::string host, std::filesystem::path ca);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
+  // path: everything after the host, e.g. "/OpenBase126/Names.json?shallow=true".
+  Reply request(const std::string& method, const std::string& path, const std::string* body = nullptr);
+  Reply get(const std::string& path) { return request("GET", path); }
+  Reply del(const std::string& path) { return request("DELETE", path); }
+  Reply put(const std::string& path, const std::string& body) { return request("PUT", path, &body); }
+  Reply patch(const std::string& path, const std::string& body) { return request("PATCH", path, &body); }
+  Reply post(const std::string& path, const std::string& body) { return request("POST", path, &body); }
+
+ private:
+  std::string host_;
+  std::string ca_;
+  CURL* curl_ = nullptr;
+  curl_slist* headers_ = nullptr;
+};
+
+}  // namespace gearyard::dbtest

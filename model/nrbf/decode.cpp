@@ -22,10 +22,18 @@ bool is_value_primitive(primitive_type t) {
 
 class decoder {
 public:
-    decoder(std::span<const std::uint8_t> bytes, const decode_limits& limits)
-        : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), limits_(limits) {
+    decoder(std::span<const std::uint8_t> input, const decode_limits& limits, bool own) : limits_(limits) {
+        std::span<const std::uint8_t> bytes = input;
+        if (own) {
+            msg_.storage.assign(input.begin(), input.end());
+            bytes = msg_.storage;  // the vector's buffer survives moving the message
+        }
+        begin_ = p_ = bytes.data();
+        end_ = bytes.data() + bytes.size();
         const std::size_t by_size = limits.elements_per_byte * bytes.size();
         element_budget_ = by_size > limits.min_elements ? by_size : limits.min_elements;
+        // About one object per 48 bytes in machine files; a guess, not a limit.
+        msg_.objects.reserve(std::min<std::size_t>(bytes.size() / 48, std::size_t{1} << 16));
     }
 
     message run() {
@@ -60,9 +68,9 @@ public:
     }
 
 private:
-    const std::uint8_t* begin_;
-    const std::uint8_t* p_;
-    const std::uint8_t* end_;
+    const std::uint8_t* begin_ = nullptr;
+    const std::uint8_t* p_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
     decode_limits limits_;
     std::size_t element_budget_ = 0;
     int depth_ = 0;
@@ -118,13 +126,13 @@ private:
         fail("string length prefix longer than 5 bytes");
     }
 
-    std::string string(const char* what = "a string") {
+    std::string_view string(const char* what = "a string") {
         const std::size_t len = length_prefix();
         if (len > remaining())
             fail("string of " + std::to_string(len) + " bytes is longer than the " + std::to_string(remaining()) +
                  " bytes left");
         if (!detail::valid_utf8(p_, len)) fail(std::string("invalid UTF-8 in ") + what);
-        std::string s(reinterpret_cast<const char*>(p_), len);
+        const std::string_view s(reinterpret_cast<const char*>(p_), len);
         p_ += len;
         return s;
     }
@@ -149,7 +157,9 @@ private:
             p.bits = detail::decode_utf8(p_, len);
             p_ += len;
         } else if (t == primitive_type::decimal) {
-            p.text = string("a Decimal");
+            const std::string_view text = string("a Decimal");
+            p.decimal = text.data();
+            p.bits = text.size();
         } else {
             fail("invalid primitive type " + std::to_string(static_cast<int>(t)));
         }
@@ -171,8 +181,8 @@ private:
 
     void read_library() {
         const std::int32_t id = i32("a BinaryLibrary");
-        std::string name = string("a library name");
-        if (!msg_.libraries.emplace(id, std::move(name)).second)
+        const std::string_view name = string("a library name");
+        if (!msg_.libraries.emplace(id, std::string(name)).second)
             fail("library id " + std::to_string(id) + " defined twice");
     }
 
@@ -256,7 +266,7 @@ private:
         if (static_cast<std::size_t>(n) > remaining())
             fail("member count " + std::to_string(n) + " exceeds the bytes left");
         info->member_names.reserve(static_cast<std::size_t>(n));
-        for (std::int32_t i = 0; i < n; ++i) info->member_names.push_back(string("a member name"));
+        for (std::int32_t i = 0; i < n; ++i) info->member_names.emplace_back(string("a member name"));
         info->system = rt == record_type::system_class_with_members ||
                        rt == record_type::system_class_with_members_and_types;
         info->has_types = rt == record_type::system_class_with_members_and_types ||
@@ -276,7 +286,7 @@ private:
         body.record = rt;
         body.info = shared;
         read_members(body);
-        o.body = std::move(body);
+        o.body = std::make_unique<class_object>(std::move(body));
         return store(std::move(o));
     }
 
@@ -293,7 +303,7 @@ private:
         body.info = it->second;
         metadata_.emplace(o.id, body.info);
         read_members(body);
-        o.body = std::move(body);
+        o.body = std::make_unique<class_object>(std::move(body));
         return store(std::move(o));
     }
 
@@ -380,7 +390,7 @@ private:
                      std::to_string(remaining()) + " bytes left");
             charge_elements(n);
             a.raw_type = t;
-            a.raw.assign(p_, p_ + n * size);
+            a.raw = std::span<const std::uint8_t>(p_, n * size);
             p_ += n * size;
         } else {
             if (n > remaining()) fail("array of " + std::to_string(n) + " elements is longer than the bytes left");
@@ -402,7 +412,7 @@ private:
         a.element.type = binary_type::primitive;
         a.element.primitive = primitive_type_byte(true);
         read_primitive_elements(a, a.element.primitive, static_cast<std::size_t>(len));
-        o.body = std::move(a);
+        o.body = std::make_unique<array_object>(std::move(a));
         return store(std::move(o));
     }
 
@@ -418,7 +428,7 @@ private:
         a.element.type = rt == record_type::array_single_string ? binary_type::string : binary_type::object;
         charge_elements(static_cast<std::size_t>(len));
         read_element_records(a.items, static_cast<std::size_t>(len));
-        o.body = std::move(a);
+        o.body = std::make_unique<array_object>(std::move(a));
         return store(std::move(o));
     }
 
@@ -454,7 +464,7 @@ private:
             charge_elements(static_cast<std::size_t>(total));
             read_element_records(a.items, static_cast<std::size_t>(total));
         }
-        o.body = std::move(a);
+        o.body = std::make_unique<array_object>(std::move(a));
         return store(std::move(o));
     }
 
@@ -486,35 +496,44 @@ private:
             return static_cast<std::size_t>(o - base);
         };
 
-        // Iterative depth-first search; height[i] is the longest chain below i.
+        // Outgoing references of object i: edges[first[i] .. first[i + 1]).
+        std::vector<std::size_t> first(n + 1, 0);
+        std::vector<std::size_t> edges;
+        for (std::size_t i = 0; i < n; ++i) {
+            for_each_reference(msg_.objects[i], [&](std::int32_t id) { edges.push_back(index_of(id)); });
+            first[i + 1] = edges.size();
+        }
+
+        // Iterative depth-first search; height[i] is the longest chain from i.
         std::vector<std::uint8_t> state(n, 0);  // 0 new, 1 on the path, 2 done
         std::vector<int> height(n, 1);
         struct frame {
             std::size_t obj;
-            std::size_t next;  // next outgoing reference to look at
+            std::size_t next;  // next edge to look at
         };
-        std::vector<std::vector<std::size_t>> out(n);
-        for (std::size_t i = 0; i < n; ++i) for_each_reference(msg_.objects[i], [&](std::int32_t id) { out[i].push_back(index_of(id)); });
-
         std::vector<frame> stack;
         for (std::size_t start = 0; start < n; ++start) {
             if (state[start] != 0) continue;
-            stack.push_back({start, 0});
+            if (first[start] == first[start + 1]) {  // no references: a leaf
+                state[start] = 2;
+                continue;
+            }
+            stack.push_back({start, first[start]});
             state[start] = 1;
             while (!stack.empty()) {
                 frame& f = stack.back();
-                if (f.next < out[f.obj].size()) {
-                    const std::size_t child = out[f.obj][f.next++];
+                if (f.next < first[f.obj + 1]) {
+                    const std::size_t child = edges[f.next++];
                     if (state[child] == 1)
                         throw decode_failure{"reference cycle through object " + std::to_string(msg_.objects[child].id)};
                     if (state[child] == 0) {
                         state[child] = 1;
-                        stack.push_back({child, 0});
+                        stack.push_back({child, first[child]});
                     }
                     continue;
                 }
                 int h = 1;
-                for (const std::size_t child : out[f.obj]) h = std::max(h, height[child] + 1);
+                for (std::size_t e = first[f.obj]; e < first[f.obj + 1]; ++e) h = std::max(h, height[edges[e]] + 1);
                 if (h > limits_.max_depth)
                     throw decode_failure{"objects nested deeper than " + std::to_string(limits_.max_depth)};
                 height[f.obj] = h;
@@ -527,15 +546,27 @@ private:
 
 }  // namespace
 
-result<message> decode(std::span<const std::uint8_t> bytes, const decode_limits& limits) {
+namespace {
+
+result<message> run_decoder(std::span<const std::uint8_t> bytes, const decode_limits& limits, bool own) {
     try {
-        decoder d(bytes, limits);
+        decoder d(bytes, limits, own);
         return d.run();
     } catch (const decode_failure& f) {
         return error{f.message};
     } catch (const std::bad_alloc&) {
         return error{"out of memory while decoding"};
     }
+}
+
+}  // namespace
+
+result<message> decode(std::span<const std::uint8_t> bytes, const decode_limits& limits) {
+    return run_decoder(bytes, limits, true);
+}
+
+result<message> decode_borrowed(std::span<const std::uint8_t> bytes, const decode_limits& limits) {
+    return run_decoder(bytes, limits, false);
 }
 
 }  // namespace gy::nrbf

@@ -27,7 +27,12 @@ struct decode_limits {
     std::size_t min_elements = 1 << 16;
 };
 
+// The message keeps its own copy of `bytes`.
 result<message> decode(std::span<const std::uint8_t> bytes, const decode_limits& limits = {});
+
+// The message refers into `bytes` (strings, primitive arrays), which must
+// outlive it. Saves a copy when the message is used at once and dropped.
+result<message> decode_borrowed(std::span<const std::uint8_t> bytes, const decode_limits& limits = {});
 
 inline result<message> decode(std::string_view bytes, const decode_limits& limits = {}) {
     return decode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),

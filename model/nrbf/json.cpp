@@ -47,7 +47,7 @@ json primitive_to_json(const primitive& p) {
         detail::append_utf8(s, p.as_char());
         return json{{"$type", "Char"}, {"value", s}};
     }
-    case primitive_type::decimal: return json{{"$type", "Decimal"}, {"value", p.text}};
+    case primitive_type::decimal: return json{{"$type", "Decimal"}, {"value", std::string(p.text())}};
     case primitive_type::datetime: {
         static constexpr const char* kinds[4] = {"unspecified", "utc", "local", "local"};
         return json{{"$type", "DateTime"}, {"ticks", p.ticks()}, {"kind", kinds[p.datetime_kind() & 3]}};
@@ -91,7 +91,7 @@ public:
 
     json object_json(const object& o) {
         if (const auto* s = o.as_string()) {
-            if (s->text.size() <= 256 || seen_.insert(o.id).second) return s->text;
+            if (s->text.size() <= 256 || seen_.insert(o.id).second) return std::string(s->text);
             return json{{"$ref", o.id}};
         }
         if (!seen_.insert(o.id).second) return json{{"$ref", o.id}};

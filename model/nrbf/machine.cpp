@@ -305,7 +305,8 @@ public:
 
 private:
     const message& msg_;
-    std::unordered_map<std::int32_t, shared_string> strings_;  // one shared string per string object
+    std::vector<shared_string> cache_;  // by object position
+    std::shared_ptr<std::vector<std::string>> pool_;
 
     [[noreturn]] static void fail(std::string why) { throw not_a_machine{std::move(why)}; }
 
@@ -343,11 +344,27 @@ private:
             const object* o = msg_.deref(e);
             const string_object* s = o ? o->as_string() : nullptr;
             if (s == nullptr) fail(std::string(what) + "[" + std::to_string(i) + "] is not a string");
-            auto& shared = strings_[o->id];
-            if (!shared) shared = make_string(s->text);
-            out.push_back(shared);
+            out.push_back(shared(*o, *s));
         }
         return out;
+    }
+
+    // One shared string per string object of the message. All of them live in
+    // one pool (a single allocation); each pointer aliases the pool.
+    shared_string shared(const object& o, const string_object& s) {
+        if (cache_.empty()) {
+            cache_.resize(msg_.objects.size());
+            std::size_t n = 0;
+            for (const auto& x : msg_.objects) n += x.as_string() != nullptr;
+            pool_ = std::make_shared<std::vector<std::string>>();
+            pool_->reserve(n);  // never reallocates below: at most one entry per string object
+        }
+        shared_string& slot = cache_[static_cast<std::size_t>(&o - msg_.objects.data())];
+        if (!slot) {
+            pool_->emplace_back(s.text);
+            slot = shared_string(pool_, &pool_->back());
+        }
+        return slot;
     }
 
     template <class T>
@@ -423,7 +440,7 @@ result<machine> read_machine(const message& msg) {
 }
 
 result<machine> read_machine(std::span<const std::uint8_t> bytes) {
-    auto msg = decode(bytes);
+    auto msg = decode_borrowed(bytes);  // dropped before `bytes` is
     if (!msg) return msg.failure();
     return read_machine(*msg);
 }

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -106,11 +107,16 @@ struct type_info {
 };
 
 // One primitive value. Fixed-size primitives keep their little-endian bits;
-// Char keeps its code point in `bits`; Decimal keeps its text.
+// Char keeps its code point in `bits`; Decimal keeps its text (a view into
+// the message's bytes, its length in `bits`).
 struct primitive {
     primitive_type type = primitive_type::none;
     std::uint64_t bits = 0;
-    std::string text;  // Decimal only
+    const char* decimal = nullptr;  // Decimal only
+
+    std::string_view text() const {
+        return decimal ? std::string_view(decimal, static_cast<std::size_t>(bits)) : std::string_view();
+    }
 
     bool as_bool() const { return bits != 0; }
     std::int64_t as_int() const;     // any signed or unsigned integer type (uint64 wraps)
@@ -160,7 +166,7 @@ struct class_info {
 };
 
 struct string_object {
-    std::string text;
+    std::string_view text;  // validated UTF-8, a view into the message's bytes
 };
 
 struct class_object {
@@ -179,10 +185,10 @@ struct array_object {
     type_info element;
 
     // Elements in row-major order. Arrays of fixed-size primitives keep their
-    // little-endian bytes in `raw` (element type `raw_type`); every other array
-    // keeps `items`.
+    // little-endian bytes in `raw` (element type `raw_type`, a view into the
+    // message's bytes); every other array keeps `items`.
     primitive_type raw_type = primitive_type::none;
-    std::vector<std::uint8_t> raw;
+    std::span<const std::uint8_t> raw;
     std::vector<value> items;
 
     std::size_t size() const;
@@ -198,21 +204,39 @@ struct array_object {
     }
 };
 
+// Strings (the most common objects) are stored inline; classes and arrays
+// behind a pointer, which keeps the object table small.
 struct object {
     std::int32_t id = 0;
-    std::variant<string_object, class_object, array_object> body;
+    std::variant<string_object, std::unique_ptr<class_object>, std::unique_ptr<array_object>> body;
 
     const string_object* as_string() const { return std::get_if<string_object>(&body); }
-    const class_object* as_class() const { return std::get_if<class_object>(&body); }
-    const array_object* as_array() const { return std::get_if<array_object>(&body); }
+    const class_object* as_class() const {
+        const auto* p = std::get_if<std::unique_ptr<class_object>>(&body);
+        return p ? p->get() : nullptr;
+    }
+    const array_object* as_array() const {
+        const auto* p = std::get_if<std::unique_ptr<array_object>>(&body);
+        return p ? p->get() : nullptr;
+    }
 };
 
+// Strings, Decimal texts and primitive arrays are views into the message's
+// bytes: `storage` when the message owns a copy of its input (decode), or the
+// caller's buffer (decode_borrowed). Move-only, so that the views stay valid.
 class message {
 public:
+    message() = default;
+    message(message&&) = default;
+    message& operator=(message&&) = default;
+    message(const message&) = delete;
+    message& operator=(const message&) = delete;
+
     std::int32_t root_id = 0;
     std::int32_t header_id = 0;
     std::map<std::int32_t, std::string> libraries;
     std::vector<object> objects;  // in the order they were read
+    std::vector<std::uint8_t> storage;  // the input, when owned
 
     const object* find(std::int32_t id) const;
     const object* root() const { return find(root_id); }

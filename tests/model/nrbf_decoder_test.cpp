@@ -40,7 +40,7 @@ struct view {
         if (a == nullptr) throw std::runtime_error("not an array");
         return *a;
     }
-    const std::string& str(const value& v) const {
+    std::string_view str(const value& v) const {
         const auto* s = obj(v).as_string();
         if (s == nullptr) throw std::runtime_error("not a string");
         return s->text;
@@ -88,7 +88,7 @@ TEST(NrbfDecoder, RealBinaryFormatterFiles) {
              EXPECT_EQ(p("float_v").as_float(), 745.01f);
              EXPECT_EQ(p("double_v").as_double(), 829.0192);
              EXPECT_EQ(p("decimal_v").type, primitive_type::decimal);
-             EXPECT_EQ(p("decimal_v").text, "4310865659943.575646355933126");
+             EXPECT_EQ(p("decimal_v").text(), "4310865659943.575646355933126");
              EXPECT_EQ(p("datetime_v").ticks(), 1010101010);
              EXPECT_EQ(p("datetime_v").datetime_kind(), 2);  // local
              EXPECT_EQ(p("timespan_v").type, primitive_type::timespan);
@@ -107,8 +107,8 @@ TEST(NrbfDecoder, RealBinaryFormatterFiles) {
              EXPECT_EQ(v.arr(view::mem(c, "floats")).raw_at<float>(1), 11.827f);
              EXPECT_EQ(v.arr(view::mem(c, "doubles")).raw_at<double>(2), 8.29 - 2);
              // The file holds the decimals with 11 fraction digits.
-             EXPECT_EQ(v.arr(view::mem(c, "decimals")).items[0].prim.text, "100.10101010101");
-             EXPECT_EQ(v.arr(view::mem(c, "decimals")).items[4].prim.text, "104.10101010101");
+             EXPECT_EQ(v.arr(view::mem(c, "decimals")).items[0].prim.text(), "100.10101010101");
+             EXPECT_EQ(v.arr(view::mem(c, "decimals")).items[4].prim.text(), "104.10101010101");
              const auto dt = v.arr(view::mem(c, "datetimes")).at(3).prim;
              EXPECT_EQ(dt.ticks(), 1000040);
              EXPECT_EQ(dt.datetime_kind(), 2);

@@ -76,7 +76,7 @@ int fail(const std::string& why) {
 int dump(const std::string& path) {
     auto bytes = read_file(path);
     if (!bytes) return fail(bytes.message());
-    auto msg = decode(std::span<const std::uint8_t>(*bytes));
+    auto msg = decode_borrowed(std::span<const std::uint8_t>(*bytes));  // bytes outlive msg
     if (!msg) return fail(path + ": " + msg.message());
     json out = message_to_json(*msg);
     auto m = read_machine(*msg);

@@ -143,7 +143,7 @@ class Store::Connection {
   sqlite3* db() { return db_; }
 
   std::unique_ptr<Statement> range, first, delete_range, delete_point, insert;
-  std::unique_ptr<Statement> begin_read, begin_write, commit, rollback;
+  std::unique_ptr<Statement> begin_read, begin_write, commit, rollback, savepoint, release, undo;
 
  private:
   void setup_schema() {
@@ -181,6 +181,9 @@ class Store::Connection {
     insert = std::make_unique<Statement>(db_, "INSERT INTO tree(path, type, value) VALUES(?1, ?2, ?3)");
     begin_read = std::make_unique<Statement>(db_, "BEGIN DEFERRED");
     begin_write = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
+    savepoint = std::make_unique<Statement>(db_, "SAVEPOINT one_write");
+    release = std::make_unique<Statement>(db_, "RELEASE one_write");
+    undo = std::make_unique<Statement>(db_, "ROLLBACK TO one_write");
     commit = std::make_unique<Statement>(db_, "COMMIT");
     rollback = std::make_unique<Statement>(db_, "ROLLBACK");
   }
@@ -188,6 +191,7 @@ class Store::Connection {
   void close() {
     range.reset(); first.reset(); delete_range.reset(); delete_point.reset(); insert.reset();
     begin_read.reset(); begin_write.reset(); commit.reset(); rollback.reset();
+    savepoint.reset(); release.reset(); undo.reset();
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
   }
@@ -323,6 +327,12 @@ std::optional<std::string> value_error(const Json& value, std::size_t depth) {
   return std::nullopt;
 }
 
+struct Store::Job {
+  std::span<const Change> changes;
+  bool done = false;
+  std::exception_ptr error;
+};
+
 struct Store::Lease {
   const Store* store;
   std::unique_ptr<Connection> conn;
@@ -433,9 +443,59 @@ void Store::write(std::span<const Change> changes) {
     if (is_prefix(*paths[i - 1], *paths[i])) throw StoreError("overlapping paths in one write");
   }
 
-  std::lock_guard lock(writer_mutex_);
+  // Group commit: the first writer to find no commit running leads one for everything queued;
+  // the others wait for theirs, and one of them leads the next.
+  Job job;
+  job.changes = changes;
+  std::unique_lock lock(queue_mutex_);
+  queue_.push_back(&job);
+  while (!job.done) {
+    if (leader_active_) {
+      queue_cv_.wait(lock);
+      continue;
+    }
+    leader_active_ = true;
+    std::vector<Job*> batch;
+    batch.swap(queue_);
+    lock.unlock();
+    commit_batch(batch);
+    lock.lock();
+    for (Job* j : batch) j->done = true;
+    leader_active_ = false;
+    queue_cv_.notify_all();
+  }
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+void Store::commit_batch(const std::vector<Job*>& batch) {
   Connection& c = *writer_;
-  Transaction tx(*c.begin_write, *c.commit, *c.rollback);
+  const auto run = [](Statement& s) {
+    Statement::Use use(s);
+    s.run();
+  };
+  try {
+    Transaction tx(*c.begin_write, *c.commit, *c.rollback);
+    for (Job* job : batch) {
+      run(*c.savepoint);
+      try {
+        apply(c, job->changes);
+        run(*c.release);
+      } catch (const StoreError&) {
+        job->error = std::current_exception();
+        run(*c.undo);
+        run(*c.release);
+      }
+    }
+    tx.commit();
+  } catch (const StoreError&) {
+    // The transaction is gone as a whole: nothing of the batch was stored.
+    for (Job* job : batch) {
+      if (!job->error) job->error = std::current_exception();
+    }
+  }
+}
+
+void Store::apply(Connection& c, std::span<const Change> changes) {
   for (const auto& change : changes) {
     std::string node = encode_path(change.path);
     {
@@ -455,7 +515,6 @@ void Store::write(std::span<const Change> changes) {
     }
     if (change.value) insert_value(*c.insert, node, *change.value);
   }
-  tx.commit();
 }
 
 }  // namespace gearyard::db

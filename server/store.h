@@ -2,6 +2,8 @@
 // The tree in SQLite: one row per leaf, keyed by its encoded path (see encode_path), so that a
 // subtree read is one index range scan and every write is one transaction. WAL mode lets any
 // number of readers run beside the one writer, in this process and in administrator commands.
+#include <condition_variable>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -48,9 +50,13 @@ class Store {
   // Keys of the node's children in answer order; empty for a leaf or a missing node.
   std::vector<std::string> child_keys(const Path& path) const;
 
-  // Applies every change in one transaction, all or nothing. Paths must not overlap (none the
-  // ancestor of another); values must have valid keys and stay within kMaxDepth. Throws
-  // StoreError and leaves the tree as it was.
+  // Applies every change at once, all or nothing. Paths must not overlap (none the ancestor of
+  // another); values must have valid keys and stay within kMaxDepth. Throws StoreError and leaves
+  // the tree as it was. Returns once the write is on disk.
+  //
+  // Writes that arrive while another commits are committed together (group commit): each keeps
+  // its own savepoint, so a failing one takes none of the others with it, and none is answered
+  // before the commit that holds it. With Sync::kFull this is what makes writes fast.
   void write(std::span<const Change> changes);
 
   const std::filesystem::path& file() const { return file_; }
@@ -58,13 +64,19 @@ class Store {
  private:
   class Connection;
   struct Lease;  // a reader connection borrowed from the pool
+  struct Job;    // one write waiting for its commit
 
   Lease borrow() const;
+  void commit_batch(const std::vector<Job*>& batch);
+  static void apply(Connection& c, std::span<const Change> changes);
 
   std::filesystem::path file_;
   Sync sync_;
-  std::mutex writer_mutex_;
-  std::unique_ptr<Connection> writer_;
+  std::unique_ptr<Connection> writer_;  // used by the current batch leader only
+  std::mutex queue_mutex_;
+  std::condition_variable queue_cv_;
+  std::vector<Job*> queue_;
+  bool leader_active_ = false;
   mutable std::mutex pool_mutex_;
   mutable std::vector<std::unique_ptr<Connection>> readers_;
 };

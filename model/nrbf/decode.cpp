@@ -30,8 +30,7 @@ public:
         }
         begin_ = p_ = bytes.data();
         end_ = bytes.data() + bytes.size();
-        const std::size_t by_size = limits.elements_per_byte * bytes.size();
-        element_budget_ = by_size > limits.min_elements ? by_size : limits.min_elements;
+        element_budget_ = limits.base_elements + bytes.size() / std::max<std::size_t>(limits.bytes_per_element, 1);
         // About one object per 48 bytes in machine files; a guess, not a limit.
         msg_.objects.reserve(std::min<std::size_t>(bytes.size() / 48, std::size_t{1} << 16));
     }
@@ -388,7 +387,6 @@ private:
             if (n > remaining() / size)
                 fail("array of " + std::to_string(n) + " " + std::string(name_of(t)) + " values is longer than the " +
                      std::to_string(remaining()) + " bytes left");
-            charge_elements(n);
             a.raw_type = t;
             a.raw = std::span<const std::uint8_t>(p_, n * size);
             p_ += n * size;

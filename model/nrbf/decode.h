@@ -20,11 +20,13 @@ namespace gy::nrbf {
 struct decode_limits {
     // Deepest chain of objects (inline nesting and references together).
     int max_depth = 128;
-    // Upper bound on array elements materialised for the whole message, as a
-    // multiple of the input size (null runs let a few bytes declare millions
-    // of elements). At least `min_elements` are always allowed.
-    std::size_t elements_per_byte = 16;
-    std::size_t min_elements = 1 << 16;
+    // Upper bound on array elements kept as values (object, string, Char and
+    // Decimal arrays) for the whole message: `base_elements` plus one per
+    // `bytes_per_element` bytes of input. Null runs let a few bytes declare
+    // millions of elements; real machine files use about one element per 20
+    // bytes. Arrays of fixed-size primitives are views and cost nothing.
+    std::size_t base_elements = 1 << 16;
+    std::size_t bytes_per_element = 2;
 };
 
 // The message keeps its own copy of `bytes`.

@@ -73,9 +73,13 @@ std::vector<std::uint8_t> write_machine(const machine& m);
 
 // Reads a machine from any valid MS-NRBF message whose root is class
 // `machine` with the sixteen members above (in any order, with or without
-// member types, arrays in any array record, strings shared or not). Fails
-// when the message is malformed, the root is another class, a member has the
-// wrong kind of value, or check_machine rejects the record.
+// member types, arrays in any one-dimensional array record, numbers inline or
+// boxed, strings shared or not). Classes are matched by name; the library
+// name is not checked; further members are ignored, and so is the value of
+// `delay`. Fails when the message is malformed, the root is another class, a
+// member is missing or has the wrong kind of value, or check_machine rejects
+// the record. Button bindings (objs_indexies) are not range-checked: the
+// scene resolving them must skip indices it does not have.
 result<machine> read_machine(std::span<const std::uint8_t> bytes);
 result<machine> read_machine(const message& msg);
 

@@ -15,8 +15,9 @@
 
 namespace gy::nrbf {
 
-// Files larger than this are refused without being read.
-inline constexpr std::uintmax_t max_file_size = 64u << 20;
+// Files larger than this are refused without being read (a machine of 5,000
+// objects takes about 250 KB).
+inline constexpr std::uintmax_t max_file_size = 8u << 20;
 
 result<std::vector<std::uint8_t>> read_file(const std::filesystem::path& path);
 status write_file_atomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);

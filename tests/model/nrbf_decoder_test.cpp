@@ -196,6 +196,48 @@ std::vector<std::uint8_t> msg(const std::function<void(bytes&)>& body, std::int3
     return b.end().b;
 }
 
+// Records the real files do not carry: SystemClassWithMembers, boxed Char and
+// Decimal, string elements in a multi-dimensional BinaryArray, JaggedOffset,
+// a library declared between values.
+TEST(NrbfDecoder, UntypedSystemClassAndStringGrid) {
+    const auto data = msg([](bytes& b) {
+        b.u8(2).i32(1).str("System.Thing").i32(4).str("c").str("d").str("grid").str("rows");  // SystemClassWithMembers
+        b.u8(8).u8(3).raw("\xC3\xA9");                                                      // Char U+00E9
+        b.u8(8).u8(5).str("-12.5");                                                         // Decimal
+        // grid: BinaryArray Rectangular 2x3 of String: "a", 3 nulls, a reference back to "a", "b".
+        b.u8(12).i32(9).str("Lib");  // BinaryLibrary before a value
+        b.u8(7).i32(2).u8(2).i32(2).i32(2).i32(3).u8(1);
+        b.u8(6).i32(3).str("a").u8(13).u8(3).u8(9).i32(3).u8(6).i32(4).str("b");
+        // rows: JaggedOffset, rank 1, lower bound 5, two Int32 arrays, one null.
+        b.u8(7).i32(5).u8(4).i32(1).i32(2).i32(5).u8(7).u8(8);
+        b.u8(15).i32(6).i32(1).u8(8).i32(42).u8(10);
+    });
+    auto m = decode(std::span<const std::uint8_t>(data));
+    ASSERT_TRUE(m) << m.message();
+    const view v{*m};
+    const auto& c = v.root();
+    EXPECT_TRUE(c.info->system);
+    EXPECT_FALSE(c.info->has_types);
+    EXPECT_EQ(view::mem(c, "c").prim.as_char(), U'\u00e9');
+    EXPECT_EQ(view::mem(c, "d").prim.text(), "-12.5");
+    const auto& grid = v.arr(view::mem(c, "grid"));
+    EXPECT_EQ(grid.lengths, (std::vector<std::int32_t>{2, 3}));
+    ASSERT_EQ(grid.size(), 6u);
+    EXPECT_EQ(v.str(grid.items[0]), "a");
+    EXPECT_TRUE(grid.items[3].is_null());
+    EXPECT_EQ(grid.items[4].ref, grid.items[0].ref);
+    EXPECT_EQ(v.str(grid.items[5]), "b");
+    const auto& rows = v.arr(view::mem(c, "rows"));
+    EXPECT_EQ(rows.shape, binary_array_type::jagged_offset);
+    EXPECT_EQ(rows.lower_bounds, (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(v.arr(rows.items[0]).raw_at<std::int32_t>(0), 42);
+    EXPECT_TRUE(rows.items[1].is_null());
+    EXPECT_EQ(m->libraries.at(9), "Lib");
+    const json j = message_to_json(*m);
+    EXPECT_EQ(j["root"]["members"]["c"]["value"], "\xC3\xA9");
+    EXPECT_EQ(j["root"]["members"]["grid"]["items"][4], "a");
+}
+
 TEST(NrbfDecoder, MalformedMessagesAreCleanFailures) {
     struct bad {
         const char* name;

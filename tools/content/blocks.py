@@ -36,15 +36,23 @@ def anchor(face, scale=1.0):
     }
 
 
-def mesh(shape, size, color, **extra):
-    c = {"type": MESH, "mesh": shape, "size": size, "color": color}
-    c.update(extra)
-    return c
+def mesh(shape, size, color, center=None):
+    """The two components that draw a primitive: its shape and its material."""
+    f = {"type": "MeshFilter", "primitive": shape, "size": size}
+    if center and any(center):
+        f["center"] = center
+    return [f, {"type": MESH, "color": color}]
+
+
+def ghost(shape, size, center=None):
+    """A preview's glowing silhouette: additive, so the machine shows through it."""
+    f, _ = mesh(shape, size, None, center)
+    return [f, {"type": MESH, "shader": "additive", "tint": [0.15, 0.55, 0.2, 0.5], "cast_shadows": False}]
 
 
 def part(name, shape, size, color, position=(0, 0, 0), rotation=(0, 0, 0), collider=None, tag=None, children=()):
     o = {"name": name, "position": list(position), "rotation": list(rotation),
-         "components": [mesh(shape, size, color)]}
+         "components": mesh(shape, size, color)}
     if collider:
         o["components"].append(collider)
     if tag:
@@ -127,7 +135,7 @@ def block(b):
          "cost": b["cost"], "bayed": b["free"], "silver": b.get("silver", False), "img": "block:" + b["key"],
          "my_id": b["my_id"]},
         {"type": "obj_tupe", "tupe": b.get("kind", 0)},
-        mesh(b["shape"], size, b["color"], center=base),
+        *mesh(b["shape"], size, b["color"], center=base),
         coll,
     ]
     children = [anchor(f) for f in b["faces"]]
@@ -161,11 +169,11 @@ def preview(b):
     if mv:
         y = -0.5 + size[1] + mv["size"][1] / 2 + (0 if b["cat"] == 1 else mv["offset"] - mv["size"][1] / 2)
         children.append({"name": "shape", "position": [0, y, 0],
-                         "components": [mesh(mv["shape"], mv["size"], [0.2, 1, 0.3, 0.45])]})
+                         "components": ghost(mv["shape"], mv["size"])})
     return {"name": b["key"] + "_prewiev",
             "components": [
                 {"type": "menu_image", "my_id": b["my_id"], "category_index": b["cat"], "img": "block:" + b["key"]},
-                mesh(b["shape"], size, [0.2, 1, 0.3, 0.45], center=base),
+                *ghost(b["shape"], size, center=base),
                 {"type": BOX, "size": [s * 0.9 for s in b.get("collider_size", size)], "center": base,
                  "is_trigger": True},
             ],

@@ -1,0 +1,67 @@
+#include "world/terrain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/physics/mesh_collider.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/primitives.h"
+
+namespace gy {
+
+namespace {
+float smoothstep(float a, float b, float x) {
+  const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+}  // namespace
+
+float terrain::height(float x, float z) const {
+  // Gentle hills from a few crossing waves, faded in outside the meadow.
+  float h = std::sin(x * 0.045f) * std::cos(z * 0.038f) * 0.6f + std::sin((x + z) * 0.021f + 1.3f) * 0.5f +
+            std::cos((x - 2 * z) * 0.013f) * 0.35f;
+  h = (h + 0.4f) * hills;
+  const float r = std::sqrt(x * x + z * z);
+  h *= smoothstep(flat_radius, flat_radius * 2.2f, r);
+  // The lake bed.
+  const float dl = std::hypot(x - lake_center.x, z - lake_center.y);
+  const float bowl = 1.0f - smoothstep(lake_radius * 0.4f, lake_radius, dl);
+  h = h * (1 - bowl) - lake_depth * bowl;
+  return h;
+}
+
+void terrain::on_create() {
+  TerrainDesc d;
+  d.size = size;
+  d.cells_x = d.cells_z = std::clamp(cells, 4, 512);
+  d.height = [this](float x, float z) { return height(x, z); };
+  d.color = [this](Vec3 p, Vec3 n) {
+    const float steep = 1.0f - std::clamp(n.y, 0.0f, 1.0f);
+    const float shade = 0.5f + 0.5f * std::sin(p.x * 0.11f) * std::cos(p.z * 0.13f);
+    Color c = grass;
+    c.r += (grass_dark.r - grass.r) * (shade * 0.6f + steep);
+    c.g += (grass_dark.g - grass.g) * (shade * 0.6f + steep);
+    c.b += (grass_dark.b - grass.b) * (shade * 0.6f + steep);
+    const float beach = 1.0f - smoothstep(water_level + 0.2f, water_level + 1.4f, p.y);
+    c.r += (sand.r - c.r) * beach;
+    c.g += (sand.g - c.g) * beach;
+    c.b += (sand.b - c.b) * beach;
+    return Vec4(c.r, c.g, c.b, 1);
+  };
+  d.flat = true;
+  MeshPtr mesh = make_terrain(d);
+  auto* filter = obj().get<MeshFilter>();
+  if (!filter) filter = obj().add<MeshFilter>();
+  filter->set_mesh(mesh);
+  auto data = std::make_shared<MeshData>();
+  data->vertices = mesh->positions;
+  data->triangles.assign(mesh->indices.begin(), mesh->indices.end());
+  auto* coll = obj().get<MeshCollider>();
+  if (!coll) coll = obj().add<MeshCollider>();
+  coll->set_mesh(data);
+}
+
+void register_world_components(ComponentRegistry& r) { register_component<terrain>(r); }
+
+}  // namespace gy

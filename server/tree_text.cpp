@@ -32,8 +32,12 @@ std::vector<std::string_view> split_encoded(std::string_view relative) {
 void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
+  std::size_t run = 0;  // start of the bytes that need no escape, copied in one go
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text.data() + run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -43,15 +47,12 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (c < 0x20) {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 15];
-        } else {
-          out += ch;
-        }
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
     }
   }
+  out.append(text.data() + run, text.size() - run);
   out += '"';
 }
 
@@ -70,6 +71,7 @@ void TreeText::add(std::string_view relative, const LeafValue& value) {
     any_ = true;
   }
   const auto segments = split_encoded(relative);
+  bytes_ += relative.size() + value.text.size() + 24;
   Node leaf;
   leaf.object = false;
   leaf.type = value.type;
@@ -107,9 +109,11 @@ std::string TreeText::finish() {
   if (!any_) return "null";
   while (open_.size() > 1) pop();
   std::string out;
+  out.reserve(bytes_ + bytes_ / 4);
   emit(open_[0], out);
   open_.clear();
   any_ = false;
+  bytes_ = 0;
   return out;
 }
 
@@ -133,6 +137,22 @@ void TreeText::emit(const Node& node, std::string& out) const {
 
 void TreeText::emit_object(const Node& node, std::string& out) const {
   const auto& kids = node.children;
+  // Most objects have no integer keys: their storage order is the answer order.
+  const bool plain = std::none_of(kids.begin(), kids.end(), [](const Node& kid) {
+    const char c = kid.key.empty() ? 'x' : kid.key[0];
+    return c == '-' || (c >= '0' && c <= '9');
+  });
+  if (plain) {
+    out += '{';
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+      if (i) out += ',';
+      append_json_string(out, kids[i].key);
+      out += ':';
+      emit(kids[i], out);
+    }
+    out += '}';
+    return;
+  }
   // Integer keys are answered first; the others keep their storage (byte) order.
   std::vector<std::pair<int32_t, const Node*>> ints;
   std::vector<const Node*> texts;

@@ -49,6 +49,7 @@ class TreeText {
 
   bool arrays_;
   bool any_ = false;
+  std::size_t bytes_ = 0;  // rough size of the answer, to reserve it once
   std::vector<Node> open_;  // open_[0] is the node being read; open_[i + 1] is a child of open_[i]
 };
 

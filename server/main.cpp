@@ -217,7 +217,8 @@ fs::path default_data_dir() {
 
 fs::path prepare_data_dir(const Options& o) {
   fs::path dir = o.data_dir ? *o.data_dir : default_data_dir();
-  if (!fs::exists(dir)) {
+  const bool reads_only = o.command == "export" || (o.command == "ban" && !o.args.empty() && o.args[0] == "list");
+  if (!fs::exists(dir) && !reads_only) {
     fs::create_directories(dir);
     chmod(dir.c_str(), 0700);  // it holds private keys
   }

@@ -56,11 +56,17 @@ TEST(DbDurability, KillDuringLargePatchesLeavesOldOrNewNeverAMix) {
         acknowledged = gen;
       }
     });
-    // Kill at a different moment of a write in every round.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150 + rng() % 400));
+    // Once the stream runs, kill at a different moment of a write in every round.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (acknowledged < first && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const bool streaming = acknowledged >= first;
+    if (streaming) std::this_thread::sleep_for(std::chrono::milliseconds(rng() % 300));
     server.kill9();
     stop = true;
     writer.join();
+    ASSERT_TRUE(streaming) << "no write finished within a minute";
 
     server.start();
     Client client(server);
@@ -72,7 +78,6 @@ TEST(DbDurability, KillDuringLargePatchesLeavesOldOrNewNeverAMix) {
     }
     EXPECT_GE(stored, acknowledged.load()) << "an acknowledged write was lost";
     EXPECT_LE(stored, last_sent);
-    EXPECT_GT(acknowledged.load(), 0) << "round " << round << ": the kill came before any write finished";
   }
 }
 

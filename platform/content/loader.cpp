@@ -180,12 +180,19 @@ bool parse_color(const json& j, Color& out) {
 
 void apply_fields(Component& c, const json& fields, Scene& scene, SceneObject* owner,
                   const std::vector<SceneObject*>& catalogue, std::vector<std::string>* unknown) {
-  JsonFieldReader r(fields, scene, owner, catalogue);
+  json own = fields;
+  if (own.is_object()) {
+    if (own.contains("component"))
+      own.erase("component");
+    else
+      own.erase("type");
+  }
+  JsonFieldReader r(own, scene, owner, catalogue);
   c.fields(r);
   if (unknown) {
     for (auto& e : r.errors) unknown->push_back(e);
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-      if (it.key() != "type" && it.key() != "enabled" && !r.seen.count(it.key()))
+    for (auto it = own.begin(); it != own.end(); ++it)
+      if (it.key() != "enabled" && !r.seen.count(it.key()))
         unknown->push_back("unknown field \"" + it.key() + "\"");
   }
   if (auto it = fields.find("enabled"); it != fields.end() && it->is_boolean()) c.enabled = it->get<bool>();
@@ -242,7 +249,9 @@ std::shared_ptr<SceneObject> ContentLoader::build(const json& jin, const std::st
   if (auto it = j.find("components"); it != j.end()) {
     if (!it->is_array()) throw ContentError{here + ": components must be a list"};
     for (auto& cj : *it) {
-      const std::string type = cj.value("type", std::string());
+      // A component whose own fields include "type" names its kind under "component" instead.
+      const std::string type = cj.contains("component") ? cj.value("component", std::string())
+                                                         : cj.value("type", std::string());
       auto c = registry_.make(type);
       if (!c) throw ContentError{here + ": unknown component type \"" + type + "\""};
       Component* raw = o->add_component(std::move(c));

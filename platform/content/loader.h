@@ -7,6 +7,8 @@
 // or           {"include": "ui/window.json", "name": "...", ...overrides of the included root...}
 // A scene:     {"templates": ["blocks/x.json", ...], "catalogue": "catalogue/order.json",
 //               "objects": [object, ...]}
+// A component whose fields include one called "type" gives its kind as "component" instead:
+//   {"component": "Light", "type": "directional"}.
 // Object references in fields are texts: "template:NAME", "path:GUI/a/b" (from a root),
 // "child:a/b" (below the component's own object), "self", "tag:NAME", or "" for none; a list of
 // references may be "catalogue" for every catalogue template in order.

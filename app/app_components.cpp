@@ -1,0 +1,13 @@
+#include "app/app_components.h"
+
+#include "app/localise.h"
+#include "app/tab_switch.h"
+
+namespace gy {
+
+void register_app_components(ComponentRegistry& r) {
+  register_component<localise>(r);
+  register_component<tab_switch>(r);
+}
+
+}  // namespace gy

@@ -1,0 +1,180 @@
+#include "app/game.h"
+
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/app_components.h"
+#include "editor/constructor.h"
+#include "machine/machine_components.h"
+#include "model/catalogue/menu_image.h"
+#include "platform/audio/audio_system.h"
+#include "platform/content/loader.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/input/script.h"
+#include "platform/physics/physics_world.h"
+#include "platform/render/register.h"
+#include "platform/render/renderer.h"
+#include "platform/render/window.h"
+#include "platform/services/services.h"
+#include "platform/ui/register.h"
+#include "platform/ui/ui_system.h"
+#include "world/terrain.h"
+
+namespace gy {
+
+void register_game_components() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  ComponentRegistry& r = ComponentRegistry::instance();
+  register_render_components(r);
+  register_physics_components(r);
+  ui::register_ui_components(r);
+  register_audio_components(r);
+  register_model_components(r);
+  register_machine_components(r);
+  register_editor_components(r);
+  register_app_components(r);
+  register_world_components(r);
+}
+
+Game::Game(GameOptions options) : options_(std::move(options)) {
+  register_game_components();
+  Services::Options so;
+  so.data_dir = options_.data_dir;
+  so.content_dir = options_.content_dir;
+  so.in_memory_settings = options_.in_memory_settings;
+  services_ = std::make_unique<Services>(so);
+  if (!options_.language.empty()) services_->set_language(options_.language);
+  if (!options_.headless) {
+    WindowOptions wo;
+    wo.width = options_.width;
+    wo.height = options_.height;
+    wo.title = "Gearyard";
+    std::string why;
+    window_ = Window::open(wo, &why);
+    if (!window_) {
+      services_->log("no window (" + why + "): running headless");
+      options_.headless = true;
+    }
+  }
+}
+
+Game::~Game() { teardown_scene(); }
+
+void Game::teardown_scene() {
+  script_.reset();
+  if (scene_) scene_->clear();
+  audio_.reset();
+  renderer_.reset();
+  ui_.reset();
+  input_.reset();
+  physics_.reset();
+  scene_.reset();
+}
+
+bool Game::load_scene(std::string* error) {
+  teardown_scene();
+  scene_ = std::make_unique<Scene>();
+  scene_->set_services(services_.get());
+  physics_ = std::make_unique<PhysicsWorld>(*scene_);
+  input_ = std::make_unique<Input>();
+  input_->set_screen_size(Vec2(window_ ? window_->width() : options_.width, window_ ? window_->height() : options_.height));
+  ui_ = std::make_unique<ui::UiSystem>(*scene_, input_.get());
+  RendererOptions ro;
+  ro.width = options_.width;
+  ro.height = options_.height;
+  renderer_ = std::make_unique<Renderer>(*scene_, window_.get(), ro);
+  audio_ = std::make_unique<AudioSystem>(*scene_, options_.headless ? AudioBackend::Null : AudioBackend::Device);
+  scene_->add_system(input_.get());
+  scene_->add_system(physics_.get());
+  scene_->add_system(ui_.get());
+  scene_->add_system(renderer_.get());
+  scene_->add_system(audio_.get());
+  overlay_id_ = renderer_->add_overlay(ui_->overlay());
+  if (window_) {
+    window_->set_event_handler([this](const SDL_Event& e) { input_->handle_event(e); });
+  }
+  try {
+    ContentLoader loader(services_->resources(), *scene_);
+    loader.load_scene("scene.json");
+  } catch (const ContentError& e) {
+    if (error) *error = e.message;
+    services_->log("cannot load the scene: " + e.message);
+    return false;
+  }
+  start_script();
+  return true;
+}
+
+void Game::start_script() {
+  if (options_.script.empty() || script_failed_) return;
+  ScriptHooks hooks;
+  hooks.screenshot = [this](const std::string& file) {
+    std::string why;
+    if (!screenshot(file, &why)) services_->log("screenshot " + file + " failed: " + why);
+  };
+  hooks.quit = [this] { services_->quit(); };
+  hooks.on_error = [this](const std::string& m) {
+    services_->log(m);
+    script_failed_ = true;
+  };
+  ui_->connect_script(hooks);
+  script_ = std::make_unique<ScriptRunner>(*scene_, *input_, hooks);
+  if (!script_->load_file(options_.script)) {
+    services_->log("script: " + script_->error());
+    script_failed_ = true;
+    script_.reset();
+  }
+  options_.script.clear();  // a reloaded scene does not replay it
+}
+
+bool Game::screenshot(const std::string& path, std::string* error) {
+  return renderer_ && renderer_->save_screenshot(path, true, error);
+}
+
+void Game::frame() {
+  static auto last = std::chrono::steady_clock::now();
+  float dt = options_.frame_time;
+  if (window_) {
+    if (!window_->poll_events()) services_->quit();
+    input_->set_screen_size(Vec2(window_->width(), window_->height()));
+    const auto now = std::chrono::steady_clock::now();
+    dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    if (dt > 0.25f) dt = 0.25f;  // a stall is not a leap
+    if (frame_count_ == 0) dt = options_.frame_time;
+  }
+  scene_->frame(dt);
+  ++frame_count_;
+  if (reload_requested_) {
+    reload_requested_ = false;
+    std::string why;
+    if (!load_scene(&why)) services_->quit();
+  }
+}
+
+void Game::frames(int n) {
+  for (int i = 0; i < n && !services_->quit_requested(); ++i) frame();
+}
+
+int Game::run() {
+  while (!services_->quit_requested()) {
+    if (options_.frames >= 0 && frame_count_ >= options_.frames) break;
+    frame();
+  }
+  int code = script_failed_ ? 1 : 0;
+  if (!options_.screenshot.empty()) {
+    std::string why;
+    if (!screenshot(options_.screenshot, &why)) {
+      std::fprintf(stderr, "screenshot %s failed: %s\n", options_.screenshot.c_str(), why.c_str());
+      code = 1;
+    }
+  }
+  return code;
+}
+
+}  // namespace gy

@@ -1,0 +1,87 @@
+#pragma once
+// The one Game: it owns the device services, the window, and the editor scene with its systems
+// (physics, input, interface, rendering, sound). Leaving play reloads the scene from the content.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace gy {
+
+class Scene;
+class Services;
+class Window;
+class Renderer;
+class PhysicsWorld;
+class Input;
+class AudioSystem;
+class ScriptRunner;
+namespace ui {
+class UiSystem;
+}
+
+struct GameOptions {
+  bool headless = false;
+  std::filesystem::path data_dir;     // empty: the default data folder
+  std::filesystem::path content_dir;  // empty: the built-in content
+  int frames = -1;                    // quit after this many frames (-1: run until quit)
+  std::string script;                 // a script of input commands
+  std::string screenshot;             // a PNG written after the last frame
+  int width = 1280, height = 720;
+  float frame_time = 1.0f / 60.0f;    // headless frame length
+  bool in_memory_settings = false;    // tests
+  std::string language;               // force a language (tests)
+  std::string db_host, db_ca;         // the shared database and its certificate authority
+};
+
+class Game {
+ public:
+  explicit Game(GameOptions options);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // Builds (or rebuilds) the editor scene; false with a reason on bad content.
+  bool load_scene(std::string* error = nullptr);
+  // Runs until quit or the frame limit; returns the process exit code.
+  int run();
+  // One frame (headless: of the fixed length).
+  void frame();
+  void frames(int n);
+  // Asks for the scene to be rebuilt at the end of this frame (leaving play).
+  void request_reload() { reload_requested_ = true; }
+
+  Scene& scene() { return *scene_; }
+  Services& services() { return *services_; }
+  Renderer& renderer() { return *renderer_; }
+  PhysicsWorld& physics() { return *physics_; }
+  Input& input() { return *input_; }
+  ui::UiSystem& ui() { return *ui_; }
+  AudioSystem& audio() { return *audio_; }
+  const GameOptions& options() const { return options_; }
+  long long frame_count() const { return frame_count_; }
+  bool screenshot(const std::string& path, std::string* error = nullptr);
+
+ private:
+  void teardown_scene();
+  void start_script();
+
+  GameOptions options_;
+  std::unique_ptr<Services> services_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<ui::UiSystem> ui_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<ScriptRunner> script_;
+  int overlay_id_ = -1;
+  long long frame_count_ = 0;
+  bool reload_requested_ = false;
+  bool script_failed_ = false;
+};
+
+// Every component type of the game, by name, for the content loader.
+void register_game_components();
+
+}  // namespace gy

@@ -1,0 +1,78 @@
+// The game: the editor scene in a window, or headless for tests, scripts and benchmarks.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/game.h"
+
+namespace {
+
+void usage() {
+  std::puts(
+      "gearyard [options]\n"
+      "  --data-dir DIR         where machines and settings are kept\n"
+      "  --content DIR          the game's content folder (default: the built-in one)\n"
+      "  --headless             no window and no sound; a fixed frame time\n"
+      "  --frames N             quit after N frames\n"
+      "  --script FILE          play a script of input commands\n"
+      "  --screenshot FILE.png  save a picture of the screen after the last frame\n"
+      "  --size WxH             window or picture size (default 1280x720)\n"
+      "  --language NAME        English, Russian, Chinese or Czech\n"
+      "  --db-host HOST:PORT    the shared database\n"
+      "  --db-ca FILE           its certificate authority\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  gy::GameOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s needs a value\n", a.c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h") {
+      usage();
+      return 0;
+    } else if (a == "--data-dir") {
+      o.data_dir = next();
+    } else if (a == "--content") {
+      o.content_dir = next();
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--frames") {
+      o.frames = std::atoi(next().c_str());
+    } else if (a == "--script") {
+      o.script = next();
+    } else if (a == "--screenshot") {
+      o.screenshot = next();
+    } else if (a == "--size") {
+      const std::string s = next();
+      if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||
+          o.width > 8192 || o.height > 8192) {
+        std::fprintf(stderr, "--size takes WIDTHxHEIGHT\n");
+        return 2;
+      }
+    } else if (a == "--language") {
+      o.language = next();
+    } else if (a == "--db-host") {
+      o.db_host = next();
+    } else if (a == "--db-ca") {
+      o.db_ca = next();
+    } else {
+      std::fprintf(stderr, "unknown option %s (see --help)\n", a.c_str());
+      return 2;
+    }
+  }
+  gy::Game game(o);
+  std::string why;
+  if (!game.load_scene(&why)) {
+    std::fprintf(stderr, "gearyard: %s\n", why.c_str());
+    return 1;
+  }
+  return game.run();
+}

@@ -1,0 +1,391 @@
+#!/usr/bin/env python3
+"""Writes the interface tree (content/ui/gui.json) and the interface templates (content/ui/*.json).
+The editor finds its objects by these names and paths; keep them. Run after a change and commit
+what it writes."""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+UI = os.path.join(HERE, "..", "..", "content", "ui")
+
+PANEL = [0.11, 0.14, 0.19, 0.86]
+WINDOW = [0.14, 0.17, 0.23, 0.96]
+WHITE = [1, 1, 1, 1]
+SOFT = [0.82, 0.86, 0.92, 1]
+GREEN = "#3cb371"
+ORANGE = "#f39c12"
+BLUE = "#3a7bd5"
+RED = "#e05545"
+GREY = "#5a6577"
+GOLD = "#f5c542"
+CAM = "tag:MainCamera"
+
+
+def rect(pos=(0, 0), size=(100, 100), anchor=(0.5, 0.5), anchor_max=None, pivot=(0.5, 0.5)):
+    return {"type": "UiRect", "anchor_min": list(anchor), "anchor_max": list(anchor_max or anchor),
+            "pivot": list(pivot), "anchored_position": list(pos), "size_delta": list(size)}
+
+
+def stretch(margin=0):
+    return rect((0, 0), (-2 * margin, -2 * margin), (0, 0), (1, 1))
+
+
+def node(name, r, *comps, children=(), active=True, tag=None):
+    o = {"name": name, "components": [r] + [c for c in comps if c], "children": list(children)}
+    if not active:
+        o["active"] = False
+    if tag:
+        o["tag"] = tag
+    if not o["children"]:
+        del o["children"]
+    return o
+
+
+def image(color, radius=10, sprite=None, raycast=True, **kw):
+    c = {"type": "Image", "color": color, "corner_radius": radius, "raycast_target": raycast}
+    if sprite:
+        c["sprite"] = sprite
+    c.update(kw)
+    return c
+
+
+def text(t, size=18, color=WHITE, align="center", **kw):
+    c = {"type": "Text", "text": t, "font_size": size, "color": color, "alignment": align}
+    c.update(kw)
+    return c
+
+
+def label(t, pos=(0, 0), size=(200, 30), fs=18, color=WHITE, align="center", name="Text", anchor=(0.5, 0.5),
+          pivot=(0.5, 0.5), stretch_it=False):
+    r = stretch(6) if stretch_it else rect(pos, size, anchor, pivot=pivot)
+    return node(name, r, text(t, fs, color, align, best_fit=True, min_font_size=9))
+
+
+def button(name, pos, size, color, calls=(), caption=None, icon=None, anchor=(0.5, 0.5), pivot=(0.5, 0.5),
+           fs=18, children=(), active=True, radius=12):
+    kids = []
+    if icon:
+        isz = min(size) * 0.62
+        ipos = (0, 0) if not caption else (-size[0] / 2 + isz / 2 + 8, 0)
+        kids.append(node("icon", rect(ipos, (isz, isz)), image(WHITE, 0, "icon:" + icon, raycast=False)))
+    if caption is not None:
+        cap = node("Text", rect((isz / 2 + 4, 0) if icon else (0, 0), (size[0] - (isz + 16 if icon else 12),
+                                                                      size[1] - 6)),
+                   text(caption, fs, WHITE, "center", best_fit=True, min_font_size=9))
+        kids.append(cap)
+    kids.extend(children)
+    comp = {"type": "Button", "on_click": list(calls), "normal_color": color}
+    return node(name, rect(pos, size, anchor, pivot=pivot), image(color, radius, shadow=True), comp,
+                children=kids, active=active)
+
+
+def window(name, size, title, body=(), buttons=(), active=False, pos=(0, 0), anchor=(0.5, 0.5)):
+    kids = [label(title, (0, -28), (size[0] - 40, 40), 24, WHITE, "center", name="title", anchor=(0.5, 1))]
+    kids += list(body) + list(buttons)
+    return node(name, rect(pos, size, anchor), image(WINDOW, 18, shadow=True), children=kids, active=active)
+
+
+def question(name, title, yes, no, yes_text="Yes", no_text="No", message=None):
+    body = [label(message, (0, 10), (420, 90), 18, SOFT, name="message")] if message else []
+    return window(name, (480, 230), title, body, [
+        button("yes", (-110, 34), (180, 52), GREEN, [CAM + ">" + yes], yes_text, anchor=(0.5, 0)),
+        button("no", (110, 34), (180, 52), GREY, [CAM + ">" + no], no_text, anchor=(0.5, 0)),
+    ])
+
+
+def notice(name, title, message, ok, ok_text="OK"):
+    return window(name, (460, 210), title, [label(message, (0, 12), (400, 80), 18, SOFT, name="message")],
+                  [button("ok", (0, 32), (180, 50), BLUE, [CAM + ">" + ok], ok_text, anchor=(0.5, 0))])
+
+
+CATEGORIES = [("bodies", "Bodies", "home"), ("wheels", "Wheels", "rotate"), ("mechs", "Mechanisms", "gear"),
+              ("waters", "Water", "down"), ("flyes", "Flying", "up"), ("knifes", "Blades", "minus"),
+              ("guns", "Weapons", "fire")]
+
+
+def palette():
+    # Every area stands at (-120, -203) from the top-right corner of "elements": the editor puts
+    # them back there whenever the panel is hidden.
+    lists = []
+    for i, (key, title, _) in enumerate(CATEGORIES):
+        content = node("buttons", rect((0, 0), (0, 0), (0, 1), (1, 1), pivot=(0.5, 1)),
+                       {"type": "LayoutGroup", "direction": "grid", "padding": 8, "spacing": [8, 8],
+                        "cell_size": [100, 112], "constraint_count": 2, "fit_content": True})
+        lists.append(node(key, rect((-120, -203), (224, 386), (1, 1)),
+                          image([0, 0, 0, 0.18], 10),
+                          {"type": "ScrollRect", "horizontal": False, "vertical": True},
+                          {"type": "RectMask"},
+                          children=[content], active=(i == 0)))
+    tabs = []
+    for i, (key, title, icon) in enumerate(CATEGORIES):
+        tabs.append(button("tab_" + key, (0, 0), (48, 48), GREY if i else BLUE, ["..>ShowPage>%d" % i],
+                           icon=icon, radius=10))
+    cats = node("catigories", rect((-120, -203), (56, 386), (1, 1), pivot=(0.5, 0.5)),
+                {"type": "LayoutGroup", "direction": "vertical", "padding": 4, "spacing": [0, 6]},
+                {"type": "tab_switch",
+                 "pages": ["path:GUI/constructor/elements/" + k for k, _, _ in CATEGORIES]},
+                children=tabs)
+    # The tabs column stands left of the lists: shift it inside the area by its own rect.
+    cats["components"][0]["anchored_position"] = [-120, -203]
+    cats["components"][0]["anchor_min"] = [0, 1]
+    cats["components"][0]["anchor_max"] = [0, 1]
+    cats["components"][0]["anchored_position"] = [-120 + 160, -203]
+    return node("elements", rect((12, -64), (300, 400), (0, 1), pivot=(0, 1)), image(PANEL, 14),
+                children=lists + [cats])
+
+
+def editor_panel():
+    kids = [
+        palette(),
+        node("obj_img", rect((12 + 64, -480), (120, 120), (0, 1), pivot=(0.5, 0.5)),
+             image(WHITE, 14, "icon:question")),
+        button("build", (12 + 150, -480), (148, 60), ORANGE, [CAM + ">Create"], "Build", anchor=(0, 1),
+               pivot=(0, 0.5)),
+        button("destroy", (12 + 150, -548), (148, 52), RED, [CAM + ">destr"], "Remove", anchor=(0, 1),
+               pivot=(0, 0.5)),
+        button("rot", (-250, 40), (64, 64), BLUE, [CAM + ">Rotate"], icon="rotate", anchor=(1, 0), pivot=(0.5, 0)),
+        button("rot_ten", (-320, 40), (64, 64), BLUE, [CAM + ">RotateTen"], icon="left", anchor=(1, 0),
+               pivot=(0.5, 0)),
+        button("rot_y", (-390, 40), (64, 64), BLUE, [CAM + ">RotateY"], icon="right", anchor=(1, 0),
+               pivot=(0.5, 0)),
+        button("color_paint", (-460, 40), (64, 64), "#9b59b6", [CAM + ">OpenColorPaint"], icon="paint",
+               anchor=(1, 0), pivot=(0.5, 0)),
+        button("play", (-110, 36), (170, 76), GREEN, [CAM + ">StartGame"], "Play", icon="play", anchor=(1, 0),
+               pivot=(0.5, 0), fs=26, radius=16),
+        button("menu", (-40, -40), (60, 60), GREY, [CAM + ">OpemMenu"], icon="menu", anchor=(1, 1)),
+        button("remove_all", (-110, -40), (60, 60), RED, [CAM + ">RenoveQ"], icon="trash", anchor=(1, 1),
+               active=False),
+        node("money", rect((-260, -40), (170, 52), (1, 1)), image(PANEL, 26),
+             children=[node("coin", rect((-60, 0), (38, 38)), image(GOLD, 0, "icon:coin", raycast=False)),
+                       label("0", (18, 0), (110, 40), 24, GOLD, "center")]),
+        node("fuel", rect((-470, -40), (220, 30), (1, 1)), image(PANEL, 15),
+             children=[node("ind", rect((0, 0), (-8, -8), (0, 0), (1, 1)),
+                            image("#f0a030", 11, fill_method="horizontal", fill_amount=1.0, raycast=False)),
+                       label("Fuel", (0, 0), (200, 26), 15, WHITE)]),
+        node("del_help", rect((0, 110), (560, 40), (0.5, 0)), image(PANEL, 12),
+             children=[label("Tap a block of your machine, then Remove", stretch_it=True, fs=17)], active=False),
+        window("obj_help", (520, 320), "About this block", [label("", (0, -10), (460, 200), 18, SOFT, "upper_left")],
+               [button("close", (0, 30), (160, 48), BLUE, [CAM + ">CloseObjHelp"], "Close", anchor=(0.5, 0))]),
+        question("remove_all_q", "Remove every block?", "RemoveAll", "RemoveAllCansel"),
+        notice("build_1", "Not your machine", "This machine holds blocks of another player. Remove them first.",
+               "CloseBuildNatification"),
+        notice("send_ban", "Publishing refused", "This device may not publish machines.", "BanSendOk"),
+        notice("send_ban_20", "Too few blocks", "A machine needs at least 20 blocks to be published.",
+               "CloseTwentyBan"),
+        question("rate_q", "Do you like Gearyard?", "RateYes", "RateNo", "Rate it", "Later"),
+        window("graphics", (640, 460), "Settings", [],
+               [button("close", (0, 34), (180, 52), BLUE, [CAM + ">CloseGraphics"], "Done", anchor=(0.5, 0))]),
+        question("true_bay_element", "Unlock this block?", "TrueBayItem", "CanselTrueBayItem", "Unlock", "Not now"),
+        question("true_bay_silver_skin", "Unlock the silver set?", "TrueBaySilverSkin", "CanselBaySilverSkin",
+                 "Watch", "No"),
+        question("no_silver_skin", "Silver blocks needed", "BayNoSilverOnLoad", "CanselNoSilverLoad", "Get them",
+                 "Cancel", "This machine uses blocks of the silver set."),
+        notice("no_money", "Not enough money", "Destroy things in play to earn more.", "CanselNoMoney"),
+        window("shop", (600, 360), "Get money", [],
+               [button("m100", (-180, 150), (160, 60), GOLD, [CAM + ">TrueBayGold>100"], "100"),
+                button("m1000", (0, 150), (160, 60), GOLD, [CAM + ">TrueBayGold>1000"], "1000"),
+                button("m3000", (180, 150), (160, 60), GOLD, [CAM + ">TrueBayGold>3000"], "3000"),
+                button("close", (0, 34), (180, 52), GREY, [CAM + ">CloseShop"], "Close", anchor=(0.5, 0))]),
+    ]
+    return node("constructor", stretch(),
+                {"type": "click_tester"},
+                {"type": "PointerEvents", "on_press": [".>Down"], "on_release": [".>Up"]},
+                {"type": "anumator_reanimate"},
+                children=kids)
+
+
+def controls_panel():
+    return node("controls", stretch(), children=[
+        node("time", rect((0, -40), (300, 30), (0.5, 1)), {"type": "Slider", "value": 1, "min_value": 0,
+                                                            "max_value": 2}),
+        node("money", rect((-260, -40), (170, 52), (1, 1)), image(PANEL, 26),
+             children=[label("0", (0, 0), (150, 40), 24, GOLD)]),
+        node("fari", rect((-40, -110), (60, 60), (1, 1)), image(GREY, 12),
+             children=[node("img", rect((0, 0), (40, 40)), image(WHITE, 0, "icon:star", raycast=False))]),
+        node("fuel", rect((-470, -40), (220, 30), (1, 1)), image(PANEL, 15),
+             children=[node("ind", rect((0, 0), (-8, -8), (0, 0), (1, 1)),
+                            image("#f0a030", 11, fill_method="horizontal", fill_amount=1.0, raycast=False))]),
+    ], active=False)
+
+
+def windows():
+    w = []
+    w.append(question("help_q", "Welcome to Gearyard!", "Help_q_Yes", "Help_q_No", "Show me how", "I know",
+                      "Would you like a short guide to building your first machine?"))
+    w.append(notice("has_not_ad", "Nothing to show", "No offer is available right now.", "CloseHasNotAd"))
+    w.append(button("recenter", (40, 40), (150, 56), BLUE, [CAM + ">RecenterCamera"], "Target", icon="camera",
+                    anchor=(0, 0), pivot=(0, 0), active=False))
+    w.append(node("recenter_help", rect((0, 110), (560, 40), (0.5, 0)), image(PANEL, 12),
+                  children=[label("Tap a block to turn the camera around it", stretch_it=True, fs=17)], active=False))
+    w.append(notice("mes", "No machine", "There is no machine to load.", "PonMes"))
+    w.append(controls_panel())
+    w.append(window("save_gui", (520, 260), "Save machine", [
+        node("Panel", rect((0, 10), (440, 56)), image([0.08, 0.1, 0.13, 1], 10), children=[
+            node("name", stretch(4), {"type": "InputField", "character_limit": 40, "placeholder": "Machine name",
+                                       "text_component": "child:Text"},
+                 children=[label("", stretch_it=True, fs=22, align="middle_left")])]),
+    ], [button("save", (-110, 34), (180, 52), GREEN, [CAM + ">SaveCar"], "Save", anchor=(0.5, 0)),
+        button("cancel", (110, 34), (180, 52), GREY, [CAM + ">CenselSave"], "Cancel", anchor=(0.5, 0))]))
+    w.append(window("load_gui", (760, 560), "My machines", [
+        node("scroll", rect((0, -10), (700, 410)), image([0, 0, 0, 0.2], 10),
+             {"type": "ScrollRect", "horizontal": False, "vertical": True}, {"type": "RectMask"},
+             children=[node("buttons", rect((0, 0), (0, 0), (0, 1), (1, 1), pivot=(0.5, 1)),
+                            {"type": "LayoutGroup", "direction": "grid", "padding": 10, "spacing": [10, 10],
+                             "cell_size": [216, 190], "fit_content": True})])],
+        [button("close", (0, 30), (180, 48), GREY, [CAM + ">CenselLoad"], "Close", anchor=(0.5, 0))]))
+    w.append(notice("mech_load_error", "Cannot read the machine", "The machine file is damaged.",
+                    "CloseLoadError"))
+    w.append(window("menu_window", (420, 470), "Menu", [], [
+        button("save", (0, -100), (300, 56), GREEN, [CAM + ">Save"], "Save", icon="save", anchor=(0.5, 1)),
+        button("load", (0, -166), (300, 56), BLUE, [CAM + ">Load"], "Load", icon="load", anchor=(0.5, 1)),
+        button("shared", (0, -232), (300, 56), BLUE, [CAM + ">OpenUsersMechs"], "Shared machines", icon="star",
+               anchor=(0.5, 1)),
+        button("settings", (0, -298), (300, 56), GREY, [CAM + ">OpenGraphics"], "Settings", icon="gear",
+               anchor=(0.5, 1)),
+        button("share", (-78, 40), (144, 52), GREY, [CAM + ">OpenShareMenu"], "Share", icon="share",
+               anchor=(0.5, 0)),
+        button("close", (78, 40), (144, 52), GREY, [CAM + ">CloseMenu"], "Close", anchor=(0.5, 0)),
+        button("quit", (-40, -36), (48, 48), RED, [CAM + ">QuitGame"], icon="close", anchor=(1, 1)),
+    ]))
+    w.append(window("controls_q", (440, 320), "Control buttons", [], [
+        button("create", (0, -96), (300, 52), GREEN, [CAM + ">CreateButton"], "New button", anchor=(0.5, 1)),
+        button("delete", (0, -156), (300, 52), RED, [CAM + ">DeleteButton"], "Delete buttons", anchor=(0.5, 1)),
+        button("delay", (0, -216), (300, 52), BLUE, [CAM + ">OpenDelayDialog"], "Work and pause",
+               anchor=(0.5, 1)),
+        button("close", (0, 30), (160, 44), GREY, [CAM + ">CloseButtonsMenu"], "Close", anchor=(0.5, 0))]))
+    hint = lambda n, t: node(n, rect((0, 110), (620, 44), (0.5, 0)), image(PANEL, 12),
+                             children=[label(t, stretch_it=True, fs=17)], active=False)
+    w.append(node("create_button", rect((0, -60), (620, 60), (0.5, 1)), image(PANEL, 12), children=[
+        label("Tap where the new button goes", (-80, 0), (420, 40), 17),
+        button("ready", (-50, 0), (120, 44), GREEN, [CAM + ">CreateButtonReady"], "Ready", anchor=(1, 0.5))],
+        active=False))
+    w.append(hint("create_button_select_obj", "Tap the parts this button drives"))
+    w.append(hint("create_button_rot_obj", "Tap a part to turn its direction"))
+    w.append(hint("destroy_button_help", "Tap a button to delete it"))
+    w.append(window("create_button_ico", (520, 300), "Choose an icon", [], []))
+    w.append(hint("delay_select_obj_help", "Tap the moving part to set its work and pause"))
+    w.append(window("delay_controler", (520, 320), "Work and pause", [
+        node("Panel", rect((0, -10), (460, 200)), children=[
+            label("0 s", (0, 70), (400, 30), 18, name="delay_text"),
+            node("delay_scroll", rect((0, 36), (400, 28)), {"type": "Slider", "min_value": 0, "max_value": 10}),
+            label("0 s", (0, -10), (400, 30), 18, name="doing_text"),
+            node("doing_scroll", rect((0, -44), (400, 28)), {"type": "Slider", "min_value": 0, "max_value": 10}),
+        ])], [button("ok", (0, 30), (160, 44), GREEN, [CAM + ">DelayControlReady"], "OK", anchor=(0.5, 0))]))
+    w.append(window("share_menu", (460, 260), "Share", [label("Show your machine to friends", (0, 10), (400, 60))],
+                    [button("share", (-100, 34), (170, 52), GREEN, [CAM + ">ShareScreen"], "Share",
+                            anchor=(0.5, 0)),
+                     button("close", (100, 34), (170, 52), GREY, [CAM + ">CloseShareMenu"], "Close",
+                            anchor=(0.5, 0))]))
+    w.append(window("new_helps", (760, 480), "How to build", [
+        label("1. Pick a block on the left.\n2. Tap a small anchor on your machine to see the block there.\n"
+              "3. Turn it with the arrows, then tap Build.\n4. Press Play and drive with the arrow keys.",
+              (0, 0), (680, 280), 22, SOFT, "upper_left")],
+        [button("close", (0, 34), (200, 56), GREEN, [CAM + ">CloseNewHelps"], "Let's build", anchor=(0.5, 0))]))
+    w.append(notice("wats_new", "What is new", "New blocks, a bigger world and shared machines.", "CloseWatsNew"))
+    w.append(window("offer", (520, 300), "Special offer", [label("1 Ad", (0, 0), (300, 40), 24, GOLD, name="cost")],
+                    [button("get", (-100, 34), (170, 52), GREEN, [CAM + ">TrueGetOffer"], "Get",
+                            anchor=(0.5, 0)),
+                     button("close", (100, 34), (170, 52), GREY, [CAM + ">CanselOffer"], "No", anchor=(0.5, 0))]))
+    w.append(question("send_cost", "Publish for 100?", "BaySendApparat", "CanselSendApparat", "Publish", "Cancel",
+                      "Publishing your machine costs 100 money."))
+    w.append(window("sender_nick", (520, 260), "Your name", [
+        node("Panel", rect((0, 10), (440, 56)), image([0.08, 0.1, 0.13, 1], 10), children=[
+            node("name", stretch(4), {"type": "InputField", "character_limit": 24, "placeholder": "Creator name",
+                                       "text_component": "child:Text"},
+                 children=[label("", stretch_it=True, fs=22, align="middle_left")])])],
+        [button("ok", (0, 34), (180, 52), GREEN, [CAM + ">SendMech"], "Publish", anchor=(0.5, 0))]))
+    w.append(paint_window())
+    w.append(window("fuel_shop", (520, 300), "Out of fuel", [label("Wait for the tank to refill, or get more.",
+                                                                    (0, 10), (440, 60))],
+                    [button("inf", (-100, 34), (170, 52), GREEN, [CAM + ">FuelGetInf"], "Endless",
+                            anchor=(0.5, 0)),
+                     button("close", (100, 34), (170, 52), GREY, [CAM + ">CloseFuelWindow"], "Close",
+                            anchor=(0.5, 0))]))
+    # The shared list and its messages.
+    w.append(window("users_mechs", (860, 600), "Shared machines", [
+        node("scroll", rect((0, -10), (800, 430)), image([0, 0, 0, 0.2], 10),
+             {"type": "ScrollRect", "horizontal": False, "vertical": True}, {"type": "RectMask"},
+             children=[node("buttons", rect((0, 0), (0, 0), (0, 1), (1, 1), pivot=(0.5, 1)),
+                            {"type": "LayoutGroup", "direction": "vertical", "padding": 8, "spacing": [0, 8],
+                             "fit_content": True})])],
+        [button("left", (-300, 30), (120, 48), BLUE, ["tag:firebase>LeftPage"], icon="left", anchor=(0.5, 0)),
+         button("right", (300, 30), (120, 48), BLUE, ["tag:firebase>RightPage"], icon="right", anchor=(0.5, 0)),
+         button("close", (0, 30), (160, 48), GREY, [CAM + ">CloseUserMecs"], "Close", anchor=(0.5, 0))]))
+    w.append(notice("connect_error", "No connection", "The shared list cannot be reached.", "CloseConnectError"))
+    w.append(node("loading_splash", stretch(), image([0.05, 0.07, 0.1, 0.8], 0),
+                  children=[label("Loading…", (0, 0), (400, 60), 32)], active=False))
+    w.append(notice("aready_rate", "Already voted", "You can vote again tomorrow.", "CloseAlreadyMess"))
+    w.append(notice("sended", "Published", "Your machine is in the shared list.", "CloseSended"))
+    w.append(notice("ban_mess", "Publishing refused", "This device may not publish machines.", "CloseBanMess"))
+    return w
+
+
+def paint_window():
+    presets = ["#e74c3c", "#f39c12", "#f1c40f", "#2ecc71", "#3498db", "#9b59b6", "#ecf0f1", "#34495e"]
+    color_buttons = [button("c%d" % i, (0, 0), (44, 44), c, [CAM + ">SetPresetColor>%d" % i], radius=22)
+                     for i, c in enumerate(presets)]
+    color_buttons.append(node("col_ind", rect((0, 0), (44, 44)), image([0, 1, 0, 1], 22, border_width=3,
+                                                                        border_color=WHITE)))
+    slider = lambda n, y, c: node(n, rect((40, y), (300, 26)), {"type": "Slider", "value": 1, "min_value": 0,
+                                                                  "max_value": 1},
+                                  children=[label(n.upper(), (-180, 0), (30, 26), 16, c)])
+    return node("color_paint", stretch(), children=[
+        node("palette", rect((16, 16), (420, 300), (0, 0), pivot=(0, 0)), image(PANEL, 16), children=[
+            node("pal", rect((-100, 40), (200, 200)), image(WHITE, 6, "palette", raycast=True)),
+            node("col", rect((110, 110), (80, 80)), image([0, 1, 0, 1], 12)),
+            slider("r", -100, "#ff6b6b"), slider("g", -128, "#6bff8f"), slider("b", -156, "#6bb5ff"),
+        ]),
+        node("color_buttons", rect((0, -40), (560, 60), (0.5, 1)), image(PANEL, 16),
+             {"type": "LayoutGroup", "direction": "horizontal", "padding": 8, "spacing": [8, 0]},
+             children=color_buttons),
+        node("a", rect((-40, 200), (40, 260), (1, 0)), {"type": "Slider", "value": 1, "min_value": 0, "max_value": 1,
+                                                          "direction": "bottom_to_top"}),
+        button("close", (-110, 36), (170, 64), GREEN, [CAM + ">CloseColorPaint"], "Done", anchor=(1, 0),
+               pivot=(0.5, 0)),
+    ], active=False)
+
+
+def templates():
+    pal = node("palette_button", rect((0, 0), (100, 112)), image([0.2, 0.24, 0.31, 1], 12),
+               {"type": "Button", "on_click": [".>Click"], "normal_color": [0.2, 0.24, 0.31, 1]},
+               {"type": "ButtonPress"},
+               children=[
+                   node("Image", rect((0, 12), (72, 72)), image(WHITE, 8, raycast=False)),
+                   node("Text", rect((0, -40), (96, 26)), text("", 13, WHITE, "center", best_fit=True,
+                                                               min_font_size=8)),
+                   node("lock", stretch(), image([0, 0, 0, 0.55], 12, raycast=False), children=[
+                       node("icon", rect((0, 14), (36, 36)), image(GOLD, 0, "icon:lock", raycast=False)),
+                       node("cost", rect((0, -22), (90, 24)), text("", 16, GOLD, "center")),
+                   ], active=False),
+               ])
+    load = node("load_entry", rect((0, 0), (216, 190)), image([0.2, 0.24, 0.31, 1], 12),
+                {"type": "Button", "on_click": [".>LoadThis"]},
+                children=[
+                    node("Image", rect((0, 18), (200, 120)), image(WHITE, 8, raycast=False)),
+                    node("Text", rect((-20, -70), (160, 30)), text("", 16, WHITE, "middle_left", best_fit=True)),
+                    button("delete", (-20, 22), (36, 36), RED, [".>DeleteThis"], icon="trash", anchor=(1, 0)),
+                ])
+    cb = node("cbutton", rect((0, 0), (90, 90), (0, 0)), image([0.2, 0.5, 0.9, 0.8], 45),
+              {"type": "Button"}, {"type": "custom_button"},
+              children=[node("ico", rect((0, 0), (56, 56)), image(WHITE, 0, "icon:star", raycast=False))])
+    return {"palette_button": pal, "load_entry": load, "cbutton": cb}
+
+
+def gui():
+    return node("GUI", stretch(), {"type": "Canvas", "reference_resolution": [1280, 720], "match": 0.5},
+                children=[editor_panel()] + windows(), tag="GUI")
+
+
+def main():
+    os.makedirs(UI, exist_ok=True)
+    with open(os.path.join(UI, "gui.json"), "w") as f:
+        json.dump(gui(), f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    for name, t in templates().items():
+        with open(os.path.join(UI, name + ".json"), "w") as f:
+            json.dump(t, f, indent=1, ensure_ascii=False)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Writes the editor scene (content/scene.json): the camera with the editor, the interface, the
+string tables, the machine's root body and the world. Run after a change and commit the result."""
+import json
+import math
+import os
+import random
+
+import blocks
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "..", "content", "scene.json")
+
+
+def root_body():
+    comps = [
+        {"type": "RigidBody", "mass": 10, "is_kinematic": True},
+        *blocks.mesh("box", [1, 1, 1], "#46505f"),
+        {"type": "BoxCollider", "size": [1, 1, 1]},
+    ]
+    comps[2]["smoothness"] = 0.5
+    return {"name": "root", "tag": "Player", "position": [0, 1.0, 0], "components": comps,
+            "children": [blocks.anchor(f) for f in blocks.ALL_FACES if f != "bottom"]}
+
+
+def tree(x, z, s):
+    return {"name": "tree", "position": [x, 0, z], "scale": s, "children": [
+        {"name": "trunk", "position": [0, 1, 0], "components": blocks.mesh("cylinder", [0.5, 2, 0.5], "#7a5230")},
+        {"name": "leaves", "position": [0, 3.2, 0], "components": blocks.mesh("cone", [3, 3.6, 3], "#3f8f3a")},
+    ]}
+
+
+def rock(x, z, s):
+    return {"name": "rock", "position": [x, 0.2 * s, z], "rotation": [0, (x * 37) % 360, 0],
+            "components": blocks.mesh("sphere", [1.6 * s, 1.0 * s, 1.3 * s], "#9aa0a6")}
+
+
+def world():
+    rnd = random.Random(7)
+    decor = []
+    for i in range(70):
+        a = rnd.uniform(0, 2 * math.pi)
+        r = rnd.uniform(30, 170)
+        x, z = r * math.cos(a), r * math.sin(a)
+        if math.hypot(x + 70, z - 60) < 60:  # not in the lake
+            continue
+        decor.append(tree(round(x, 2), round(z, 2), round(rnd.uniform(0.8, 1.6), 2)) if i % 3 else
+                     rock(round(x, 2), round(z, 2), round(rnd.uniform(0.6, 1.8), 2)))
+    return {"name": "world", "children": [
+        {"name": "ground", "components": [
+            {"type": "MeshFilter"},
+            {"type": MESH_RENDERER, "color": [1, 1, 1, 1], "smoothness": 0.05},
+            {"type": "terrain"},
+        ]},
+        {"name": "water", "position": [0, -1.0, 0], "components": [
+            {"type": "MeshFilter", "primitive": "plane", "size": [1600, 1, 1600]},
+            {"type": MESH_RENDERER, "color": "#3d8ad6", "smoothness": 0.9, "cast_shadows": False},
+        ]},
+        {"name": "sun", "rotation": [48, 35, 0], "components": [
+            {"component": "Light", "type": "directional", "color": [1, 0.96, 0.88, 1], "intensity": 1.15,
+             "shadows": True},
+        ]},
+        {"name": "decor", "children": decor},
+    ]}
+
+
+MESH_RENDERER = blocks.MESH
+
+
+def scene():
+    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [6, 5, -8], "rotation": [22, -35, 0],
+              "components": [
+                  {"type": "Camera", "field_of_view": 55, "near": 0.1, "far": 1500, "main": True},
+                  {"type": "constructor", "objs": "catalogue", "button_example": "template:palette_button",
+                   "load_button": "template:load_entry", "custom_button": "template:cbutton"},
+              ]}
+    return {
+        "templates": ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json"] +
+                     ["blocks/%s_prewiev.json" % b["key"] for b in blocks.BLOCKS],
+        "catalogue": "catalogue/order.json",
+        "objects": [
+            {"include": "lang/localise.json"},
+            root_body(),
+            world(),
+            camera,
+            {"include": "ui/gui.json"},
+        ],
+    }
+
+
+def main():
+    s = scene()
+    text = json.dumps(s, indent=1, ensure_ascii=False)
+    with open(OUT, "w") as f:
+        f.write(text + "\n")
+
+
+if __name__ == "__main__":
+    main()

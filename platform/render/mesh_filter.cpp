@@ -1,0 +1,39 @@
+#include "platform/render/mesh_filter.h"
+
+namespace gy {
+
+PrimitiveDesc MeshFilter::primitive_desc() const {
+  PrimitiveDesc d;
+  d.kind = parse_primitive(primitive).value_or(PrimitiveKind::None);
+  d.size = size;
+  d.segments = segments;
+  d.smooth = smooth;
+  return d;
+}
+
+const MeshPtr& MeshFilter::mesh() const {
+  if (!custom_) {
+    const PrimitiveDesc d = primitive_desc();
+    if (!mesh_ || !(d == built_)) {
+      built_ = d;
+      mesh_ = d.kind == PrimitiveKind::None ? nullptr : shared_primitive(d);
+    }
+  }
+  return mesh_;
+}
+
+void MeshFilter::set_mesh(MeshPtr m) {
+  mesh_ = std::move(m);
+  custom_ = true;
+}
+
+void MeshFilter::set_primitive(const PrimitiveDesc& d) {
+  primitive = primitive_name(d.kind);
+  size = d.size;
+  segments = d.segments;
+  smooth = d.smooth;
+  custom_ = false;
+  mesh_.reset();
+}
+
+}  // namespace gy

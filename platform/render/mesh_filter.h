@@ -1,0 +1,43 @@
+#pragma once
+// Holds the mesh an object draws. The content names a primitive and its size; code may set any
+// mesh instead (a terrain, a combined mesh).
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/render/mesh.h"
+#include "platform/render/primitives.h"
+
+namespace gy {
+
+struct MeshFilter : ComponentOf<MeshFilter> {
+  GY_COMPONENT_NAME("MeshFilter")
+
+  // Configured: the primitive ("box", "cylinder", "sphere", "capsule", "wedge", "cone", "plane"
+  // or "" for a mesh set in code) and its size as primitives.h reads it.
+  std::string primitive;
+  Vec3 size{1};
+  int segments = 16;
+  bool smooth = true;
+
+  void fields(FieldVisitor& f) override {
+    f("primitive", primitive);
+    f("size", size);
+    f("segments", segments);
+    f("smooth", smooth);
+  }
+
+  // The mesh; a configured primitive is made on first use (shared with every filter that
+  // describes the same shape). Null when there is none.
+  const MeshPtr& mesh() const;
+  // Sets a mesh of this filter's own; the configured primitive no longer applies.
+  void set_mesh(MeshPtr m);
+  void set_primitive(const PrimitiveDesc& d);
+  PrimitiveDesc primitive_desc() const;
+
+ private:
+  mutable MeshPtr mesh_;
+  mutable PrimitiveDesc built_;
+  bool custom_ = false;
+};
+
+}  // namespace gy

@@ -320,11 +320,13 @@ bool ScriptRunner::run_instant(const ScriptCommand& c) {
 }
 
 namespace {
-// The lowest finger ids that no finger holds now.
+// The lowest finger ids that no finger holds now (a finger that ended last frame is gone).
 std::vector<int> free_fingers(const Input& in, int count) {
   std::vector<int> ids;
-  for (int id = 0; static_cast<int>(ids.size()) < count; ++id)
-    if (!in.find_touch(id)) ids.push_back(id);
+  for (int id = 0; static_cast<int>(ids.size()) < count; ++id) {
+    const Touch* t = in.find_touch(id);
+    if (!t || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Cancelled) ids.push_back(id);
+  }
   return ids;
 }
 }  // namespace

@@ -188,7 +188,6 @@ void UiSystem::layout() {
     if (auto* g = c->get<LayoutGroup>()) g->arrange(local);
     for (size_t i = 0; i < c->child_count(); ++i) layout_node(*c->child(i), local, xf, s);
   }
-  laid_out_frame_ = scene_.frame_count();
 }
 
 void UiSystem::layout_node(SceneObject& o, const Rect& parent_local, const Xform& parent_xf, float scale) {
@@ -235,7 +234,11 @@ SceneObject* UiSystem::hit(SceneObject& o, Vec2 p, const Rect& clip_in, bool has
 }
 
 SceneObject* UiSystem::widget_at(Vec2 p) {
-  if (laid_out_frame_ != scene_.frame_count()) layout();
+  layout();
+  return topmost_at(p);
+}
+
+SceneObject* UiSystem::topmost_at(Vec2 p) {
   auto canvases = sorted_canvases();
   for (size_t i = canvases.size(); i-- > 0;)
     if (SceneObject* h = hit(*canvases[i], p, Rect{}, false)) return h;
@@ -261,7 +264,7 @@ void UiSystem::pointer_down(int id, Vec2 pos) {
   Pointer ptr;
   ptr.id = id;
   ptr.position = ptr.press_position = pos;
-  SceneObject* target = widget_at(pos);
+  SceneObject* target = topmost_at(pos);
   ptr.on_ui = target != nullptr;
   if (target) {
     ptr.press = nearest_handler(target, takes_press);
@@ -328,7 +331,7 @@ void UiSystem::pointer_up(int id, Vec2 pos, bool cancelled) {
     if (o && o->active_in_hierarchy())
       if (auto* pe = o->get<PointerEvents>()) pe->on_release.invoke(*o);
   if (!cancelled && ptr.eligible_for_click && ptr.press && ptr.press->active_in_hierarchy()) {
-    SceneObject* under = widget_at(pos);
+    SceneObject* under = topmost_at(pos);
     if (under && nearest_handler(under, takes_press) == ptr.press.get())
       if (PointerHandler* h = handler_on(ptr.press.get(), takes_press)) h->pointer_click(ev);
   }
@@ -354,7 +357,7 @@ void UiSystem::dispatch() {
   if (input_->get_mouse_button(kMouseLeft) && input_->mouse_delta() != Vec2(0)) pointer_move(kMousePointer, m);
   if (input_->get_mouse_button_up(kMouseLeft)) pointer_up(kMousePointer, m, false);
   if (input_->mouse_scroll() != Vec2(0))
-    if (SceneObject* o = nearest_handler(widget_at(m), takes_scroll))
+    if (SceneObject* o = nearest_handler(topmost_at(m), takes_scroll))
       handler_on(o, takes_scroll)->scroll(input_->mouse_scroll());
   handle_keyboard();
 }

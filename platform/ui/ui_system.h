@@ -4,6 +4,7 @@
 //   Input input;  UiSystem ui(scene, &input);
 //   scene.add_system(&input);  scene.add_system(&ui);
 //   renderer.add_overlay(ui.overlay());      // in a window; headless, nothing is drawn
+//   ...  scene.remove_system(&ui) before the interface goes (as with every scene system)
 //
 // Each frame, right after the Input has taken its events, the interface lays itself out and hands
 // presses, drags, the mouse wheel and typed text to the widgets under the pointers; so every
@@ -129,6 +130,7 @@ class UiSystem : public SceneSystem {
   std::vector<SceneObject*> sorted_canvases();
   void layout_node(SceneObject& o, const Rect& parent_local, const Xform& parent_xf, float scale);
   SceneObject* hit(SceneObject& o, Vec2 p, const Rect& clip, bool has_clip);
+  SceneObject* topmost_at(Vec2 p);  // on the current layout
   void draw_node(SceneObject& o, float scale, bool has_clip, Rect clip, DrawList& out);
   void draw_image(SceneObject& o, float scale, const Rect& r, bool has_clip, const Rect& clip, DrawList& out);
   void draw_text(SceneObject& o, float scale, const Rect& r, bool has_clip, const Rect& clip, DrawList& out);
@@ -146,7 +148,6 @@ class UiSystem : public SceneSystem {
   SpriteLibrary sprites_;
   DrawList draw_list_;
   std::unique_ptr<GlPainter> painter_;
-  long long laid_out_frame_ = -1;
   Rect screen_rect_fallback_;  // while drawing: the rectangle of the nearest object that has one
 };
 

@@ -1,0 +1,391 @@
+#include "platform/physics/physics_world.h"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <algorithm>
+
+#include "platform/physics/world_impl.h"
+
+namespace gy {
+namespace physics_detail {
+
+namespace {
+
+const ColliderRec* collider_of_shape(const btCollisionShape* s) {
+  return s ? static_cast<const ColliderRec*>(s->getUserPointer()) : nullptr;
+}
+
+// The collider a wrapper stands for: a compound's child carries its collider; a triangle of a
+// mesh is found through its parent wrapper.
+const ColliderRec* collider_of_wrapper(const btCollisionObjectWrapper* w) {
+  for (; w; w = w->m_parent)
+    if (const ColliderRec* c = collider_of_shape(w->getCollisionShape())) return c;
+  return nullptr;
+}
+
+// Child pairs of compounds: layers and ignored pairs are per collider.
+bool child_pair_callback(const btCollisionShape* s0, const btCollisionShape* s1) {
+  const ColliderRec* a = collider_of_shape(s0);
+  const ColliderRec* b = collider_of_shape(s1);
+  if (!a || !b || a->impl != b->impl) return true;
+  return a->impl->colliders_may_touch(*a, *b);
+}
+
+// Materials combine by their average; bumps on the inner edges of static meshes are smoothed.
+bool contact_added_callback(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                            const btCollisionObjectWrapper* w1, int part1, int index1) {
+  const ColliderRec* a = collider_of_wrapper(w0);
+  const ColliderRec* b = collider_of_wrapper(w1);
+  if (a && b) {
+    cp.m_combinedFriction = 0.5f * (a->comp->friction + b->comp->friction);
+    cp.m_combinedRestitution = 0.5f * (a->comp->bounciness + b->comp->bounciness);
+  }
+  auto smooth = [&](const btCollisionObjectWrapper* mesh, const btCollisionObjectWrapper* other, int part, int index) {
+    const btCollisionShape* root = mesh->getCollisionObject()->getCollisionShape();
+    if (root && root->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+        static_cast<const btBvhTriangleMeshShape*>(root)->getTriangleInfoMap())
+      btAdjustInternalEdgeContacts(cp, mesh, other, part, index);
+  };
+  if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE) smooth(w1, w0, part1, index1);
+  (void)index0;
+  return true;
+}
+
+void install_callbacks() {
+  gCompoundChildShapePairCallback = child_pair_callback;
+  gCompoundCompoundChildShapePairCallback = child_pair_callback;
+  gContactAddedCallback = contact_added_callback;
+}
+
+}  // namespace
+
+void DynamicsWorld::integrateTransforms(btScalar dt) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody* rb = m_nonStaticRigidBodies[i];
+    if (rb->isStaticOrKinematicObject() || !rb->isActive()) continue;
+    const BodyRec* rec = static_cast<Body*>(rb)->rec;
+    if (!rec) continue;
+    const btScalar cap = rec->max_angular_velocity;
+    const btVector3 w = rb->getAngularVelocity();
+    const btScalar w2 = w.length2();
+    if (cap >= 0 && w2 > cap * cap) rb->setAngularVelocity(w * (cap / btSqrt(w2)));
+  }
+  btDiscreteDynamicsWorld::integrateTransforms(dt);
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  return world_.pair_allowed(static_cast<btCollisionObject*>(p0->m_clientObject),
+                             static_cast<btCollisionObject*>(p1->m_clientObject));
+}
+
+Impl::Impl(PhysicsWorld& o, Scene& s) : owner(o), scene(s) {
+  install_callbacks();
+  config = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+  world->setGravity(gravity);
+  filter = std::make_unique<PairFilter>(*this);
+  world->getPairCache()->setOverlapFilterCallback(filter.get());
+  world->setForceUpdateAllAabbs(false);
+  world->getSolverInfo().m_numIterations = 10;
+  for (uint32_t& row : layer_matrix) row = 0xffffffffu;
+}
+
+Impl::~Impl() {
+  for (auto& j : joints) {
+    destroy_constraint(*j);
+    set_rec(j->comp, nullptr);
+  }
+  for (auto& c : colliders) {
+    remove_object(*c);
+    set_rec(c->comp, nullptr);
+  }
+  for (auto& b : bodies) {
+    remove_body_from_world(*b);
+    set_rec(b->comp, nullptr);
+  }
+  joints.clear();
+  colliders.clear();
+  bodies.clear();
+  world.reset();
+}
+
+// ---- registration ----
+
+void Impl::add(Component* c) {
+  if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+    if (rec(rb)) return;
+    auto r = std::make_unique<BodyRec>();
+    r->impl = this;
+    r->comp = rb;
+    r->id = next_id++;
+    r->tag.kind = Kind::Body;
+    r->tag.body = r.get();
+    set_rec(rb, r.get());
+    bodies.push_back(std::move(r));
+  } else if (auto* col = dynamic_cast<Collider*>(c)) {
+    if (rec(col)) return;
+    auto r = std::make_unique<ColliderRec>();
+    r->impl = this;
+    r->comp = col;
+    r->id = next_id++;
+    r->enabled_seen = col->enabled;
+    set_rec(col, r.get());
+    collider_by_id[r->id] = r.get();
+    colliders.push_back(std::move(r));
+  } else if (auto* j = dynamic_cast<Joint*>(c)) {
+    if (rec(j)) return;
+    auto r = std::make_unique<JointRec>();
+    r->impl = this;
+    r->comp = j;
+    r->id = next_id++;
+    set_rec(j, r.get());
+    joints.push_back(std::move(r));
+  } else {
+    return;
+  }
+  topology_dirty = true;
+}
+
+void Impl::remove(Component* c) {
+  if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+    if (BodyRec* r = rec(rb)) remove_body(r);
+  } else if (auto* col = dynamic_cast<Collider*>(c)) {
+    if (ColliderRec* r = rec(col)) remove_collider(r);
+  } else if (auto* j = dynamic_cast<Joint*>(c)) {
+    if (JointRec* r = rec(j)) remove_joint(r);
+  }
+}
+
+void Impl::remove_body(BodyRec* b) {
+  for (auto& j : joints)
+    if (j->a == b || j->b == b) {
+      destroy_constraint(*j);
+      j->rebuild = true;
+    }
+  for (ColliderRec* c : b->colliders) {
+    remove_object(*c);
+    c->owner = nullptr;
+    c->participating = false;
+    c->child = -1;
+    forget_touches(c->id);
+  }
+  b->colliders.clear();
+  b->solids.clear();
+  remove_body_from_world(*b);
+  if (b->compound) graveyard.push_back({{}, std::move(b->compound)});
+  set_rec(b->comp, nullptr);
+  std::erase_if(bodies, [&](auto& p) { return p.get() == b; });
+  topology_dirty = true;
+}
+
+void Impl::remove_collider(ColliderRec* c) {
+  if (BodyRec* b = c->owner) {
+    std::erase(b->colliders, c);
+    b->dirty = true;
+    // The compound still points at this shape until the body is rebuilt before the next use.
+    for (ColliderRec*& s : b->solids)
+      if (s == c) s = nullptr;
+  }
+  remove_object(*c);
+  graveyard.push_back({std::move(c->mesh), std::move(c->shape)});
+  forget_touches(c->id);
+  std::erase_if(ignored, [&](uint64_t k) { return uint32_t(k >> 32) == c->id || uint32_t(k) == c->id; });
+  collider_by_id.erase(c->id);
+  set_rec(c->comp, nullptr);
+  std::erase_if(colliders, [&](auto& p) { return p.get() == c; });
+  topology_dirty = true;
+}
+
+void Impl::remove_joint(JointRec* j) {
+  destroy_constraint(*j);
+  set_rec(j->comp, nullptr);
+  std::erase_if(joints, [&](auto& p) { return p.get() == j; });
+}
+
+// ---- filtering ----
+
+bool Impl::layer_bits_collide(uint32_t a, uint32_t b) const {
+  for (int i = 0; a; ++i, a >>= 1)
+    if ((a & 1u) && (layer_matrix[i] & b)) return true;
+  return false;
+}
+
+bool Impl::colliders_may_touch(const ColliderRec& a, const ColliderRec& b) const {
+  if (!(layer_matrix[a.layer & 31] & layer_bit(b.layer))) return false;
+  return ignored.empty() || !ignored.count(pair_key(a.id, b.id));
+}
+
+bool Impl::pair_allowed(const btCollisionObject* o0, const btCollisionObject* o1) const {
+  const Tag* a = tag_of(o0);
+  const Tag* b = tag_of(o1);
+  if (!a || !b) return false;
+  if (a->body && a->body == b->body) return false;  // parts of one body never meet
+  if (!a->body && !b->body) return false;           // scenery against scenery
+  const bool trigger = a->kind == Kind::Trigger || b->kind == Kind::Trigger;
+  if (!trigger) {
+    // Solid contacts need something that moves by the physics.
+    const bool a_dyn = a->kind == Kind::Body && !a->body->kinematic;
+    const bool b_dyn = b->kind == Kind::Body && !b->body->kinematic;
+    if (!a_dyn && !b_dyn) return false;
+  }
+  const uint32_t la = a->kind == Kind::Body ? a->body->layers : layer_bit(a->collider->layer);
+  const uint32_t lb = b->kind == Kind::Body ? b->body->layers : layer_bit(b->collider->layer);
+  if (!layer_bits_collide(la, lb)) return false;
+  if (a->collider && b->collider && !ignored.empty() && ignored.count(pair_key(a->collider->id, b->collider->id)))
+    return false;
+  return true;
+}
+
+uint64_t Impl::chain_stamp(const SceneObject* o, const SceneObject* stop) {
+  uint64_t h = 0x9E3779B97F4A7C15ull;
+  for (; o && o != stop; o = o->parent()) {
+    h ^= reinterpret_cast<uintptr_t>(o) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h ^= (o->pose_version() + 0x632BE59BD9B4E019ull) * 0xFF51AFD7ED558CCDull + (h << 6) + (h >> 2);
+  }
+  return h;
+}
+
+}  // namespace physics_detail
+
+using physics_detail::Impl;
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : impl_(std::make_unique<Impl>(*this, scene)) {
+  scene.add_system(this);
+  // Pick up what the scene already holds.
+  auto walk = [&](auto&& self, SceneObject* o) -> void {
+    for (auto& c : o->components())
+      if (c->created_ && !c->dead_) impl_->add(c.get());
+    for (auto& ch : o->children()) self(self, ch.get());
+  };
+  for (auto& r : scene.roots()) walk(walk, r.get());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  impl_->scene.remove_system(this);
+  impl_.reset();
+}
+
+PhysicsWorld* PhysicsWorld::of(const Scene& scene) {
+  for (SceneSystem* s : scene.systems())
+    if (auto* p = dynamic_cast<PhysicsWorld*>(s)) return p;
+  return nullptr;
+}
+
+Scene& PhysicsWorld::scene() const { return impl_->scene; }
+
+Vec3 PhysicsWorld::gravity() const { return physics_detail::gv(impl_->gravity); }
+
+void PhysicsWorld::set_gravity(Vec3 g) {
+  impl_->gravity = physics_detail::bt(g);
+  impl_->world->setGravity(impl_->gravity);
+  for (auto& b : impl_->bodies) {
+    b->mass = -1;  // re-apply gravity with the other properties
+    if (b->body) b->body->activate();
+  }
+}
+
+void PhysicsWorld::set_solver_iterations(int n) { impl_->world->getSolverInfo().m_numIterations = std::max(1, n); }
+
+void PhysicsWorld::ignore_layer_collision(int a, int b, bool ignore) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  const uint32_t before = impl_->layer_matrix[a];
+  if (ignore) {
+    impl_->layer_matrix[a] &= ~layer_bit(b);
+    impl_->layer_matrix[b] &= ~layer_bit(a);
+  } else {
+    impl_->layer_matrix[a] |= layer_bit(b);
+    impl_->layer_matrix[b] |= layer_bit(a);
+  }
+  if (before != impl_->layer_matrix[a]) {
+    // Every pair is judged again.
+    for (auto& body : impl_->bodies) body->dirty = true;
+    for (auto& c : impl_->colliders)
+      if (c->object && c->object_in_world) impl_->refresh_pairs(c->object.get());
+    impl_->topology_dirty = true;
+  }
+}
+
+bool PhysicsWorld::layers_collide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (impl_->layer_matrix[a] & layer_bit(b)) != 0;
+}
+
+void PhysicsWorld::ignore_collision(Collider* a, Collider* b, bool ignore) {
+  physics_detail::ColliderRec* ra = Impl::rec(a);
+  physics_detail::ColliderRec* rb = Impl::rec(b);
+  if (!ra || !rb || ra == rb) return;
+  const uint64_t key = Impl::pair_key(ra->id, rb->id);
+  const bool changed = ignore ? impl_->ignored.insert(key).second : impl_->ignored.erase(key) > 0;
+  if (!changed) return;
+  // Drop the pairs' cached contacts so the new rule applies at once.
+  for (physics_detail::ColliderRec* r : {ra, rb}) {
+    if (r->object && r->object_in_world) impl_->refresh_pairs(r->object.get());
+    if (r->owner && r->owner->body && r->owner->in_world) impl_->refresh_pairs(r->owner->body.get());
+  }
+  if (ignore) impl_->touching.erase(key);  // the pair ends without an exit call
+}
+
+bool PhysicsWorld::collision_ignored(const Collider* a, const Collider* b) const {
+  const physics_detail::ColliderRec* ra = Impl::rec(a);
+  const physics_detail::ColliderRec* rb = Impl::rec(b);
+  return ra && rb && impl_->ignored.count(Impl::pair_key(ra->id, rb->id)) > 0;
+}
+
+void PhysicsWorld::sync_transforms() {
+  impl_->poses_stale = true;
+  impl_->prepare_for_query();
+}
+
+long long PhysicsWorld::step_count() const { return impl_->steps; }
+
+PhysicsWorld::Stats PhysicsWorld::stats() const {
+  Stats s;
+  for (auto& b : impl_->bodies) s.bodies += b->in_world ? 1 : 0;
+  for (auto& c : impl_->colliders) {
+    if (!c->object_in_world) continue;
+    if (c->trigger)
+      ++s.triggers;
+    else
+      ++s.static_colliders;
+  }
+  for (auto& j : impl_->joints) s.joints += j->c ? 1 : 0;
+  for (auto& [k, t] : impl_->touching) (t.trigger ? s.trigger_pairs : s.contact_pairs)++;
+  return s;
+}
+
+void PhysicsWorld::physics_step(float dt) {
+  impl_->step(dt);
+  impl_->steps_this_frame++;
+}
+
+void PhysicsWorld::after_physics_step() { impl_->dispatch(); }
+
+void PhysicsWorld::begin_frame(float) {
+  impl_->poses_stale = true;
+  impl_->blend_poses();
+}
+
+void PhysicsWorld::end_frame() {
+  impl_->restore_poses();
+  impl_->poses_stale = true;
+}
+
+void PhysicsWorld::on_parent_changed(SceneObject*) { impl_->topology_dirty = true; }
+
+void PhysicsWorld::on_component_added(Component* c) { impl_->add(c); }
+
+void PhysicsWorld::on_object_removing(SceneObject* o) {
+  for (auto& c : o->components())
+    if (!c->dead_) impl_->remove(c.get());
+}
+
+void PhysicsWorld::on_component_removing(Component* c) { impl_->remove(c); }
+
+void PhysicsWorld::on_active_changed(SceneObject*) { impl_->topology_dirty = true; }
+
+}  // namespace gy

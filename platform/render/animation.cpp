@@ -160,8 +160,10 @@ ClipParseResult parse_clip(std::string_view text) {
 // ---- the player ----
 
 void Animation::ensure_clips() const {
-  if (parsed_) return;
+  if (parsed_ && parsed_texts_ == clip_texts) return;
   parsed_ = true;
+  parsed_texts_ = clip_texts;
+  clips_.clear();
   for (const std::string& t : clip_texts) {
     auto r = parse_clip(t);
     if (r.clip)
@@ -169,17 +171,21 @@ void Animation::ensure_clips() const {
     else
       std::fprintf(stderr, "Animation: %s\n", r.error.c_str());
   }
+  for (auto& c : code_clips_) {
+    auto same = std::find_if(clips_.begin(), clips_.end(), [&](auto& x) { return x->name == c->name; });
+    if (same != clips_.end())
+      *same = c;
+    else
+      clips_.push_back(c);
+  }
 }
 
 void Animation::add_clip(AnimationClip c) {
-  ensure_clips();
   auto p = std::make_shared<const AnimationClip>(std::move(c));
-  for (auto& existing : clips_)
-    if (existing->name == p->name) {
-      existing = p;
-      return;
-    }
-  clips_.push_back(std::move(p));
+  std::erase_if(code_clips_, [&](auto& x) { return x->name == p->name; });
+  code_clips_.push_back(std::move(p));
+  parsed_ = false;
+  ensure_clips();
 }
 
 const AnimationClip* Animation::find_clip(std::string_view name) const {

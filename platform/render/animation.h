@@ -105,8 +105,11 @@ struct Animation : ComponentOf<Animation> {
   const Layer* layer_of(std::string_view name) const;
   void apply();
 
+  // Clips from clip_texts (parsed again whenever the texts change) and clips added in code.
   mutable std::vector<std::shared_ptr<const AnimationClip>> clips_;
+  mutable std::vector<std::string> parsed_texts_;
   mutable bool parsed_ = false;
+  std::vector<std::shared_ptr<const AnimationClip>> code_clips_;
   std::vector<Layer> layers_;
   std::vector<Accum> accum_;
 };

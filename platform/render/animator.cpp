@@ -91,10 +91,14 @@ bool Animator::is_trigger_set(std::string_view name) const {
 
 void Animator::add_state(std::string name, std::string clip) {
   if (clip.empty()) clip = name;
-  states_.push_back({std::move(name), std::move(clip)});
+  code_states_.push_back({std::move(name), std::move(clip)});
+  built_ = false;
 }
 
-void Animator::add_transition(AnimatorTransition t) { transitions_.push_back(std::move(t)); }
+void Animator::add_transition(AnimatorTransition t) {
+  code_transitions_.push_back(std::move(t));
+  built_ = false;
+}
 
 const Animator::State* Animator::find_state(std::string_view name) const {
   for (auto& s : states_)
@@ -103,22 +107,27 @@ const Animator::State* Animator::find_state(std::string_view name) const {
 }
 
 void Animator::build() {
-  if (built_) return;
+  if (built_ && built_states_ == state_texts && built_transitions_ == transition_texts) return;
   built_ = true;
+  built_states_ = state_texts;
+  built_transitions_ = transition_texts;
+  states_.clear();
+  transitions_.clear();
   for (const std::string& s : state_texts) {
     const size_t eq = s.find('=');
-    if (eq == std::string::npos)
-      add_state(std::string(trim(s)));
-    else
-      add_state(std::string(trim(std::string_view(s).substr(0, eq))), std::string(trim(std::string_view(s).substr(eq + 1))));
+    const std::string name(trim(std::string_view(s).substr(0, eq)));
+    std::string clip = eq == std::string::npos ? name : std::string(trim(std::string_view(s).substr(eq + 1)));
+    if (!name.empty()) states_.push_back({name, clip.empty() ? name : clip});
   }
   for (const std::string& s : transition_texts) {
     std::string err;
     if (auto t = parse_transition(s, &err))
-      add_transition(std::move(*t));
+      transitions_.push_back(std::move(*t));
     else
       std::fprintf(stderr, "Animator: %s\n", err.c_str());
   }
+  states_.insert(states_.end(), code_states_.begin(), code_states_.end());
+  transitions_.insert(transitions_.end(), code_transitions_.begin(), code_transitions_.end());
 }
 
 void Animator::go_to(std::string_view name, float fade) {
@@ -133,17 +142,22 @@ void Animator::go_to(std::string_view name, float fade) {
   }
 }
 
-void Animator::on_create() {
+void Animator::on_create() { enter_default(); }
+
+void Animator::enter_default() {
   build();
-  if (state_.empty()) {
-    const std::string first = !default_state.empty() ? default_state : (states_.empty() ? "" : states_[0].name);
-    if (!first.empty()) go_to(first, 0);
-  }
+  if (!state_.empty()) return;
+  const std::string first = !default_state.empty() ? default_state : (states_.empty() ? "" : states_[0].name);
+  if (!first.empty()) go_to(first, 0);
 }
 
 void Animator::update(float) { evaluate(); }
 
 bool Animator::evaluate() {
+  if (state_.empty()) {
+    enter_default();
+    return false;
+  }
   build();
   for (const AnimatorTransition& t : transitions_) {
     if (t.from != "*" && t.from != state_) continue;

@@ -2,7 +2,8 @@
 // A small state machine over animation clips: named states (each may play a clip of the
 // Animation on the same object), bool parameters and triggers, and transitions between states
 // that fire when a parameter has a value or a trigger is set. A trigger stays set until a
-// transition uses it (or it is reset). At most one transition fires per frame tick.
+// transition uses it (or it is reset). At most one transition fires per frame tick. The machine
+// starts in the default state on creation (or at its first tick, when its states are set later).
 //
 // Content form:
 //   "states":      ["idle", "walk=walk_clip", "attack=swing"]   (NAME or NAME=CLIP; the clip
@@ -70,10 +71,15 @@ struct Animator : ComponentOf<Animator> {
     std::string clip;
   };
   void build();
+  void enter_default();
   const State* find_state(std::string_view name) const;
 
+  // Parsed from the texts (again whenever they change), then those added in code.
   std::vector<State> states_;
   std::vector<AnimatorTransition> transitions_;
+  std::vector<State> code_states_;
+  std::vector<AnimatorTransition> code_transitions_;
+  std::vector<std::string> built_states_, built_transitions_;
   std::vector<std::pair<std::string, bool>> bools_;
   std::vector<std::string> triggers_;
   std::string state_;

@@ -42,7 +42,7 @@ class Material {
   TexturePtr normal_map;
   Vec2 texture_scale{1, 1};
   Vec2 texture_offset{0, 0};
-  float smoothness = 0.25f;  // 0..1: size and strength of the sun's highlight
+  float smoothness = 0.2f;  // 0..1: tightness and strength of the sun's highlight
 
   // What the editor's colour capture and painting read and write.
   bool is_additive() const { return shader == ShaderKind::AdditiveParticle; }

@@ -30,7 +30,7 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
   Color emission{0, 0, 0, 1};
   std::string texture;                       // a builtin_texture() name, or ""
   std::string normal_map;
-  float smoothness = 0.25f;
+  float smoothness = 0.2f;
   Vec2 texture_scale{1, 1};
   bool cast_shadows = true;
   bool receive_shadows = true;

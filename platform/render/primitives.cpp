@@ -58,7 +58,9 @@ MeshPtr ring_solid(float radius, int segments, const std::vector<std::pair<float
     const auto [theta, offset] = rings[r];
     for (int s = 0; s <= S; ++s) {
       const float phi = 2 * kPi * s / S;
-      const Vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+      // Exact poles, so the rows that meet there lose their degenerate triangles.
+      const float st = std::abs(std::sin(theta)) < 1e-6f ? 0.0f : std::sin(theta);
+      const Vec3 n(st * std::cos(phi), std::cos(theta), st * std::sin(phi));
       b.v(n * radius + Vec3(0, offset, 0), n, {static_cast<float>(s) / S, 1 - r / total});
     }
   }

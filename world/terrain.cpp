@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/core/scene_object.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/primitives.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/core/bounds.h"
 #include "platform/core/math.h"
 
 namespace gy {
@@ -32,14 +33,7 @@ inline constexpr int kDefaultLayer = 0;
 inline constexpr uint32_t kAllLayers = 0xffffffffu;
 constexpr uint32_t layer_bit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
 
-// An axis-aligned box in world space.
-struct Bounds {
-  Vec3 min{0};
-  Vec3 max{0};
-  Vec3 center() const { return (min + max) * 0.5f; }
-  Vec3 size() const { return max - min; }
-  Vec3 extents() const { return (max - min) * 0.5f; }
-};
+// Bounds (an axis-aligned box) comes from platform/core/bounds.h.
 
 // One ray or sphere-cast hit. The pointers are valid until the end of the frame.
 struct RaycastHit {

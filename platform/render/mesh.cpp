@@ -11,16 +11,6 @@ uint64_t next_mesh_id() {
 }
 }  // namespace
 
-Bounds Bounds::transformed(const Mat4& m) const {
-  if (empty()) return {};
-  Bounds out;
-  for (int i = 0; i < 8; ++i) {
-    const Vec3 c((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
-    out.encapsulate(Vec3(m * Vec4(c, 1)));
-  }
-  return out;
-}
-
 Mesh::Mesh() : id_(next_mesh_id()) {}
 
 Mesh::Mesh(const Mesh& o)

@@ -10,34 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/bounds.h"
 #include "platform/core/math.h"
 #include "platform/render/gpu_slot.h"
 
 namespace gy {
-
-// An axis-aligned box. An empty box (no point added) has min > max.
-struct Bounds {
-  Vec3 min{1e30f};
-  Vec3 max{-1e30f};
-
-  static Bounds from_center_size(Vec3 center, Vec3 size) { return {center - size * 0.5f, center + size * 0.5f}; }
-  bool empty() const { return min.x > max.x; }
-  Vec3 center() const { return empty() ? Vec3(0) : (min + max) * 0.5f; }
-  Vec3 size() const { return empty() ? Vec3(0) : max - min; }
-  Vec3 extents() const { return size() * 0.5f; }
-  void encapsulate(Vec3 p) {
-    min = glm::min(min, p);
-    max = glm::max(max, p);
-  }
-  void encapsulate(const Bounds& b) {
-    if (!b.empty()) encapsulate(b.min), encapsulate(b.max);
-  }
-  bool contains(Vec3 p, float eps = 1e-4f) const {
-    return glm::all(glm::greaterThanEqual(p, min - eps)) && glm::all(glm::lessThanEqual(p, max + eps));
-  }
-  // The box around this box's eight corners after `m`.
-  Bounds transformed(const Mat4& m) const;
-};
 
 class Mesh {
  public:

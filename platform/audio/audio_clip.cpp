@@ -1,0 +1,1 @@
+#include "platform/audio/audio_clip.h"

@@ -1,0 +1,112 @@
+#include "platform/audio/synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gy::synth {
+
+namespace {
+
+constexpr float kTau = 6.28318530718f;
+
+std::shared_ptr<AudioClip> blank(const char* name, float seconds) {
+  auto c = std::make_shared<AudioClip>();
+  c->name = name;
+  c->sample_rate = kRate;
+  c->channels = 1;
+  c->samples.assign(static_cast<size_t>(std::max(seconds, 0.0f) * kRate), 0.0f);
+  return c;
+}
+
+// Fades the first and last few milliseconds.
+void soften(AudioClip& c, float attack = 0.004f, float release = 0.01f) {
+  const size_t n = c.samples.size();
+  const size_t a = std::min(n, static_cast<size_t>(attack * c.sample_rate));
+  const size_t r = std::min(n, static_cast<size_t>(release * c.sample_rate));
+  for (size_t i = 0; i < a; ++i) c.samples[i] *= static_cast<float>(i) / a;
+  for (size_t i = 0; i < r; ++i) c.samples[n - 1 - i] *= static_cast<float>(i) / r;
+}
+
+struct Noise {
+  uint32_t s;
+  float next() {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return (s & 0xFFFFFF) / static_cast<float>(0x800000) - 1.0f;
+  }
+};
+
+float wave_at(Wave w, float phase) {  // phase in cycles
+  const float p = phase - std::floor(phase);
+  switch (w) {
+    case Wave::Sine: return std::sin(kTau * p);
+    case Wave::Square: return p < 0.5f ? 0.8f : -0.8f;
+    case Wave::Saw: return 2 * p - 1;
+    case Wave::Triangle: return 4 * std::abs(p - 0.5f) - 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+ClipPtr tone(float frequency, float seconds, float volume, Wave wave) {
+  auto c = blank("tone", seconds);
+  for (size_t i = 0; i < c->samples.size(); ++i) c->samples[i] = volume * wave_at(wave, frequency * i / kRate);
+  soften(*c);
+  return c;
+}
+
+ClipPtr noise_burst(float seconds, float volume, uint32_t seed) {
+  auto c = blank("noise", seconds);
+  Noise n{seed ? seed : 1};
+  const float decay = 5.0f / std::max(seconds, 1e-3f);
+  for (size_t i = 0; i < c->samples.size(); ++i) c->samples[i] = volume * n.next() * std::exp(-decay * i / kRate);
+  soften(*c, 0.002f, 0.01f);
+  return c;
+}
+
+ClipPtr engine_hum(float seconds, float base, float volume) {
+  // Whole cycles of the fundamental, so the end meets the start.
+  const float cycles = std::max(1.0f, std::round(base * seconds));
+  seconds = cycles / base;
+  auto c = blank("engine", seconds);
+  const size_t n = c->samples.size();
+  for (size_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / n;  // 0..1 over the loop
+    const float ph = cycles * t;
+    // Firing pulses: harmonics with falling weight, a slow wobble of the second harmonic.
+    float v = 0.55f * wave_at(Wave::Sine, ph) + 0.3f * wave_at(Wave::Sine, 2 * ph + 0.1f * std::sin(kTau * 4 * t)) +
+              0.18f * wave_at(Wave::Saw, 3 * ph) + 0.08f * wave_at(Wave::Square, 4 * ph);
+    c->samples[i] = volume * v * 0.8f;
+  }
+  return c;
+}
+
+ClipPtr explosion(float seconds, float volume, uint32_t seed) {
+  auto c = blank("explosion", seconds);
+  Noise n{seed ? seed : 1};
+  float low = 0, phase = 0;
+  for (size_t i = 0; i < c->samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float env = std::exp(-3.5f * t / std::max(seconds, 1e-3f) * 1.5f);
+    low += (n.next() - low) * 0.04f;  // a one-pole low pass: a dull roar
+    phase += (70.0f * std::exp(-2.0f * t) + 25.0f) / kRate;
+    const float rumble = std::sin(kTau * phase);
+    c->samples[i] = std::clamp(volume * env * (2.2f * low + 0.6f * rumble), -1.0f, 1.0f);
+  }
+  soften(*c, 0.001f, 0.05f);
+  return c;
+}
+
+ClipPtr click(float volume) {
+  auto c = blank("click", 0.025f);
+  for (size_t i = 0; i < c->samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    c->samples[i] = volume * wave_at(Wave::Square, 1800.0f * t) * std::exp(-t * 250.0f);
+  }
+  soften(*c, 0.0005f, 0.003f);
+  return c;
+}
+
+}  // namespace gy::synth

@@ -5,6 +5,10 @@
 
 #include "app/localise.h"
 #include "editor/button_press.h"
+#include "editor/creator_tester.h"
+#include "editor/load_button.h"
+#include "editor/render_paint.h"
+#include "editor/save_names.h"
 #include "editor/ui_bridge.h"
 #include "machine/custom_button.h"
 #include "model/catalogue/machine_capture.h"
@@ -13,6 +17,7 @@
 #include "model/catalogue/settings_keys.h"
 #include "model/nrbf/machine_file.h"
 #include "platform/core/scene.h"
+#include "platform/render/mesh_renderer.h"
 #include "platform/services/services.h"
 
 namespace gy {
@@ -20,16 +25,107 @@ namespace gy {
 namespace fs = std::filesystem;
 
 constructor::constructor() {
+  // Start-up and loading.
   on("Loading", &constructor::LoadingMessage);
   on("Help_q_Yes", &constructor::Help_q_Yes);
   on("Help_q_No", &constructor::Help_q_No);
   on("CloseNewHelps", &constructor::CloseNewHelps);
   on("PonMes", &constructor::PonMes);
   on("QuitGame", &constructor::QuitGame);
+  on("RecenterCamera", &constructor::RecenterCamera);
+  // Placing and removing.
   on("Changeobj", &constructor::Changeobj);
+  on("CanCreate", &constructor::CanCreate);
+  on("rotate", &constructor::rotate);
+  on("rotate_ten", &constructor::rotate_ten);
+  on("rotatex_ten", &constructor::rotatex_ten);
+  on("Create", &constructor::Create);
+  on("destr", &constructor::destr);
+  on("RenoveQ", &constructor::RenoveQ);
+  on("RemoveAll", &constructor::RemoveAll);
+  on("RemoveAllCansel", &constructor::RemoveAllCansel);
+  on("BuildNatification", &constructor::BuildNatification);
+  on("CloseBuildNatification", &constructor::CloseBuildNatification);
+  on("RemoveBuildNatification", &constructor::RemoveBuildNatification);
+  // Saving and the library.
+  on("Save", &constructor::Save);
+  on("EnterEnded", &constructor::EnterEnded);
+  on("SaveCar", &constructor::SaveCar);
+  on("Load", &constructor::Load);
+  on("Remove", &constructor::Remove);
+  on("CenselLoad", &constructor::CenselLoad);
+  on("OpenUsersMechs", &constructor::OpenUsersMechs);
+  on("CloseUserMecs", &constructor::CloseUserMecs);
+  on("LeftPage", &constructor::LeftPage);
+  on("RightPage", &constructor::RightPage);
+  on("SortByRating", &constructor::SortByRating);
+  on("SortByDate", &constructor::SortByDate);
+  on("AlreadyCloseMess", &constructor::AlreadyCloseMess);
+  on("SendApparatButton", &constructor::SendApparatButton);
+  on("BanControl", &constructor::BanControl);
+  on("CloseTwentyBan", &constructor::CloseTwentyBan);
+  on("BanSendOk", &constructor::BanSendOk);
+  on("BanSendRemove", &constructor::BanSendRemove);
+  on("CanselSendApparat", &constructor::CanselSendApparat);
+  on("BaySendApparat", &constructor::BaySendApparat);
+  on("StateInput", &constructor::StateInput);
+  on("SendMech", &constructor::SendMech);
+  // Painting.
+  on("OpenColorPaint", &constructor::OpenColorPaint);
+  on("CloseColorPaint", &constructor::CloseColorPaint);
+  on("SetColor", &constructor::SetColor);
+  on("OpenPalette", &constructor::OpenPalette);
+  on("ClosePalette", &constructor::ClosePalette);
+  on("PickColor", &constructor::PickColor);
+  on("Setblack", &constructor::Setblack);
+  // Money, unlocking and fuel.
   on("UpdateMoney", &constructor::UpdateMoney);
+  on("AddMoney", &constructor::AddMoney);
+  on("TakeMoney", &constructor::TakeMoney);
+  on("TrueBayItem", &constructor::TrueBayItem);
+  on("CanselTrueBayItem", &constructor::CanselTrueBayItem);
+  on("CanselNoMoney", &constructor::CanselNoMoney);
+  on("OpenShop", &constructor::OpenShop);
+  on("CloseShop", &constructor::CloseShop);
+  on("TrueBayGold", &constructor::TrueBayGold);
+  on("TrueGetFreeGold", &constructor::TrueGetFreeGold);
+  on("GetMoneyBack", &constructor::GetMoneyBack);
   on("BayNoSilverOnLoad", &constructor::BayNoSilverOnLoad);
+  on("TrueBaySilverSkin", &constructor::TrueBaySilverSkin);
+  on("CanselBaySilverSkin", &constructor::CanselBaySilverSkin);
+  on("UnlockSilverSkin", &constructor::UnlockSilverSkin);
   on("CanselNoSilverLoad", &constructor::CanselNoSilverLoad);
+  on("OfferCost", &constructor::OfferCost);
+  on("TrueGetOffer", &constructor::TrueGetOffer);
+  on("CanselOffer", &constructor::CanselOffer);
+  on("GetOffer", &constructor::GetOffer);
+  on("GetInfFuelTrue", &constructor::GetInfFuelTrue);
+  on("FuelGetInf", &constructor::FuelGetInf);
+  on("FuelGetFree", &constructor::FuelGetFree);
+  on("CloseFuelWindow", &constructor::CloseFuelWindow);
+  on("AdError", &constructor::AdError);
+  // Drive controls.
+  on("Rool", &constructor::Rool);
+  on("RoolBack", &constructor::RoolBack);
+  on("TurnLeft", &constructor::TurnLeft);
+  on("TurnRight", &constructor::TurnRight);
+  on("FunUp", &constructor::FunUp);
+  on("FunDowm", &constructor::FunDowm);
+  on("TFire", &constructor::TFire);
+  on("FireEnd", &constructor::FireEnd);
+  // Menus and help.
+  on("OpemMenu", &constructor::OpemMenu);
+  on("CloseMenu", &constructor::CloseMenu);
+  on("OpenGraphics", &constructor::OpenGraphics);
+  on("CloseGraphics", &constructor::CloseGraphics);
+  on("OpenObjHelp", &constructor::OpenObjHelp);
+  on("CloseObjHelp", &constructor::CloseObjHelp);
+  on("OpenShareMenu", &constructor::OpenShareMenu);
+  on("CloseShareMenu", &constructor::CloseShareMenu);
+  on("ShareImage", &constructor::ShareImage);
+  on("RateGame", &constructor::RateGame);
+  on("OpenSite", &constructor::OpenSite);
+  on("OpenRulezz", &constructor::OpenRulezz);
 }
 
 void constructor::fields(FieldVisitor& f) {
@@ -51,6 +147,9 @@ void constructor::fields(FieldVisitor& f) {
   f("destroing_text_id", destroing_text_id);
   f("zooming_id", zooming_id);
   f("back_text_id", back_text_id);
+  f("store_url", store_url);
+  f("support_mail", support_mail);
+  f("rules_url", rules_url);
 }
 
 Services& constructor::services() const { return *scene().services(); }
@@ -134,8 +233,8 @@ void constructor::find_objects() {
   wats_new = at("wats_new");
   offer_window = at("offer");
   offet_cost = at("offer/cost");
-  bay_send_window = at("offer/send_cost");
-  sender_input_window = at("offer/sender_nick");
+  bay_send_window = at("send_cost");
+  sender_input_window = at("sender_nick");
   color_paint = at("color_paint");
   palette = at("color_paint/palette");
   color_buttons = at("color_paint/color_buttons");
@@ -151,8 +250,13 @@ void constructor::find_objects() {
 
 void constructor::on_create() {
   Settings& st = services().settings();
-  // 1. Bind to the scene.
+  // 1. Bind to the scene. The root's material at start is its plain material.
   find_objects();
+  render_paint_ = std::make_shared<RenderPaint>(*this);
+  paint = render_paint_.get();
+  if (root_obj)
+    if (auto* r = root_obj->get<MeshRenderer>()) render_paint_->remember_plain(root_material, r->shared_material());
+  prepare_palette();
   // 2.
   start_routine(GetText());
   // 3. A store that was never initialised is wiped and started afresh.
@@ -205,6 +309,12 @@ std::string constructor::unit_name(int index) const {
   return {};
 }
 
+std::string constructor::obj_help_text(int index) const {
+  if (local)
+    if (auto* l = local->get<localise>()) return l->obj_help(index);
+  return {};
+}
+
 Routine constructor::GetText() {
   co_await wait(0.1);
   share_text = general_text(share_text_id);
@@ -214,11 +324,6 @@ Routine constructor::GetText() {
   destroing_text = general_text(destroing_text_id);
   zooming_text = general_text(zooming_id);
   back_text = general_text(back_text_id);
-}
-
-void constructor::destroy_preview() {
-  if (prewiev_object) scene().remove(prewiev_object.get());
-  prewiev_object = ObjRef();
 }
 
 Routine constructor::CreateButtons() {
@@ -303,64 +408,6 @@ void constructor::PonMes() {
 
 void constructor::QuitGame() { services().quit(); }
 
-void constructor::Changeobj(int index) {
-  if (state != "constructor") return;
-  if (index < 0 || static_cast<size_t>(index) >= objs.size() || !objs[static_cast<size_t>(index)]) return;
-  SceneObject* entry = objs[static_cast<size_t>(index)].get();
-  auto* mi = entry->get<menu_image>();
-  if (!mi) return;
-  if (!mi->bayed) {
-    // A locked entry asks to be unlocked instead.
-    if (mi->silver) {
-      show(true_bay_silver_skin);
-      state = "true_bay_silver_skin";
-    } else {
-      temp_bay_item_index = index;
-      temp_cost = mi->cost;
-      show(bay_item_window);
-      state = "true_bai_item";
-    }
-    return;
-  }
-  destroy_preview();
-  obj = entry;
-  obj_index = index;
-  obj_priwiev = mi->obj_prewiev;
-  if (obj_image) set_sprite(obj_image.get(), mi->img);
-}
-
-void constructor::UpdateMoney() {
-  gold = keys::get_int(services().settings(), keys::Money);
-  if (gold_vis) set_text(gold_vis.get(), std::to_string(gold));
-}
-
-void constructor::GetFuel() {
-  Settings& st = services().settings();
-  if (keys::get_int(st, keys::InfFuel) == 1) inf_fuel = true;
-  const auto now = services().now();
-  int64_t f = fuel_recovery_time;
-  if (keys::has(st, keys::Fuel))
-    if (auto v = parse_packed(keys::get_text(st, keys::Fuel))) f = *v;
-  int64_t then_ticks = utc_ticks(now);
-  if (keys::has(st, keys::FuelTime))
-    if (auto v = parse_packed(keys::get_text(st, keys::FuelTime))) then_ticks = unpack(*v).ticks;
-  const int64_t now_ticks = unpack(pack_local(now)).ticks;
-  fuel = f + (now_ticks / kTicksPerMillisecond - then_ticks / kTicksPerMillisecond);
-  if (fuel > fuel_recovery_time || inf_fuel) fuel = fuel_recovery_time;
-}
-
-void constructor::BayNoSilverOnLoad() {
-  hide(no_silver_skin);
-  state = "true_bay_silver_skin";
-  show(true_bay_silver_skin);
-}
-
-void constructor::CanselNoSilverLoad() {
-  temp_load_mech_with_silver.clear();
-  hide(no_silver_skin);
-  state = "constructor";
-}
-
 void constructor::restore_buttons(const nrbf::machine& m) {
   if (!game_gui) return;
   for (auto* b : game_gui->get_all_in_children<custom_button_component>(true)) scene().remove(b->object());
@@ -383,22 +430,25 @@ void constructor::restore_buttons(const nrbf::machine& m) {
 
 Routine constructor::Loading(std::string name) {
   Services& sv = services();
+  // A later load takes over: an earlier one still placing its blocks stops at its next step.
+  const int generation = ++loading_generation_;
   // 1-3. Clear the stage: the root keeps only its own anchors.
   show(constructor_gui);
   hide(load_gui);
   destroy_preview();
-  SceneObject* root = root_obj.get();
-  if (root) {
-    for (auto& c : root->children())
-      if (c->name != "joint") scene().remove(c.get());
-    if (paint) paint->set_plain_material(*root, root_material);
-  }
-  can_build_ban = false;
+  renders.clear();
+  start_materials.clear();
+  startColor.clear();
+  temp_obj = ObjRef();
+  clear_machine();
 
-  const fs::path file = sv.data().saves() / (name + ".rgm");
+  // A name that is not a plain file name of the saves folder names no machine.
+  const bool valid = is_save_name(name);
+  const fs::path file = sv.data().saves() / (valid ? name + ".rgm" : std::string("-"));
   std::error_code ec;
-  const bool exists = fs::exists(file, ec);
+  const bool exists = valid && fs::is_regular_file(file, ec);
   // 4. A named machine whose file is gone.
+  if (!valid) sv.log("refused to load a machine named \"" + name + "\": not a file name of the saves folder");
   if (!exists && name != "temp") {
     state = "mes";
     show(mes);
@@ -436,6 +486,10 @@ Routine constructor::Loading(std::string name) {
         SceneObject* inst = scene().spawn(*t, Vec3(0), identity_quat(), nullptr);
         ObjRef keep(inst);
         co_await wait(0.01);
+        if (generation != loading_generation_) {
+          if (keep) scene().remove(keep.get());
+          co_return;
+        }
         if (!keep || !root_obj) continue;
         inst->name = t->name;
         const size_t i = static_cast<size_t>(o);
@@ -472,6 +526,8 @@ Routine constructor::Loading(std::string name) {
 
 void register_editor_components(ComponentRegistry& r) {
   register_component<constructor>(r);
+  register_component<creator_tester>(r);
+  register_component<load_button>(r);
   register_component<ButtonPress>(r);
   register_component<anumator_reanimate>(r);
 }

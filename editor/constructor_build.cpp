@@ -1,0 +1,270 @@
+// Building and removing: the selected block, its preview on an anchor, turning, placing, the
+// removal mode with its red highlight, removing everything, and the foreign-block flag.
+#include "editor/constructor.h"
+#include "editor/creator_tester.h"
+#include "editor/ui_bridge.h"
+#include "machine/custom_button.h"
+#include "model/catalogue/machine_capture.h"
+#include "model/catalogue/menu_image.h"
+#include "platform/core/scene.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace gy {
+
+namespace {
+
+// Previews keep off the default ray layer, so a tap reaches the anchors behind them.
+constexpr int kPreviewLayer = 2;
+
+void set_layer(SceneObject& o, int layer) {
+  o.layer = layer;
+  for (auto& c : o.children()) set_layer(*c, layer);
+}
+
+}  // namespace
+
+void constructor::Changeobj(int index) {
+  if (state != "constructor") return;
+  if (index < 0 || static_cast<size_t>(index) >= objs.size() || !objs[static_cast<size_t>(index)]) return;
+  SceneObject* entry = objs[static_cast<size_t>(index)].get();
+  auto* mi = entry->get<menu_image>();
+  if (!mi) return;
+  if (!mi->bayed) {
+    // A locked entry asks to be unlocked instead.
+    if (mi->silver) {
+      show(true_bay_silver_skin);
+      state = "true_bay_silver_skin";
+    } else {
+      temp_bay_item_index = index;
+      temp_cost = mi->cost;
+      show(bay_item_window);
+      state = "true_bai_item";
+    }
+    return;
+  }
+  destroy_preview();
+  obj = entry;
+  obj_index = index;
+  obj_priwiev = mi->obj_prewiev;
+  if (obj_image) set_sprite(obj_image.get(), mi->img);
+}
+
+void constructor::destroy_preview() {
+  if (prewiev_object) scene().remove(prewiev_object.get());
+  prewiev_object = ObjRef();
+  can_create = false;
+}
+
+void constructor::show_preview_on(SceneObject* anchor) {
+  temp_hit_obj = anchor;
+  // A preview that moved has no verdict until its tester has looked again.
+  can_create = false;
+  if (prewiev_object) {
+    prewiev_object->set_pose(anchor->position(), anchor->rotation());
+    return;
+  }
+  if (!obj_priwiev) return;
+  std::shared_ptr<SceneObject> tree = obj_priwiev->clone();
+  set_layer(*tree, kPreviewLayer);
+  if (!tree->get<creator_tester>()) tree->add<creator_tester>();
+  tree->set_local_position(anchor->position());
+  tree->set_local_rotation(anchor->rotation());
+  prewiev_object = scene().adopt(std::move(tree), nullptr);
+}
+
+void constructor::CanCreate(bool ok) { can_create = ok; }
+
+void constructor::turn_preview(float degrees, Vec3 axis) {
+  if (state != "constructor" || !prewiev_object) return;
+  // About the preview's own axis.
+  inst_rotation = glm::normalize(prewiev_object->rotation() * angle_axis(degrees, axis));
+  prewiev_object->set_rotation(inst_rotation);
+  can_create = false;
+}
+
+void constructor::rotate() { turn_preview(90, Vec3(0, 0, 1)); }
+void constructor::rotate_ten() { turn_preview(10, Vec3(0, 0, 1)); }
+void constructor::rotatex_ten() { turn_preview(10, Vec3(1, 0, 0)); }
+
+void constructor::Create() {
+  if (state == "constructor") {
+    if (!prewiev_object || !can_create) return;
+    SceneObject* anchor = temp_hit_obj.get();
+    if (!anchor || !obj) return;
+    if (can_build_ban) BuildNatification();  // the notice opens; the block is placed all the same
+    inst_rotation = prewiev_object->rotation();
+    destroy_preview();
+    SceneObject* block = scene().spawn(*obj, anchor->position(), inst_rotation, anchor->parent());
+    block->name = obj->name;
+    if (auto* mi = block->get<menu_image>()) mi->block_id = device_id;
+    temp_obj = ObjRef();
+    can_create = false;
+    recheck_custom_buttons();
+  } else if (state == "destroy") {
+    if (!temp_obj) return;
+    scene().remove(temp_obj.get());
+    temp_obj = ObjRef();
+    start_routine(CheckBuildBan());
+    renders.clear();
+    start_materials.clear();
+    startColor.clear();
+    start_routine(recheck_after_removal());
+  }
+}
+
+void constructor::recheck_custom_buttons() {
+  if (!game_gui) return;
+  for (auto* b : game_gui->get_all_in_children<custom_button_component>(true)) {
+    show(game_gui);
+    b->obj().send("ReCheckIndexis");
+  }
+}
+
+Routine constructor::recheck_after_removal() {
+  co_await next_frame();  // removed objects are gone at the end of the frame
+  recheck_custom_buttons();
+}
+
+// ---- removal ----
+
+void constructor::choose_for_removal(SceneObject* h) {
+  temp_hit_obj = h;
+  SceneObject* candidate = h;
+  if (h->name == "joint") {
+    candidate = h->parent();
+    if (candidate && candidate->name == "owheel") candidate = candidate->parent();
+  } else if (h->name == "owheel") {
+    candidate = h->parent();
+  }
+  // The root body itself is never removed.
+  if (!candidate || candidate == root_obj.get()) return;
+  temp_obj = candidate;
+  ClearPaint();
+  PaintForDestroy(candidate);
+}
+
+void constructor::PaintForDestroy(SceneObject* block) {
+  // A block may draw with a pooled material that other blocks share: it gets a red copy, and
+  // its own material back afterwards.
+  for (MeshRenderer* r : block->get_all_in_children<MeshRenderer>()) {
+    const MaterialPtr m = r->shared_material();
+    renders.push_back(r->object());
+    start_materials.push_back(m);
+    startColor.push_back(m->visible_color());
+    MaterialPtr red = m->clone();
+    red->set_main_color(Color{1, 0, 0, 1});
+    if (red->is_additive()) red->set_tint_color(Color{1, 0, 0, 1});
+    r->set_shared_material(red);
+  }
+}
+
+void constructor::ClearPaint() {
+  for (size_t i = 0; i < renders.size(); ++i)
+    if (SceneObject* o = renders[i].get())
+      if (auto* r = o->get<MeshRenderer>()) r->set_shared_material(start_materials[i]);
+  renders.clear();
+  start_materials.clear();
+  startColor.clear();
+}
+
+void constructor::destr() {
+  if (state == "constructor") {
+    for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &menu_button, &obj_image, &recenter_button,
+                    &colors_button, &gold_obj})
+      hide(*o);
+    show(del_help);
+    show(remove_all_button);
+    set_text(button_state_text.get(), building_text);
+    set_text(build_del_text.get(), destroing_text);
+    state = "destroy";
+    destroy_preview();
+  } else if (state == "destroy") {
+    ClearPaint();
+    temp_obj = ObjRef();
+    for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &menu_button, &obj_image, &recenter_button,
+                    &colors_button, &gold_obj})
+      show(*o);
+    hide(del_help);
+    hide(remove_all_button);
+    set_text(button_state_text.get(), destroy_text);
+    set_text(build_del_text.get(), build_text);
+    state = "constructor";
+  } else if (state == "help") {
+    // The help pages demonstrate the two buttons: only their labels change.
+    if (get_text(button_state_text.get()) == destroy_text) {
+      set_text(button_state_text.get(), building_text);
+      set_text(build_del_text.get(), destroing_text);
+    } else {
+      set_text(button_state_text.get(), destroy_text);
+      set_text(build_del_text.get(), build_text);
+    }
+  }
+}
+
+void constructor::clear_machine() {
+  if (SceneObject* root = root_obj.get()) {
+    for (auto& c : root->children())
+      if (c->name != "joint") scene().remove(c.get());
+    if (paint) paint->set_plain_material(*root, root_material);
+  }
+  can_build_ban = false;
+}
+
+void constructor::RenoveQ() {
+  if (state != "destroy") return;
+  show(remove_all_q);
+  state = "remove_all";
+}
+
+void constructor::RemoveAll() {
+  clear_machine();
+  renders.clear();
+  start_materials.clear();
+  startColor.clear();
+  temp_obj = ObjRef();
+  hide(remove_all_q);
+  state = "destroy";
+}
+
+void constructor::RemoveAllCansel() {
+  hide(remove_all_q);
+  state = "destroy";
+}
+
+// ---- the foreign-block flag ----
+
+void constructor::BuildNatification() {
+  if (state != "constructor") return;
+  show(build_natification);
+  state = "cant_build";
+}
+
+void constructor::CloseBuildNatification() {
+  hide(build_natification);
+  state = "constructor";
+}
+
+void constructor::RemoveBuildNatification() {
+  clear_machine();
+  hide(build_natification);
+  state = "constructor";
+}
+
+Routine constructor::CheckBuildBan() {
+  co_await wait(0.1);
+  can_build_ban = false;
+  if (!root_obj) co_return;
+  std::vector<ObjRef> blocks;
+  for (auto& c : root_obj->children())
+    if (c->name != "joint") blocks.emplace_back(c.get());
+  for (auto& b : blocks) {
+    if (!b || b->removal_pending()) continue;
+    auto* mi = b->get<menu_image>();
+    if (mi && mi->block_id != device_id) {
+      can_build_ban = true;
+      co_await next_frame();
+    }
+  }
+}
+
+}  // namespace gy

@@ -1,0 +1,203 @@
+// Painting: the paint colour from preset buttons or the palette picture and its sliders, and
+// painting a tapped block. Plain materials of one colour are shared through the pool.
+#include <cmath>
+
+#include "editor/constructor.h"
+#include "editor/render_paint.h"
+#include "editor/ui_bridge.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/sprites.h"
+#include "platform/ui/ui_system.h"
+
+namespace gy {
+
+namespace {
+
+// The built-in palette: hues from left to right, from white at the top through the full colour
+// to black at the bottom, and a grey strip at the right.
+std::shared_ptr<ui::Picture> make_palette(int w, int h) {
+  auto p = std::make_shared<ui::Picture>();
+  p->width = w;
+  p->height = h;
+  p->rgba.resize(static_cast<size_t>(w) * h * 4);
+  const int grey_from = w * 9 / 10;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float t = static_cast<float>(y) / static_cast<float>(h - 1);  // 0 top, 1 bottom
+      float rgb[3];
+      if (x >= grey_from) {
+        rgb[0] = rgb[1] = rgb[2] = 1 - t;
+      } else {
+        const float hue = 6.0f * static_cast<float>(x) / static_cast<float>(grey_from);
+        for (int k = 0; k < 3; ++k) {
+          // A hue wheel: each channel is a trapezoid over the six sectors.
+          const float d = std::fabs(std::fmod(hue + 6.0f - 2.0f * static_cast<float>(k), 6.0f) - 3.0f);
+          rgb[k] = std::clamp(d - 1.0f, 0.0f, 1.0f);
+        }
+        for (float& c : rgb) c = t < 0.5f ? 1 - (1 - c) * (t * 2) : c * (1 - (t - 0.5f) * 2);
+      }
+      uint8_t* px = p->rgba.data() + (static_cast<size_t>(y) * w + x) * 4;
+      for (int k = 0; k < 3; ++k) px[k] = static_cast<uint8_t>(std::lround(std::clamp(rgb[k], 0.0f, 1.0f) * 255));
+      px[3] = 255;
+    }
+  p->version = 1;
+  return p;
+}
+
+// A pixel of a picture by texture coordinates: (0, 0) is the bottom-left pixel; clamped.
+Color texture_pixel(const ui::Picture& p, int x, int y) {
+  if (p.width <= 0 || p.height <= 0) return Color{0, 0, 0, 1};
+  x = std::clamp(x, 0, p.width - 1);
+  y = std::clamp(y, 0, p.height - 1);
+  const uint8_t* px = p.rgba.data() + (static_cast<size_t>(p.height - 1 - y) * p.width + x) * 4;
+  return Color{px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
+}
+
+}  // namespace
+
+void constructor::prepare_palette() {
+  ui::UiSystem* u = ui::UiSystem::of(scene());
+  if (u) palette_picture_ = u->sprites().find(text_palette);
+  if (palette_picture_) return;
+  auto made = make_palette(300, 300);
+  palette_picture_ = made;
+  if (u && !text_palette.empty()) u->sprites().add(text_palette, made);
+}
+
+// ---- the window ----
+
+void constructor::OpenColorPaint() {
+  if (state != "constructor") return;
+  state = "color_paint";
+  hide(constructor_gui);
+  show(color_paint);
+}
+
+void constructor::CloseColorPaint() {
+  if (state != "color_paint") return;
+  state = "constructor";
+  show(constructor_gui);
+  hide(color_paint);
+}
+
+namespace {
+void set_sliders(constructor& c, Color col) {
+  set_slider_value(c.color_r.get(), col.r);
+  set_slider_value(c.color_g.get(), col.g);
+  set_slider_value(c.color_b.get(), col.b);
+  set_slider_value(c.color_a.get(), 1);
+  // The darkness slider is back at the top, so it may darken from there again.
+  c.old_a_value = 1;
+}
+}  // namespace
+
+void constructor::SetColor(const Arg& button) {
+  SceneObject* b = button.as_object();
+  // A preset button may also name itself (a call cannot carry an object).
+  if (!b && color_buttons) {
+    const std::string name = button.as_string();
+    if (!name.empty()) b = color_buttons->find(name);
+  }
+  SceneObject* swatch = b ? b->find("color") : nullptr;
+  if (!swatch) return;
+  color_p = image_color(swatch);
+  set_sliders(*this, color_p);
+}
+
+void constructor::OpenPalette() {
+  set_sliders(*this, color_p);
+  set_image_color(col_ind.get(), color_p);
+  hide(color_buttons);
+  show(palette);
+}
+
+void constructor::ClosePalette() {
+  show(color_buttons);
+  hide(palette);
+}
+
+void constructor::PickColor() {
+  if (!palette_picture_ || !palette_img) return;
+  Vec2 pointer(0);
+  if (Input* in = Input::of(scene())) {
+    if (in->is_touch_device())
+      pointer = in->touch_count() > 0 ? in->touch(0).position : Vec2(0);
+    else
+      pointer = in->mouse_position();
+  }
+  const auto p = local_point(palette_img.get(), pointer);
+  const Vec2 size = rect_size(palette_img.get());
+  if (!p || size.x <= 0 || size.y <= 0) return;
+  // The palette is sampled on a grid of 100 x 100 cells (a half rounds to the even cell).
+  const int u = static_cast<int>(std::nearbyint(p->x / (size.x / 100)));
+  const int v = static_cast<int>(std::nearbyint(p->y / (size.y / 100)));
+  const ui::Picture& pic = *palette_picture_;
+  color_p = texture_pixel(pic, u * (pic.width / 100), v * (pic.height / 100));
+  set_sliders(*this, color_p);
+  set_image_color(col_ind.get(), color_p);
+}
+
+void constructor::Setblack() {
+  const auto a = slider_value(color_a.get());
+  if (!a || *a >= old_a_value) return;
+  const float d = old_a_value - *a;
+  old_a_value = *a;
+  color_p.r -= d;
+  color_p.g -= d;
+  color_p.b -= d;
+  // The colour sliders follow, so the next frame's copy of them keeps the darker colour.
+  set_slider_value(color_r.get(), color_p.r);
+  set_slider_value(color_g.get(), color_p.g);
+  set_slider_value(color_b.get(), color_p.b);
+}
+
+void constructor::color_paint_frame() {
+  set_image_color(col_ind.get(), color_p);
+  set_image_color(main_color_ind.get(), color_p);
+  const auto r = slider_value(color_r.get()), g = slider_value(color_g.get()), b = slider_value(color_b.get());
+  if (r) color_p.r = *r;
+  if (g) color_p.g = *g;
+  if (b) color_p.b = *b;
+}
+
+// ---- painting a block ----
+
+void constructor::paint_pick(SceneObject* h) {
+  SceneObject* target = h;
+  if (h->name == "joint" && h->parent())
+    target = h->parent()->name == "owheel" ? h->parent()->parent() : h->parent();
+  else if (h->name == "owheel" && h->parent())
+    target = h->parent();
+  if (!target) return;
+  std::vector<SceneObject*> parts{target};
+  for (const char* n : {"owheel", "Cube", "spr"})
+    if (SceneObject* c = target->find(n)) parts.push_back(c);
+  if (SceneObject* w = target->find("owheel"))
+    if (auto* l = w->get<Light>()) l->color = color_p;
+  for (SceneObject* part : parts) {
+    auto* r = part->get<MeshRenderer>();
+    if (!r) continue;
+    const Material& current = *r->shared_material();
+    if (current.is_additive() && part->name != "parts") {
+      r->set_shared_material(recoloured(current, color_p, true));
+    } else {
+      MaterialPtr m = current.clone();
+      m->shader = ShaderKind::Lit;
+      m->set_main_color(color_p);
+      r->set_shared_material(CheckAwelableMaterial(std::move(m)));
+    }
+  }
+}
+
+MaterialPtr constructor::CheckAwelableMaterial(MaterialPtr m) {
+  if (!m) return m;
+  for (const MaterialPtr& p : paint_materials)
+    if (p && same_paint(*p, *m)) return p;
+  paint_materials.push_back(m);
+  return m;
+}
+
+}  // namespace gy

@@ -1,0 +1,61 @@
+#include "editor/render_paint.h"
+
+#include <cmath>
+
+#include "editor/constructor.h"
+#include "platform/render/light.h"
+#include "platform/render/mesh_renderer.h"
+
+namespace gy {
+
+bool same_paint(const Material& a, const Material& b) {
+  return std::fabs(a.color.r - b.color.r) < 0.01f && std::fabs(a.color.g - b.color.g) < 0.01f &&
+         std::fabs(a.color.b - b.color.b) < 0.01f && a.main_texture == b.main_texture && a.normal_map == b.normal_map;
+}
+
+MaterialPtr recoloured(const Material& m, Color c, bool tint) {
+  MaterialPtr copy = m.clone();
+  if (tint)
+    copy->set_tint_color(c);
+  else
+    copy->set_main_color(c);
+  return copy;
+}
+
+std::optional<Color> RenderPaint::captured_colour(const SceneObject& o) const {
+  auto* r = o.get<MeshRenderer>();
+  if (!r) return std::nullopt;
+  const Material& m = *r->shared_material();
+  return m.is_additive() ? m.get_tint_color() : m.main_color();
+}
+
+void RenderPaint::restore_colour(SceneObject& o, Color c) {
+  auto* r = o.get<MeshRenderer>();
+  if (!r) return;
+  const Material& m = *r->shared_material();
+  if (m.is_additive() && o.name != "parts") {
+    r->set_shared_material(recoloured(m, c, true));
+    if (auto* l = o.get<Light>()) l->color = c;
+  } else {
+    r->set_shared_material(recoloured(m, c, false));
+  }
+}
+
+MaterialPtr RenderPaint::plain(const std::string& name) const {
+  auto it = plain_.find(name);
+  return it == plain_.end() ? nullptr : it->second;
+}
+
+void RenderPaint::set_plain_material(SceneObject& o, const std::string& material) {
+  auto* r = o.get<MeshRenderer>();
+  MaterialPtr m = plain(material);
+  if (r && m) r->set_shared_material(m);
+}
+
+void RenderPaint::share_lit_materials(SceneObject& root) {
+  for (SceneObject* o : scene_index(root))
+    if (auto* r = o->get<MeshRenderer>())
+      if (r->shared_material()->shader == ShaderKind::Lit) r->set_shared_material(editor_.CheckAwelableMaterial(r->shared_material()));
+}
+
+}  // namespace gy

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "platform/core/scene_object.h"
 #include "platform/physics/world_impl.h"
 
@@ -52,9 +54,11 @@ void fill_hit(RaycastHit& h, const ColliderRec& c, Vec3 point, Vec3 normal, floa
 }
 
 // How far a ray may usefully go: up to the far side of everything in the world.
-float reach(const Impl& w, Vec3 origin, Vec3 dir, float max_distance) {
+float reach(const Impl& w, Vec3 origin, Vec3 dir, float max_distance, float inflate = 0) {
   btVector3 mn, mx;
   w.broadphase->getBroadphaseAabb(mn, mx);
+  mn -= btVector3(inflate, inflate, inflate);
+  mx += btVector3(inflate, inflate, inflate);
   float t_exit = std::numeric_limits<float>::infinity();
   float t_enter = 0;
   for (int i = 0; i < 3; ++i) {
@@ -87,7 +91,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
   std::vector<Found> found;
 
   RayCallback(const Impl& world, uint32_t m, QueryTriggers t, const btVector3& f, const btVector3& e)
-      : w(world), mask(m), triggers(t), from(f), to(e) {}
+      : w(world), mask(m), triggers(t), from(f), to(e) {
+    m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return object_wanted(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask, triggers);
@@ -234,9 +240,9 @@ bool PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction, float 
     return false;
   w.prepare_for_query();
   const Vec3 dir = glm::normalize(direction);
-  const float len = reach(w, origin, dir, max_distance + radius);
+  const float len = reach(w, origin, dir, max_distance, radius);
   if (len <= 0) return false;
-  const float travel = std::min(max_distance, len);
+  const float travel = len;
   btSphereShape sphere(radius);
   const btTransform from(btQuaternion::getIdentity(), bt(origin));
   const btTransform to(btQuaternion::getIdentity(), bt(origin + dir * travel));

@@ -79,6 +79,10 @@ class Input : public SceneSystem {
   // ---- Screen ----
   Vec2 screen_size() const { return screen_; }
   void set_screen_size(Vec2 pixels);
+  // A point of this Input's (origin bottom-left, y up) with the origin at the top-left and y down,
+  // as the window and the renderer's camera count pixels; and back.
+  Vec2 to_top_left(Vec2 p) const { return Vec2(p.x, screen_.y - 1 - p.y); }
+  Vec2 from_top_left(Vec2 p) const { return Vec2(p.x, screen_.y - 1 - p.y); }
 
   // ---- Feeding (tests, scripts) ----
   void touch_begin(int finger_id, Vec2 position);

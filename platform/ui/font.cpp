@@ -123,6 +123,15 @@ bool breaks_anywhere(char32_t c) {
   return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF) ||
          (c >= 0x20000 && c <= 0x2FFFF);
 }
+// Punctuation that never starts a line, and brackets that never end one.
+bool closes(char32_t c) {
+  static constexpr std::u32string_view set = U"!),.:;?]}\u3001\u3002\uFF01\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF1F\u300D\u300F\u3011\u2026\u00BB";
+  return set.find(c) != std::u32string_view::npos;
+}
+bool opens(char32_t c) {
+  static constexpr std::u32string_view set = U"([{\uFF08\u300C\u300E\u3010\u00AB";
+  return set.find(c) != std::u32string_view::npos;
+}
 }  // namespace
 
 TextLayout FontLibrary::layout(std::string_view text, float px, float max_width, float line_spacing) {
@@ -159,9 +168,10 @@ TextLayout FontLibrary::layout(std::string_view text, float px, float max_width,
         break;
       }
       x += adv;
-      if (is_space(c.cp)) last_break = i + 1;
-      else if (breaks_anywhere(c.cp)) last_break = i + 1;
-      if (i + 1 < chars.size() && breaks_anywhere(chars[i + 1].cp)) last_break = i + 1;
+      // May the line break between this character and the next?
+      const char32_t next = i + 1 < chars.size() ? chars[i + 1].cp : 0;
+      if (is_space(c.cp) || ((breaks_anywhere(c.cp) || breaks_anywhere(next)) && !closes(next) && !opens(c.cp)))
+        last_break = i + 1;
     }
     lines.emplace_back(begin, i);
     if (i >= chars.size()) break;

@@ -48,6 +48,9 @@ struct UiRect : ComponentOf<UiRect> {
   const Xform& to_screen() const { return xform_; }      // local units -> screen pixels
   Vec2 size() const { return local_.size; }              // canvas units
   bool laid_out() const { return laid_out_; }
+  // A screen point as a point of this rectangle's own units, relative to its pivot (where a child
+  // anchored at the pivot with that anchored_position would sit).
+  Vec2 screen_to_local(Vec2 screen) const { return xform_.inverse(screen); }
 
   // The rectangle in the parent's local units for a parent rectangle `parent` (the layout rule).
   Rect rect_in_parent(const Rect& parent) const;

@@ -36,6 +36,9 @@ TEST_F(UiFixture, AnchoredRectsFollowTheWindow) {
     const float s = row.scale, H = row.screen.y, W = row.screen.x;
     EXPECT_NEAR(ui.scale_of(corner), s, 1e-4f);
     expect_rect(corner->get<UiRect>()->rect(), {{10 * s, H - 110 * s}, {200 * s, 100 * s}}, "top-left corner");
+    const Vec2 local = corner->get<UiRect>()->screen_to_local(corner->get<UiRect>()->rect().center());
+    EXPECT_NEAR(local.x, 100, 1e-3f);  // from its top-left pivot, in canvas units
+    EXPECT_NEAR(local.y, -50, 1e-3f);
     expect_rect(bar->get<UiRect>()->rect(), {{20 * s, 10 * s}, {W - 40 * s, 80 * s}}, "stretched bottom bar");
     expect_rect(tip->get<UiRect>()->rect(), {{160 * s, H - 110 * s}, {50 * s, 20 * s}}, "child in its parent's corner");
     expect_rect(big->get<UiRect>()->rect(), {{W / 2 - 100 * s, H / 2 - 50 * s}, {200 * s, 100 * s}}, "scaled about its pivot");

@@ -2,11 +2,12 @@
 // A picture in an interface rectangle: a flat colour, a rounded panel, a circle, an icon or a
 // picture, optionally filled only in part (gauges, progress rings).
 //   color            colour (white)
-//   sprite           "" a plain rectangle; "rounded" a rounded panel (corner_radius);
+//   sprite           "" a rectangle (rounded when corner_radius > 0); "rounded" a rounded panel
+//                    (corner_radius, 12 when that is 0);
 //                    "circle" a circle (or a pill in a long rectangle); "icon:NAME" one of the
 //                    built-in icons (see SpriteLibrary); any other name: a picture added to the
 //                    interface's sprite library by that name
-//   corner_radius    canvas units, for "rounded" (12)
+//   corner_radius    canvas units of corner rounding (0)
 //   border_width     canvas units, an inner outline drawn in border_color (0: none)
 //   border_color     colour of the outline
 //   shadow           canvas units of soft drop shadow under a panel (0: none)
@@ -32,7 +33,7 @@ struct Image : ComponentOf<Image> {
   GY_COMPONENT_NAME("Image")
   Color color{1, 1, 1, 1};
   std::string sprite;
-  float corner_radius = 12;
+  float corner_radius = 0;
   float border_width = 0;
   Color border_color{0, 0, 0, 0.25f};
   float shadow = 0;

@@ -518,7 +518,8 @@ void UiSystem::draw_image(SceneObject& o, float scale, const Rect& rect, bool ha
     it.kind = DrawItem::Kind::Picture;
     it.texture = img.texture;
   } else if (!pic && (sp.empty() || sp == "rounded" || sp.starts_with("rounded:") || sp == "circle")) {
-    if (sp == "rounded") radius = img.corner_radius * scale;
+    if (sp.empty()) radius = img.corner_radius * scale;
+    if (sp == "rounded") radius = (img.corner_radius > 0 ? img.corner_radius : 12) * scale;
     if (sp.starts_with("rounded:")) radius = std::strtof(sp.c_str() + 8, nullptr) * scale;
     if (sp == "circle") radius = std::min(rect.size.x, rect.size.y) * 0.5f;
   } else {

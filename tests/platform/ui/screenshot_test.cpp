@@ -89,7 +89,7 @@ struct Shot : UiFixture {
     auto* img = o->add<Image>();
     img->color = c;
     img->sprite = sprite;
-    img->corner_radius = radius;
+    if (sprite == "rounded") img->corner_radius = radius;
     return o;
   }
   Text* text(const std::string& name, SceneObject* parent, const std::string& s, float size, Color c,

@@ -63,6 +63,7 @@ TEST_F(UiFixture, TheDrawListShowsWhatIsActiveAsItIsConfigured) {
   auto* g = gauge->get<Image>();
   g->fill_method = "horizontal";
   g->fill_amount = 0.25f;
+  g->corner_radius = 4;  // a plain rectangle with rounded corners
   SceneObject* label = rect("Text", window, {0.5f, 0.5f}, {0, 50}, {300, 60});
   auto* t = label->add<Text>();
   t->text = "Сохранить 保存";
@@ -85,6 +86,7 @@ TEST_F(UiFixture, TheDrawListShowsWhatIsActiveAsItIsConfigured) {
   ASSERT_EQ(gauge_items.size(), 1u);
   EXPECT_FLOAT_EQ(gauge_items[0]->rect.size.x, 200 * 1.5f * 0.25f);
   EXPECT_FLOAT_EQ(gauge_items[0]->rect.min.x, gauge->get<UiRect>()->rect().min.x);
+  EXPECT_FLOAT_EQ(gauge_items[0]->radius, 6);
 
   const auto glyphs = items_of(list, label);
   ASSERT_EQ(glyphs.size(), 11u) << "one quad a visible character";

@@ -128,6 +128,14 @@ SceneObject* build_machine(Scene& scene, int blocks, Vec3 base) {
 }
 
 void add_effects(Scene& scene, Vec3 at) {
+  // Two crates: a planked one and one with studs from a normal map, lit by the lamp.
+  SceneObject* crate = block(scene, nullptr, "box", Vec3(1.2f), at + Vec3(-1.5f, 0.6f, -1.2f), Vec3(0, 25, 0),
+                             {0.85f, 0.6f, 0.35f, 1}, 0.1f);
+  crate->get<MeshRenderer>()->shared_material()->main_texture = builtin_texture("planks");
+  SceneObject* studs = block(scene, nullptr, "box", Vec3(1.2f), at + Vec3(1.6f, 0.6f, -1.0f), Vec3(0, -20, 0),
+                             {0.3f, 0.55f, 0.95f, 1}, 0.5f);
+  studs->get<MeshRenderer>()->shared_material()->normal_map = builtin_texture("bumps");
+
   SceneObject* lamp = scene.create("lamp");
   lamp->set_position(at + Vec3(0, 1.5f, 0));
   auto* l = lamp->add<Light>();

@@ -482,7 +482,11 @@ class GlBackend final : public RenderBackend {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(staging_.size() * sizeof(float)), staging_.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
                  GL_STATIC_DRAW);
-    r->index_count = static_cast<GLsizei>(m.indices.size());
+    // A mesh edited into a bad state (an index past its vertices) is not drawn rather than letting
+    // the driver read out of bounds.
+    const size_t n = m.vertex_count();
+    const bool valid = std::all_of(m.indices.begin(), m.indices.end(), [&](uint32_t i) { return i < n; });
+    r->index_count = valid ? static_cast<GLsizei>(m.indices.size() / 3 * 3) : 0;
     m.gpu.resource = r;
     m.gpu.version = m.version();
     return r.get();

@@ -466,6 +466,7 @@ void UiSystem::handle_keyboard() {
 // ---- drawing ----
 
 const DrawList& UiSystem::build_draw_list() {
+  ++draw_count_;
   for (int attempt = 0; attempt < 2; ++attempt) {
     layout();
     draw_list_.clear();
@@ -478,6 +479,7 @@ const DrawList& UiSystem::build_draw_list() {
     // The glyph atlas was emptied to make room while listing: list again with fresh places.
     if (fonts_.atlas().generation() == generation) break;
   }
+  std::erase_if(text_cache_, [&](const auto& e) { return e.second.used != draw_count_; });
   return draw_list_;
 }
 
@@ -582,16 +584,28 @@ void UiSystem::draw_image(SceneObject& o, float scale, const Rect& rect, bool ha
 void UiSystem::draw_text(SceneObject& o, float scale, const Rect& rect, bool has_clip, const Rect& clip, DrawList& out) {
   const Text& t = *o.get<Text>();
   if ((t.text.empty() && !t.show_caret) || t.color.a <= 0.001f || !fonts_.ok()) return;
-  int px = std::max(1, static_cast<int>(std::lround(t.font_size * scale)));
+  const int start_px = std::max(1, static_cast<int>(std::lround(t.font_size * scale)));
+  const int min_px = std::max(1, static_cast<int>(std::lround(t.min_font_size * scale)));
   const float max_w = t.wrap ? rect.size.x : 0;
-  TextLayout lay = fonts_.layout(t.text, static_cast<float>(px), max_w, t.line_spacing);
-  if (t.best_fit) {
-    const int min_px = std::max(1, static_cast<int>(std::lround(t.min_font_size * scale)));
-    while (px > min_px && (lay.size.y > rect.size.y + 0.5f || lay.size.x > rect.size.x + 0.5f)) {
-      --px;
-      lay = fonts_.layout(t.text, static_cast<float>(px), max_w, t.line_spacing);
+  TextCache& c = text_cache_[&t];
+  if (c.used == 0 || c.text != t.text || c.start_px != start_px || c.spacing != t.line_spacing || c.wrap != t.wrap ||
+      c.best_fit != t.best_fit || c.min_px != min_px || (c.box != rect.size && (t.wrap || t.best_fit))) {
+    c.text = t.text;
+    c.start_px = c.px = start_px;
+    c.spacing = t.line_spacing;
+    c.wrap = t.wrap;
+    c.best_fit = t.best_fit;
+    c.min_px = min_px;
+    c.box = rect.size;
+    c.layout = fonts_.layout(t.text, static_cast<float>(c.px), max_w, t.line_spacing);
+    while (t.best_fit && c.px > min_px && (c.layout.size.y > rect.size.y + 0.5f || c.layout.size.x > rect.size.x + 0.5f)) {
+      --c.px;
+      c.layout = fonts_.layout(t.text, static_cast<float>(c.px), max_w, t.line_spacing);
     }
   }
+  c.used = draw_count_;
+  const int px = c.px;
+  const TextLayout& lay = c.layout;
   const Vec2 al = t.align();
   const float top = rect.min.y + lay.size.y + (rect.size.y - lay.size.y) * al.y;
   auto emit = [&](Vec2 offset, Color c) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/scene.h"
@@ -35,6 +36,7 @@ struct ScriptHooks;
 namespace gy::ui {
 
 class Canvas;
+struct Text;
 struct InputField;
 class GlPainter;
 
@@ -148,7 +150,21 @@ class UiSystem : public SceneSystem {
   SpriteLibrary sprites_;
   DrawList draw_list_;
   std::unique_ptr<GlPainter> painter_;
-  Rect screen_rect_fallback_;  // while drawing: the rectangle of the nearest object that has one
+  Rect screen_rect_fallback_;
+  // Texts laid out in earlier frames, by text component; an entry is used again while its
+  // inputs are the same and dropped when its text was not drawn in a frame.
+  struct TextCache {
+    std::string text;
+    int start_px = 0, px = 0;
+    Vec2 box{0};
+    float spacing = 0;
+    bool wrap = false, best_fit = false;
+    int min_px = 0;
+    TextLayout layout;
+    long long used = 0;
+  };
+  std::unordered_map<const Text*, TextCache> text_cache_;
+  long long draw_count_ = 0;  // while drawing: the rectangle of the nearest object that has one
 };
 
 }  // namespace gy::ui

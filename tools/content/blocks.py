@@ -75,13 +75,13 @@ BLOCKS = [
          color="#d0d4dc", faces=["right", "left", "back", "bottom"]),
     # wheels: the axle is the block's up axis, so a wheel on a side anchor turns about that side
     dict(key="wheel", cat=1, cost=0, free=True, my_id=4, shape="box", size=[0.4, 0.2, 0.4], color="#555a60",
-         faces=[], kind=1, moving=dict(shape="cylinder", size=[1.0, 0.35, 1.0], color="#2b2b2e", offset=0.05,
+         faces=[], kind=1, moving=dict(shape="cylinder", size=[1.3, 0.35, 1.3], color="#2b2b2e", offset=0.05,
                                        hub="#d8d8d8")),
     dict(key="rul_wheel", cat=1, cost=0, free=True, my_id=5, shape="box", size=[0.45, 0.2, 0.45],
-         color="#3f7fbf", faces=[], kind=1, moving=dict(shape="cylinder", size=[1.0, 0.35, 1.0],
+         color="#3f7fbf", faces=[], kind=1, moving=dict(shape="cylinder", size=[1.3, 0.35, 1.3],
                                                          color="#2b2b2e", offset=0.05, hub="#6fb0ff")),
     dict(key="big_wheel", cat=1, cost=80, free=False, my_id=6, shape="box", size=[0.5, 0.2, 0.5],
-         color="#555a60", faces=[], kind=1, moving=dict(shape="cylinder", size=[1.6, 0.5, 1.6],
+         color="#555a60", faces=[], kind=1, moving=dict(shape="cylinder", size=[1.9, 0.5, 1.9],
                                                          color="#232326", offset=0.15, hub="#f0c040")),
     # mechanisms: the moving part sits on top of the base
     dict(key="hinge", cat=2, cost=0, free=True, my_id=7, shape="box", size=[1, 0.4, 1], color="#6a8f3a",

@@ -19,7 +19,7 @@ def root_body():
         {"type": "BoxCollider", "size": [1, 1, 1]},
     ]
     comps[2]["smoothness"] = 0.5
-    return {"name": "root", "tag": "Player", "position": [0, 1.0, 0], "components": comps,
+    return {"name": "root", "tag": "Player", "position": [0, 1.2, 0], "components": comps,
             "children": [blocks.anchor(f) for f in blocks.ALL_FACES if f != "bottom"]}
 
 

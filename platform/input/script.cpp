@@ -236,11 +236,28 @@ ParsedScript parse_script(std::string_view text, std::string_view name) {
 // ---- the runner ----
 
 ScriptRunner::ScriptRunner(Scene& scene, Input& input, ScriptHooks hooks)
-    : scene_(scene), input_(input), hooks_(std::move(hooks)) {
-  hook_id_ = input_.add_frame_hook(Input::Hook::BeforeAdvance, [this] { on_frame(); });
+    : scene_(&scene), input_(&input), hooks_(std::move(hooks)) {
+  hook_id_ = input_->add_frame_hook(Input::Hook::BeforeAdvance, [this] { on_frame(); });
 }
 
-ScriptRunner::~ScriptRunner() { input_.remove_frame_hook(hook_id_); }
+ScriptRunner::~ScriptRunner() { detach(); }
+
+void ScriptRunner::detach() {
+  if (input_) input_->remove_frame_hook(hook_id_);
+  input_ = nullptr;
+  scene_ = nullptr;
+  if (step_ >= 0) {
+    step_ = -1;
+    ++next_;
+  }
+}
+
+void ScriptRunner::attach(Scene& scene, Input& input) {
+  detach();
+  scene_ = &scene;
+  input_ = &input;
+  hook_id_ = input_->add_frame_hook(Input::Hook::BeforeAdvance, [this] { on_frame(); });
+}
 
 bool ScriptRunner::load_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -296,10 +313,10 @@ bool ScriptRunner::run_instant(const ScriptCommand& c) {
       fail(c, "type: " + err);
       return false;
     case K::Key:
-      input_.key(c.text, c.down);
+      input_->key(c.text, c.down);
       return true;
     case K::Message: {
-      SceneObject* o = scene_.find_with_tag(c.text);
+      SceneObject* o = scene_->find_with_tag(c.text);
       if (!o) {
         fail(c, "message: no active object is tagged '" + c.text + "'");
         return false;
@@ -333,7 +350,7 @@ std::vector<int> free_fingers(const Input& in, int count) {
 
 void ScriptRunner::on_frame() {
   using K = ScriptCommand::Kind;
-  if (done_) return;
+  if (done_ || !input_) return;
   if (wait_left_ > 0) {
     --wait_left_;
     return;
@@ -355,7 +372,7 @@ void ScriptRunner::on_frame() {
       }
       if (c.kind == K::Tap || c.kind == K::Drag || c.kind == K::Pinch) {
         step_ = 0;
-        fingers_ = free_fingers(input_, c.kind == K::Pinch ? 2 : 1);
+        fingers_ = free_fingers(*input_, c.kind == K::Pinch ? 2 : 1);
       } else {
         if (!run_instant(c)) return;
         ++next_;
@@ -370,23 +387,23 @@ void ScriptRunner::on_frame() {
       const float d = c.b.x + (c.b.y - c.b.x) * t;
       const Vec2 p0 = c.a - Vec2(d * 0.5f, 0), p1 = c.a + Vec2(d * 0.5f, 0);
       if (step_ == 0) {
-        input_.touch_begin(fingers_[0], p0);
-        input_.touch_begin(fingers_[1], p1);
+        input_->touch_begin(fingers_[0], p0);
+        input_->touch_begin(fingers_[1], p1);
       } else if (step_ == last) {
-        input_.touch_end(fingers_[0], p0);
-        input_.touch_end(fingers_[1], p1);
+        input_->touch_end(fingers_[0], p0);
+        input_->touch_end(fingers_[1], p1);
       } else {
-        input_.touch_move(fingers_[0], p0);
-        input_.touch_move(fingers_[1], p1);
+        input_->touch_move(fingers_[0], p0);
+        input_->touch_move(fingers_[1], p1);
       }
     } else {
       const Vec2 p = c.kind == K::Tap ? c.a : c.a + (c.b - c.a) * t;
       if (step_ == 0)
-        input_.touch_begin(fingers_[0], p);
+        input_->touch_begin(fingers_[0], p);
       else if (step_ == last)
-        input_.touch_end(fingers_[0], p);
+        input_->touch_end(fingers_[0], p);
       else
-        input_.touch_move(fingers_[0], p);
+        input_->touch_move(fingers_[0], p);
     }
     if (++step_ > last) {
       step_ = -1;

@@ -80,6 +80,12 @@ class ScriptRunner {
   bool load_file(const std::string& path);
   bool load_text(std::string_view text, std::string_view name = "script");
 
+  // The game rebuilds its scene (and Input) when play ends; a script goes on in the new one.
+  // detach() before the old Input goes, attach() once the new scene is there. A finger command
+  // that was under way ends with the old Input; the script carries on with the next command.
+  void detach();
+  void attach(Scene& scene, Input& input);
+
   bool done() const { return done_; }
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
@@ -90,8 +96,8 @@ class ScriptRunner {
   bool run_instant(const ScriptCommand& c);
   void fail(const ScriptCommand& c, const std::string& message);
 
-  Scene& scene_;
-  Input& input_;
+  Scene* scene_;
+  Input* input_;
   ScriptHooks hooks_;
   int hook_id_ = 0;
   std::string name_ = "script";

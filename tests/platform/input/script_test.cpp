@@ -181,5 +181,28 @@ TEST_F(RunnerFixture, AFailingCommandStopsTheScriptWithItsLine) {
   EXPECT_NE(other.error().find("cannot read"), std::string::npos);
 }
 
+TEST_F(RunnerFixture, AScriptGoesOnInARebuiltScene) {
+  ScriptRunner run(scene, input, hooks);
+  ASSERT_TRUE(run.load_text("message R Note before\ndrag 0 0 10 10 5\nmessage R Note after\n"));
+  scene.run_frames(2);  // the drag is under way when the scene goes
+  run.detach();
+  scene.run_frames(3);  // nothing runs while detached
+
+  Scene next;
+  Input next_input;
+  next.add_system(&next_input);
+  std::vector<std::string> next_log;
+  SceneObject* o = next.create("receiver");
+  o->tag = "R";
+  o->add<Log>()->out = &next_log;
+  run.attach(next, next_input);
+  next.run_frames(2);
+  EXPECT_EQ(log, std::vector<std::string>{"note before @1"});
+  EXPECT_EQ(next_log, std::vector<std::string>{"note after @1"});
+  EXPECT_TRUE(run.done());
+  run.detach();
+  next.remove_system(&next_input);
+}
+
 }  // namespace
 }  // namespace gy

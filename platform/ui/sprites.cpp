@@ -222,6 +222,24 @@ std::shared_ptr<Picture> make_icon(const std::string& name, int size) {
   return pic;
 }
 
+std::shared_ptr<Picture> picture_from_rgb(int width, int height, const uint8_t* rgb, size_t size) {
+  auto pic = std::make_shared<Picture>();
+  if (width <= 0 || height <= 0 || width > 16384 || height > 16384 || !rgb ||
+      size < static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+    return pic;
+  pic->width = width;
+  pic->height = height;
+  pic->rgba.resize(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) {
+    pic->rgba[i * 4 + 0] = rgb[i * 3 + 0];
+    pic->rgba[i * 4 + 1] = rgb[i * 3 + 1];
+    pic->rgba[i * 4 + 2] = rgb[i * 3 + 2];
+    pic->rgba[i * 4 + 3] = 255;
+  }
+  pic->version = 1;
+  return pic;
+}
+
 void SpriteLibrary::add(const std::string& name, std::shared_ptr<const Picture> p) {
   if (p) pictures_[name] = std::move(p);
 }

@@ -37,6 +37,9 @@ struct Picture {
   }
 };
 
+// A picture from RGB pixels (rows top to bottom), opaque; an empty picture for bad sizes.
+std::shared_ptr<Picture> picture_from_rgb(int width, int height, const uint8_t* rgb, size_t size);
+
 // The names of the built-in icons.
 const std::vector<std::string>& icon_names();
 // Draws a built-in icon at `size` x `size` pixels; nullptr for an unknown name.

@@ -71,6 +71,8 @@ class UiSystem : public SceneSystem {
   // The topmost active raycast target at a screen point, or nullptr.
   SceneObject* widget_at(Vec2 screen);
   bool is_pointer_over_ui(Vec2 screen) { return widget_at(screen) != nullptr; }
+  SceneObject* widget_at(float x, float y) { return widget_at(Vec2(x, y)); }
+  bool is_pointer_over_ui(float x, float y) { return widget_at(Vec2(x, y)) != nullptr; }
   // True while the pointer (a finger id or kMousePointer) holds a press that began on the interface.
   bool pointer_on_ui(int pointer_id) const;
 

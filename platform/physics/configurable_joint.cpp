@@ -8,8 +8,8 @@ namespace gy {
 
 namespace {
 
-// A rigid drive's servo runs at this speed toward its target and stops on it; its force is what
-// limits it [units/s or rad/s].
+// A rigid drive with a finite force is a servo running at this speed toward its target and
+// stopping on it; its force is what limits it [units/s or rad/s].
 constexpr float kServoSpeed = 100.0f;
 
 // Bullet's six-axis constraint with a cap on each spring's force, so a finite drive never pushes
@@ -61,14 +61,17 @@ using AxisState = ConfigurableJoint::AxisState;
 float stiffness_cap(const btGeneric6DofSpring2Constraint& c, int axis, float dt) {
   const btRigidBody& a = c.getRigidBodyA();
   const btRigidBody& b = c.getRigidBodyB();
-  auto mass_along = [&](const btRigidBody& body) -> btScalar {
+  // As Bullet weighs a spring: the mass, or for a turn the inertia about the joint's anchor.
+  auto mass_along = [&](const btRigidBody& body, const btTransform& frame) -> btScalar {
     if (body.getInvMass() == 0) return SIMD_INFINITY;
-    if (axis < 3) return 1 / body.getInvMass();
+    const btScalar m = 1 / body.getInvMass();
+    if (axis < 3) return m;
     const btVector3 ax = const_cast<btGeneric6DofSpring2Constraint&>(c).getAxis(axis - 3);
     const btScalar l = (body.getInvInertiaTensorWorld() * ax).length();
-    return l > 0 ? 1 / l : SIMD_INFINITY;
+    const btScalar rr = (frame.getOrigin() - body.getCenterOfMassPosition()).length2();
+    return l > 0 ? m * rr + 1 / l : SIMD_INFINITY;
   };
-  const btScalar m = std::min(mass_along(a), mass_along(b));
+  const btScalar m = std::min(mass_along(a, c.getCalculatedTransformA()), mass_along(b, c.getCalculatedTransformB()));
   return m < SIMD_INFINITY ? m / (dt * dt) : SIMD_INFINITY;
 }
 
@@ -84,7 +87,7 @@ void drive_axis(AxisState& st, const JointDrive& d, float target, bool limited, 
       st.motor = st.servo = true;
       st.target = t;
       st.velocity = kServoSpeed;
-      st.max_impulse = f * dt;
+      st.max_force = f;
     }
   } else if (k > 0 || c > 0) {
     st.spring = true;
@@ -213,8 +216,11 @@ bool ConfigurableJoint::apply(btTypedConstraint& c, float dt, bool fresh) {
   if (lo_x > hi_x) std::swap(lo_x, hi_x);
   const float ylim = std::min(std::fabs(angular_y_limit.limit), 89.0f);  // the middle angle must stay clear of 90
   const float zlim = std::min(std::fabs(angular_z_limit.limit), 180.0f);
-  const float lo[3] = {lo_x * kDeg2Rad, -ylim * kDeg2Rad, -zlim * kDeg2Rad};
-  const float hi[3] = {hi_x * kDeg2Rad, ylim * kDeg2Rad, zlim * kDeg2Rad};
+  // Bullet's angles measure this body against the connected one, the opposite of joint space:
+  // a joint-space range lo..hi is -hi..-lo there. (Targets turn the same way through Bullet's own
+  // decomposition of the target rotation.)
+  const float lo[3] = {-hi_x * kDeg2Rad, -ylim * kDeg2Rad, -zlim * kDeg2Rad};
+  const float hi[3] = {-lo_x * kDeg2Rad, ylim * kDeg2Rad, zlim * kDeg2Rad};
   const float bounce[3] = {std::max(low_angular_x_limit.bounciness, high_angular_x_limit.bounciness),
                            angular_y_limit.bounciness, angular_z_limit.bounciness};
   btVector3 target;
@@ -253,7 +259,7 @@ bool ConfigurableJoint::apply(btTypedConstraint& c, float dt, bool fresh) {
     if (st.motor) {
       s.setServoTarget(i, st.target);
       s.setTargetVelocity(i, st.velocity);
-      s.setMaxMotorForce(i, st.max_impulse);
+      s.setMaxMotorForce(i, st.max_force);
     }
     s.enableSpring(i, st.spring);
     if (st.spring) {
@@ -278,7 +284,7 @@ Vec3 ConfigurableJoint::current_angles() const {
   auto* s = static_cast<btGeneric6DofSpring2Constraint*>(constraint());
   if (!s) return Vec3(0);
   s->calculateTransforms();
-  return Vec3(s->getAngle(0), s->getAngle(1), s->getAngle(2)) * kRad2Deg;
+  return -Vec3(s->getAngle(0), s->getAngle(1), s->getAngle(2)) * kRad2Deg;
 }
 
 }  // namespace gy

@@ -79,7 +79,7 @@ class ConfigurableJoint : public JointOf<ConfigurableJoint> {
   struct AxisState {
     float lo = 1, hi = -1, bounce = 0;
     bool motor = false, servo = false;
-    float target = 0, velocity = 0, max_impulse = 0;
+    float target = 0, velocity = 0, max_force = 0;
     bool spring = false;
     float stiffness = 0, damping = 0, equilibrium = 0, spring_cap = kInfinity;
     bool operator==(const AxisState&) const = default;

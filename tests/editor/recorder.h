@@ -1,0 +1,63 @@
+#pragma once
+// A stand-in for the controllers the editor talks to (orbit camera, online controller, rewarded
+// offers, analytics): it keeps every message it hears, in order.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/component.h"
+
+namespace gy::test {
+
+struct Recorder : ComponentOf<Recorder> {
+  GY_COMPONENT_NAME("test_recorder")
+  std::vector<std::pair<std::string, Arg>> got;
+
+#define GY_RECORD(NAME) \
+  void NAME(const Arg& a) { got.emplace_back(#NAME, a); }
+  GY_RECORD(NewTarget)
+  GY_RECORD(GetTarget)
+  GY_RECORD(SetMech)
+  GY_RECORD(GetMechs)
+  GY_RECORD(ClearData)
+  GY_RECORD(LeftPage)
+  GY_RECORD(SortMechsByRating)
+  GY_RECORD(CheckBanList)
+  GY_RECORD(FocusInput)
+  GY_RECORD(SetSenderName)
+  GY_RECORD(SetCat)
+  GY_RECORD(SendEvent)
+  GY_RECORD(TrueBay)
+  GY_RECORD(BaySilver)
+#undef GY_RECORD
+
+  Recorder() {
+    on("NewTarget", &Recorder::NewTarget);
+    on("GetTarget", &Recorder::GetTarget);
+    on("SetMech", &Recorder::SetMech);
+    on("GetMechs", &Recorder::GetMechs);
+    on("ClearData", &Recorder::ClearData);
+    on("LeftPage", &Recorder::LeftPage);
+    on("SortMechsByRating", &Recorder::SortMechsByRating);
+    on("CheckBanList", &Recorder::CheckBanList);
+    on("FocusInput", &Recorder::FocusInput);
+    on("SetSenderName", &Recorder::SetSenderName);
+    on("SetCat", &Recorder::SetCat);
+    on("SendEvent", &Recorder::SendEvent);
+    on("TrueBay", &Recorder::TrueBay);
+    on("BaySilver", &Recorder::BaySilver);
+  }
+
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (auto& g : got) out.push_back(g.first);
+    return out;
+  }
+  int count(const std::string& name) const {
+    int n = 0;
+    for (auto& g : got) n += g.first == name;
+    return n;
+  }
+};
+
+}  // namespace gy::test

@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "app/app_components.h"
+#include "app/click_tester.h"
+#include "machine/orbit_camera.h"
 #include "editor/constructor.h"
 #include "machine/machine_components.h"
 #include "model/catalogue/menu_image.h"
@@ -41,6 +43,8 @@ void register_game_components() {
   register_editor_components(r);
   register_app_components(r);
   register_world_components(r);
+  register_click_tester(r);
+  register_orbit_camera(r);
 }
 
 Game::Game(GameOptions options) : options_(std::move(options)) {

@@ -8,6 +8,7 @@ PrimitiveDesc MeshFilter::primitive_desc() const {
   d.size = size;
   d.segments = segments;
   d.smooth = smooth;
+  d.center = center;
   return d;
 }
 
@@ -32,6 +33,7 @@ void MeshFilter::set_primitive(const PrimitiveDesc& d) {
   size = d.size;
   segments = d.segments;
   smooth = d.smooth;
+  center = d.center;
   custom_ = false;
   mesh_.reset();
 }

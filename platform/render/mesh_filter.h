@@ -18,10 +18,12 @@ struct MeshFilter : ComponentOf<MeshFilter> {
   Vec3 size{1};
   int segments = 16;
   bool smooth = true;
+  Vec3 center{0};  // the shape's centre in object space
 
   void fields(FieldVisitor& f) override {
     f("primitive", primitive);
     f("size", size);
+    f("center", center);
     f("segments", segments);
     f("smooth", smooth);
   }

@@ -230,7 +230,21 @@ MeshPtr make_plane(Vec2 size, int subdivisions) {
   return finish(m, "plane");
 }
 
+namespace {
+MeshPtr make_centered_primitive(const PrimitiveDesc& d);
+}
+
 MeshPtr make_primitive(const PrimitiveDesc& d) {
+  MeshPtr m = make_centered_primitive(d);
+  if (m && d.center != Vec3(0)) {
+    for (auto& p : m->positions) p += d.center;
+    m->changed();
+  }
+  return m;
+}
+
+namespace {
+MeshPtr make_centered_primitive(const PrimitiveDesc& d) {
   const Vec3 s = d.size;
   switch (d.kind) {
     case PrimitiveKind::Box: return make_box(s);
@@ -244,12 +258,14 @@ MeshPtr make_primitive(const PrimitiveDesc& d) {
   }
   return nullptr;
 }
+}  // namespace
 
 MeshPtr shared_primitive(const PrimitiveDesc& d) {
-  using Key = std::tuple<int, float, float, float, int, bool>;
+  using Key = std::tuple<int, float, float, float, int, bool, float, float, float>;
   static std::mutex mu;
   static std::map<Key, MeshPtr> cache;
-  const Key k{static_cast<int>(d.kind), d.size.x, d.size.y, d.size.z, d.segments, d.smooth};
+  const Key k{static_cast<int>(d.kind), d.size.x, d.size.y, d.size.z, d.segments, d.smooth,
+              d.center.x, d.center.y, d.center.z};
   std::lock_guard lock(mu);
   auto it = cache.find(k);
   if (it != cache.end()) return it->second;

@@ -21,6 +21,7 @@ struct PrimitiveDesc {
   Vec3 size{1};
   int segments = 16;    // around the y axis for round shapes; subdivisions of a plane [Limit: 3..256]
   bool smooth = true;   // round surfaces with smooth normals; false gives faceted ones
+  Vec3 center{0};       // where the shape's centre sits in object space (a block resting on its anchor)
   bool operator==(const PrimitiveDesc&) const = default;
 };
 

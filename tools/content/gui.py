@@ -75,14 +75,14 @@ def button(name, pos, size, color, calls=(), caption=None, icon=None, anchor=(0.
         kids.append(cap)
     kids.extend(children)
     comp = {"type": "Button", "on_click": list(calls), "normal_color": color}
-    return node(name, rect(pos, size, anchor, pivot=pivot), image(color, radius, shadow=True), comp,
+    return node(name, rect(pos, size, anchor, pivot=pivot), image(color, radius, shadow=4), comp,
                 children=kids, active=active)
 
 
 def window(name, size, title, body=(), buttons=(), active=False, pos=(0, 0), anchor=(0.5, 0.5)):
     kids = [label(title, (0, -28), (size[0] - 40, 40), 24, WHITE, "center", name="title", anchor=(0.5, 1))]
     kids += list(body) + list(buttons)
-    return node(name, rect(pos, size, anchor), image(WINDOW, 18, shadow=True), children=kids, active=active)
+    return node(name, rect(pos, size, anchor), image(WINDOW, 18, shadow=10), children=kids, active=active)
 
 
 def question(name, title, yes, no, yes_text="Yes", no_text="No", message=None):
@@ -221,9 +221,11 @@ def windows():
     w.append(controls_panel())
     w.append(window("save_gui", (520, 260), "Save machine", [
         node("Panel", rect((0, 10), (440, 56)), image([0.08, 0.1, 0.13, 1], 10), children=[
-            node("name", stretch(4), {"type": "InputField", "character_limit": 40, "placeholder": "Machine name",
+            node("name", stretch(4), {"type": "InputField", "character_limit": 40, "placeholder": "child:Placeholder",
                                        "text_component": "child:Text"},
-                 children=[label("", stretch_it=True, fs=22, align="middle_left")])]),
+                 children=[label("", stretch_it=True, fs=22, align="middle_left"),
+                           label("Machine name", stretch_it=True, fs=22, align="middle_left", color=[0.6, 0.64, 0.7, 1],
+                                 name="Placeholder")])]),
     ], [button("save", (-110, 34), (180, 52), GREEN, [CAM + ">SaveCar"], "Save", anchor=(0.5, 0)),
         button("cancel", (110, 34), (180, 52), GREY, [CAM + ">CenselSave"], "Cancel", anchor=(0.5, 0))]))
     w.append(window("load_gui", (760, 560), "My machines", [
@@ -290,9 +292,11 @@ def windows():
                       "Publishing your machine costs 100 money."))
     w.append(window("sender_nick", (520, 260), "Your name", [
         node("Panel", rect((0, 10), (440, 56)), image([0.08, 0.1, 0.13, 1], 10), children=[
-            node("name", stretch(4), {"type": "InputField", "character_limit": 24, "placeholder": "Creator name",
+            node("name", stretch(4), {"type": "InputField", "character_limit": 24, "placeholder": "child:Placeholder",
                                        "text_component": "child:Text"},
-                 children=[label("", stretch_it=True, fs=22, align="middle_left")])])],
+                 children=[label("", stretch_it=True, fs=22, align="middle_left"),
+                           label("Creator name", stretch_it=True, fs=22, align="middle_left", color=[0.6, 0.64, 0.7, 1],
+                                 name="Placeholder")])])],
         [button("ok", (0, 34), (180, 52), GREEN, [CAM + ">SendMech"], "Publish", anchor=(0.5, 0))]))
     w.append(paint_window())
     w.append(window("fuel_shop", (520, 300), "Out of fuel", [label("Wait for the tank to refill, or get more.",

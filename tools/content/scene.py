@@ -68,7 +68,7 @@ MESH_RENDERER = blocks.MESH
 
 
 def scene():
-    camera = {"name": "Main Camera", "tag": "MainCamera", "position": [6, 5, -8], "rotation": [22, -35, 0],
+    camera = {"name": "camera", "tag": "MainCamera", "position": [0, 1, 10], "rotation": [0, 180, 0],
               "components": [
                   {"type": "Camera", "field_of_view": 55, "near": 0.1, "far": 1500, "main": True},
                   {"type": "constructor", "objs": "catalogue", "button_example": "template:palette_button",
@@ -82,7 +82,12 @@ def scene():
             {"include": "lang/localise.json"},
             root_body(),
             world(),
-            camera,
+            # The camera rig orbits the machine; the main camera, which carries the editor, is its
+            # child looking back at it.
+            {"name": "camera_rig", "tag": "orbit_cam", "position": [0, 1.2, 0], "components": [
+                {"type": "orbit_camera", "target": "tag:Player", "constructor_gui": "path:GUI/constructor",
+                 "dist": [0, 1, 11], "angle": [-22, 35, 0]}],
+             "children": [camera]},
             {"include": "ui/gui.json"},
         ],
     }

@@ -1,5 +1,7 @@
 #include "platform/physics/rigid_body.h"
 
+#include <cmath>
+
 #include "platform/core/scene_object.h"
 #include "platform/physics/world_impl.h"
 
@@ -10,6 +12,8 @@ using physics_detail::gv;
 
 namespace {
 glm::dvec3 d(Vec3 v) { return glm::dvec3(v); }
+// Pushes and velocities that are not numbers are dropped: one would spoil the whole simulation.
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 }  // namespace
 
 void RigidBody::fields(FieldVisitor& f) {
@@ -39,6 +43,7 @@ Vec3 RigidBody::velocity() const {
 }
 
 void RigidBody::set_velocity(Vec3 v) {
+  if (!finite(v)) return;
   pending_.v.velocity = v;
   if (in_world() && !rec_.v->kinematic) {
     rec_.v->body->setLinearVelocity(bt(v));
@@ -52,6 +57,7 @@ Vec3 RigidBody::angular_velocity() const {
 }
 
 void RigidBody::set_angular_velocity(Vec3 w) {
+  if (!finite(w)) return;
   pending_.v.angular_velocity = w;
   if (in_world() && !rec_.v->kinematic) {
     rec_.v->body->setAngularVelocity(bt(w));
@@ -106,6 +112,7 @@ bool RigidBody::is_sleeping() const {
 }
 
 void RigidBody::add_force(Vec3 f, ForceMode mode) {
+  if (!finite(f)) return;
   Pending& p = pending_.v;
   switch (mode) {
     case ForceMode::Force: p.force += d(f); break;
@@ -119,6 +126,7 @@ void RigidBody::add_force(Vec3 f, ForceMode mode) {
 void RigidBody::add_relative_force(Vec3 f, ForceMode mode) { add_force(rotation() * f, mode); }
 
 void RigidBody::add_force_at_position(Vec3 f, Vec3 at, ForceMode mode) {
+  if (!finite(f) || !finite(at)) return;
   Pending& p = pending_.v;
   glm::dvec3 force = d(f);
   if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) force *= double(std::max(mass, 1e-4f));
@@ -133,6 +141,7 @@ void RigidBody::add_force_at_position(Vec3 f, Vec3 at, ForceMode mode) {
 }
 
 void RigidBody::add_torque(Vec3 t, ForceMode mode) {
+  if (!finite(t)) return;
   Pending& p = pending_.v;
   switch (mode) {
     case ForceMode::Force: p.torque += d(t); break;
@@ -146,6 +155,7 @@ void RigidBody::add_torque(Vec3 t, ForceMode mode) {
 void RigidBody::add_relative_torque(Vec3 t, ForceMode mode) { add_torque(rotation() * t, mode); }
 
 void RigidBody::add_explosion_force(float force, Vec3 center, float radius, float upwards, ForceMode mode) {
+  if (!std::isfinite(force) || !finite(center) || !std::isfinite(radius) || !std::isfinite(upwards)) return;
   pending_.v.explosions.push_back({force, center, radius, upwards, mode});
   pending_.v.any = true;
 }

@@ -44,6 +44,16 @@ void Impl::forget_touches(uint32_t id) {
   std::erase_if(touching_now, [&](auto& kv) { return kv.second.a == id || kv.second.b == id; });
 }
 
+bool Impl::awake(const Touch& t) const {
+  for (uint32_t id : {t.a, t.b}) {
+    auto it = collider_by_id.find(id);
+    if (it == collider_by_id.end()) continue;
+    const BodyRec* b = it->second->owner;
+    if (b && b->in_world && b->body->isActive()) return true;
+  }
+  return false;
+}
+
 void Impl::collect_touches() {
   touching_now.clear();
   const int n = dispatcher->getNumManifolds();
@@ -102,7 +112,8 @@ void Impl::collect_touches() {
       events.push_back({Phase::Enter, now->second});
       ++now;
     } else {
-      events.push_back({Phase::Stay, now->second});
+      // Pairs whose bodies all sleep keep touching but stop reporting until something wakes.
+      if (awake(now->second)) events.push_back({Phase::Stay, now->second});
       ++prev;
       ++now;
     }

@@ -276,6 +276,7 @@ class Impl {
   void collect_touches();
   void dispatch();
   void forget_touches(uint32_t collider_id);
+  bool awake(const Touch& t) const;
   ColliderRec* collider_of_point(const btCollisionObject* o, int part, int index, const btVector3& p) const;
 
   // ---- filtering ----

@@ -20,6 +20,13 @@ btMatrix3x3 world_inertia(const btRigidBody& body) {
   return r.scaled(i) * r.transpose();
 }
 
+bool finite(const btTransform& t) {
+  const btVector3& p = t.getOrigin();
+  const btQuaternion q = t.getRotation();
+  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z()) && std::isfinite(q.x()) &&
+         std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
+
 void set_object_pose(SceneObject& o, const btTransform& obj) {
   o.set_pose(gv(obj.getOrigin()), gq(obj.getRotation()));
 }
@@ -56,6 +63,7 @@ void Impl::sync_poses(bool) {
     if (st == b.stamp) continue;
     b.stamp = st;
     const btTransform t = body_pose_from_object(b);
+    if (!finite(t)) continue;  // an object moved to no place keeps its body where it was
     if (b.kinematic) {
       // Only the current transform moves: the interpolation transform keeps the last step's pose,
       // so the step sees the move as the body's velocity.
@@ -144,6 +152,14 @@ void Impl::write_back() {
       moved.push_back(b.get());
   // Parents first, so a body below another body lands where its own physics put it.
   std::stable_sort(moved.begin(), moved.end(), [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+  // A body blown up by impossible forces goes back to where it was, at rest.
+  for (BodyRec* b : moved)
+    if (!finite(b->body->getWorldTransform()) || !std::isfinite(b->body->getLinearVelocity().length2()) ||
+        !std::isfinite(b->body->getAngularVelocity().length2())) {
+      b->body->setCenterOfMassTransform(b->before_step);
+      b->body->setLinearVelocity(btVector3(0, 0, 0));
+      b->body->setAngularVelocity(btVector3(0, 0, 0));
+    }
   for (BodyRec* b : moved) set_object_pose(*b->comp->object(), b->body->getWorldTransform() * b->com.inverse());
   for (BodyRec* b : moved) {
     b->stamp = chain_stamp(b->comp->object(), nullptr);

@@ -165,3 +165,22 @@ TEST(PhysicsBody, SleepsWhenStillAndWakesOnAForce) {
   EXPECT_FALSE(f.body(b)->is_sleeping());
   EXPECT_GT(f.body(b)->velocity().y, 0);
 }
+
+TEST(PhysicsBody, NumbersThatAreNotNumbersAreDropped) {
+  PhysicsFixture f;
+  f.floor();
+  SceneObject* b = f.box({0, 0.5f, 0});
+  SceneObject* other = f.box({3, 0.5f, 0});
+  const float nan = std::nanf("");
+  f.body(b)->add_force({nan, 0, 0});
+  f.body(b)->add_force({kInfinity, 0, 0}, ForceMode::Impulse);
+  f.body(b)->set_velocity({0, nan, 0});
+  f.body(b)->add_explosion_force(nan, {0, 0, 0}, 5);
+  f.steps(5);
+  EXPECT_NEAR(b->position().y, 0.5f, 0.02f);
+  other->set_position({nan, 0, 0});
+  f.steps(5);
+  EXPECT_TRUE(std::isfinite(f.body(other)->world_center_of_mass().x)) << "its body stays where it was";
+  EXPECT_NEAR(b->position().y, 0.5f, 0.02f);
+  EXPECT_TRUE(f.physics.raycast({0, 5, 0}, {0, -1, 0}, 10));
+}

@@ -183,3 +183,35 @@ TEST(PhysicsCollider, EditedFieldsAndMovedSceneryTakeEffect) {
   EXPECT_LT(top_at(f, 0, 0), -100);
   EXPECT_NEAR(top_at(f, 4, 0), 1.5f, 1e-3f);
 }
+
+TEST(PhysicsCollider, ConcaveMeshOnABodyIsHitAsItselfAndHasBounds) {
+  // A hull block samples the inside of its own mesh with rays, and sizes itself by its bounds.
+  PhysicsFixture f;
+  SceneObject* root = f.box({0, 0, 0}, Vec3(1), 5);
+  f.body(root)->is_kinematic = true;
+  SceneObject* hull = f.scene.create("hull", root);
+  hull->set_local_position({3, 0, 0});
+  auto cube = std::make_shared<MeshData>();
+  for (int i = 0; i < 8; ++i) cube->vertices.push_back({i & 1 ? 1.f : -1.f, i & 2 ? 1.f : -1.f, i & 4 ? 1.f : -1.f});
+  cube->triangles = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+  auto* mesh = hull->add<MeshCollider>();
+  mesh->set_mesh(cube);
+  RaycastHit hit;
+  ASSERT_TRUE(f.physics.raycast({3, 10, 0.5f}, {0, -1, 0}, 20, kAllLayers, &hit));
+  EXPECT_EQ(hit.collider, mesh);
+  EXPECT_EQ(hit.rigidbody, f.body(root));
+  EXPECT_NEAR(hit.point.y, 1, 1e-3f);
+  EXPECT_GE(hit.triangle_index, 0);
+  ASSERT_TRUE(f.physics.raycast({0, 10, 0}, {0, -1, 0}, 20, kAllLayers, &hit));
+  EXPECT_EQ(hit.collider, root->get<BoxCollider>());
+  const Bounds b = mesh->bounds();
+  EXPECT_NEAR(b.min.x, 2, 0.05f);
+  EXPECT_NEAR(b.max.x, 4, 0.05f);
+  EXPECT_NEAR(b.size().y, 2, 0.1f);
+  // Switched to convex, the same vertices make a solid hull.
+  mesh->convex = true;
+  f.steps(1);
+  ASSERT_TRUE(f.physics.raycast({3, 10, 0.5f}, {0, -1, 0}, 20, kAllLayers, &hit));
+  EXPECT_EQ(hit.collider, mesh);
+  EXPECT_EQ(hit.triangle_index, -1);
+}

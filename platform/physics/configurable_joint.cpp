@@ -81,13 +81,15 @@ void drive_axis(AxisState& st, const JointDrive& d, float target, bool limited, 
   const float k = d.position_spring, c = d.position_damper, f = d.maximum_force;
   const float t = limited ? std::clamp(target, st.lo, st.hi) : target;
   if (std::isinf(k) && k > 0) {
-    if (std::isinf(f)) {
+    if (std::isinf(f) && !angular) {
       st.lo = st.hi = t;  // follows the target rigidly
     } else {
+      // Turns go through the servo even when rigid: it takes the short way round when the target
+      // crosses +-180 degrees, where limits pinned to the target would swing back a full turn.
       st.motor = st.servo = true;
       st.target = t;
       st.velocity = kServoSpeed;
-      st.max_force = f;
+      st.max_force = std::isinf(f) ? SIMD_INFINITY : f;
     }
   } else if (k > 0 || c > 0) {
     st.spring = true;
@@ -95,7 +97,6 @@ void drive_axis(AxisState& st, const JointDrive& d, float target, bool limited, 
     st.damping = std::isfinite(c) ? std::max(c, 0.0f) : 1e30f;
     st.equilibrium = t;
     st.spring_cap = std::isfinite(f) ? f * dt : kInfinity;
-    (void)angular;
   }
 }
 

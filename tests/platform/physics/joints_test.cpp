@@ -134,6 +134,37 @@ TEST(PhysicsJoint, SixAxisDriveHoldsItsTargetAngleAgainstGravity) {
   }
 }
 
+TEST(PhysicsJoint, SixAxisWheelFollowsATargetThatKeepsTurning) {
+  // A wheel-mode mechanism adds speed x dt to its target angle every frame, without bound.
+  PhysicsFixture f;
+  SceneObject* wheel = f.scene.create("owheel");
+  wheel->set_position({0, 3, 0});
+  wheel->add<SphereCollider>();
+  auto* rb = wheel->add<RigidBody>();
+  rb->angular_drag = 0;
+  auto* j = wheel->add<ConfigurableJoint>();
+  j->axis = {1, 0, 0};
+  j->secondary_axis = {1, 0, 0};
+  j->x_motion = j->y_motion = j->z_motion = JointMotion::Locked;
+  j->angular_y_motion = j->angular_z_motion = JointMotion::Locked;
+  j->angular_x_drive = {kInfinity, kInfinity, kInfinity};
+  float angle = 0;
+  auto* t = wheel->add<Ticker>();
+  t->tick = [&](float dt) {
+    angle += 120 * dt;
+    j->target_rotation = angle_axis(angle, {1, 0, 0});
+  };
+  f.seconds(0.5f);
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 200; ++i) {  // 4 s: well past several half turns
+    f.steps(1);
+    lo = std::min(lo, rb->angular_velocity().x);
+    hi = std::max(hi, rb->angular_velocity().x);
+  }
+  EXPECT_NEAR(lo, -120 * kDeg2Rad, 0.1f);
+  EXPECT_NEAR(hi, -120 * kDeg2Rad, 0.1f);
+}
+
 TEST(PhysicsJoint, LimitsHoldAtTheirBounds) {
   struct Row {
     const char* what;

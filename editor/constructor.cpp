@@ -32,6 +32,10 @@ constructor::constructor() {
   on("CloseNewHelps", &constructor::CloseNewHelps);
   on("PonMes", &constructor::PonMes);
   on("QuitGame", &constructor::QuitGame);
+  on("CloseWatsNew", &constructor::CloseWatsNew);
+  on("CloseLoadError", &constructor::CloseLoadError);
+  on("CloseHasNotAd", &constructor::CloseHasNotAd);
+  on("RateNo", &constructor::RateNo);
   on("RecenterCamera", &constructor::RecenterCamera);
   // Placing and removing.
   on("Changeobj", &constructor::Changeobj);
@@ -50,6 +54,7 @@ constructor::constructor() {
   // Saving and the library.
   on("Save", &constructor::Save);
   on("EnterEnded", &constructor::EnterEnded);
+  on("CenselSave", &constructor::CenselSave);
   on("SaveCar", &constructor::SaveCar);
   on("Load", &constructor::Load);
   on("Remove", &constructor::Remove);
@@ -408,6 +413,11 @@ void constructor::PonMes() {
 
 void constructor::QuitGame() { services().quit(); }
 
+void constructor::CloseWatsNew() { hide(wats_new); }
+void constructor::CloseLoadError() { hide(load_mech_error); }
+void constructor::CloseHasNotAd() { hide(has_not_ad); }
+void constructor::RateNo() { hide(rate_q); }
+
 void constructor::restore_buttons(const nrbf::machine& m) {
   if (!game_gui) return;
   for (auto* b : game_gui->get_all_in_children<custom_button_component>(true)) scene().remove(b->object());
@@ -496,12 +506,16 @@ Routine constructor::Loading(std::string name) {
         auto at = [&](const std::optional<std::vector<float>>& a) { return a && i < a->size() ? (*a)[i] : 0.0f; };
         inst->set_pose(Vec3(at(record.obj_pos_x), at(record.obj_pos_y), at(record.obj_pos_z)),
                        euler(at(record.obj_rot_x), at(record.obj_rot_y), at(record.obj_rot_z)));
-        if (record.block_id)
-          if (auto* mi = inst->get<menu_image>()) {
+        if (auto* mi = inst->get<menu_image>()) {
+          if (!exists) {
+            // The built-in machine is the player's own: its blocks belong to this device.
+            mi->block_id = device_id;
+          } else if (record.block_id) {
             const auto& id = i < record.block_id->size() ? (*record.block_id)[i] : nullptr;
             mi->block_id = id ? *id : std::string(kNoDeviceId);
             if (mi->block_id != device_id) can_build_ban = true;
           }
+        }
         const int parent_index = record.chaild_of && i < record.chaild_of->size() ? (*record.chaild_of)[i] : 0;
         const std::vector<SceneObject*> now = scene_index(*root_obj);
         SceneObject* parent =

@@ -131,6 +131,11 @@ struct constructor : ComponentOf<constructor> {
   void CloseNewHelps();
   void PonMes();
   void QuitGame();
+  // Notices that only close.
+  void CloseWatsNew();
+  void CloseLoadError();
+  void CloseHasNotAd();
+  void RateNo();
 
   // ---- input and camera ----
   void RecenterCamera();
@@ -154,6 +159,7 @@ struct constructor : ComponentOf<constructor> {
   // ---- saving and the library ----
   void Save(bool send);
   void EnterEnded();
+  void CenselSave();
   Routine CaptureScren();
   void SaveCar();
   void Load();

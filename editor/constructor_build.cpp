@@ -11,18 +11,6 @@
 
 namespace gy {
 
-namespace {
-
-// Previews keep off the default ray layer, so a tap reaches the anchors behind them.
-constexpr int kPreviewLayer = 2;
-
-void set_layer(SceneObject& o, int layer) {
-  o.layer = layer;
-  for (auto& c : o.children()) set_layer(*c, layer);
-}
-
-}  // namespace
-
 void constructor::Changeobj(int index) {
   if (state != "constructor") return;
   if (index < 0 || static_cast<size_t>(index) >= objs.size() || !objs[static_cast<size_t>(index)]) return;
@@ -64,8 +52,8 @@ void constructor::show_preview_on(SceneObject* anchor) {
     return;
   }
   if (!obj_priwiev) return;
+  // The tester judges every preview, also one whose template does not carry it.
   std::shared_ptr<SceneObject> tree = obj_priwiev->clone();
-  set_layer(*tree, kPreviewLayer);
   if (!tree->get<creator_tester>()) tree->add<creator_tester>();
   tree->set_local_position(anchor->position());
   tree->set_local_rotation(anchor->rotation());

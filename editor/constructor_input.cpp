@@ -69,9 +69,14 @@ SceneObject* constructor::pick(Vec2 screen, float max_distance, uint32_t layer_m
   // The camera counts pixels from the top-left corner, the pointer from the bottom-left.
   const Ray ray = cam->screen_point_to_ray(Vec2(screen.x, size.y - screen.y), static_cast<int>(size.x),
                                            static_cast<int>(size.y));
-  RaycastHit hit;
-  if (!world->raycast(ray.origin, ray.direction, max_distance, layer_mask, &hit)) return nullptr;
-  return hit.object();
+  // The preview stands on the anchor it shows; the pick looks through it.
+  const SceneObject* preview = prewiev_object.get();
+  for (const RaycastHit& hit : world->raycast_all(ray.origin, ray.direction, max_distance, layer_mask)) {
+    SceneObject* o = hit.object();
+    if (preview && o && (o == preview || o->is_descendant_of(preview))) continue;
+    return o;
+  }
+  return nullptr;
 }
 
 bool constructor::belongs_to_machine(const SceneObject* o) { return o && o->top()->name == "root"; }
@@ -82,7 +87,7 @@ void constructor::constructor_input() {
   for (const Press& p : presses()) {
     if (p.touch && finger_count() != 1) continue;  // two fingers belong to the camera
     if (p.panel_guard || p.on_interface) continue;
-    // Only anchors count, on the default ray layer (previews keep out of it).
+    // Only anchors count, on the default ray layer.
     SceneObject* h = pick(p.position, 1000, layer_bit(kDefaultLayer));
     if (h && h->name == "joint") show_preview_on(h);
     if (state != "constructor") return;

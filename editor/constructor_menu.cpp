@@ -73,7 +73,10 @@ Routine constructor::CaptureAndShare() {
   capturing_ = false;
 }
 
-void constructor::RateGame() { services().open_url(store_url); }
+void constructor::RateGame() {
+  hide(rate_q);
+  services().open_url(store_url);
+}
 void constructor::OpenSite() { services().open_mail(support_mail); }
 void constructor::OpenRulezz() { services().open_url(rules_url); }
 

@@ -74,6 +74,15 @@ void constructor::EnterEnded() {
   start_routine(CaptureScren());
 }
 
+void constructor::CenselSave() {
+  if (state != "save" || capturing_) return;
+  send_to_base = false;
+  hide(save_gui);
+  show(constructor_gui);
+  show(recenter_button);
+  state = "constructor";
+}
+
 Routine constructor::CaptureScren() {
   capturing_ = true;
   hide(root_gui);

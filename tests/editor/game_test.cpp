@@ -1,0 +1,141 @@
+// The editor in the real game: the shipped content, played headless through the Input and the
+// interface. With GEARYARD_EDITOR_SHOT=FILE.png and a display, it runs in a window and leaves a
+// picture of the editor with the machine it built.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/game.h"
+#include "editor/constructor.h"
+#include "editor/ui_bridge.h"
+#include "model/catalogue/menu_image.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/services/services.h"
+#include "platform/ui/ui_system.h"
+
+using namespace gy;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+  fs::path data;
+  std::unique_ptr<Game> game;
+  constructor* editor = nullptr;
+  SceneObject* root = nullptr;
+
+  explicit GameRun(const std::string& name) {
+    data = fs::temp_directory_path() / ("gy-editor-game-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    GameOptions o;
+    const char* shot = std::getenv("GEARYARD_EDITOR_SHOT");
+    o.headless = !(shot && std::getenv("DISPLAY"));
+    o.data_dir = data;
+    game = std::make_unique<Game>(o);
+    std::string why;
+    EXPECT_TRUE(game->load_scene(&why)) << why;
+    editor = game->scene().find_component<constructor>();
+    root = game->scene().find_with_tag("Player");
+  }
+  ~GameRun() {
+    game.reset();
+    fs::remove_all(data);
+  }
+
+  Vec2 screen_of(Vec3 world) {
+    const Vec2 size = game->input().screen_size();
+    const Vec3 s = Camera::main_of(game->scene())->world_to_screen_point(world, int(size.x), int(size.y));
+    return Vec2(s.x, size.y - s.y);
+  }
+  bool on_screen(Vec3 world) {
+    const Vec2 size = game->input().screen_size();
+    const Vec3 s = Camera::main_of(game->scene())->world_to_screen_point(world, int(size.x), int(size.y));
+    return s.z > 0 && s.x > 0 && s.y > 0 && s.x < size.x && s.y < size.y;
+  }
+  bool press(const std::string& path) {
+    std::string why;
+    const bool ok = game->ui().press(path, &why);
+    EXPECT_TRUE(ok) << why;
+    game->frames(1);
+    return ok;
+  }
+  // The anchors of the machine that a tap reaches (the pick at their screen point is them).
+  std::vector<SceneObject*> reachable_anchors() {
+    std::vector<SceneObject*> out;
+    for (SceneObject* o : scene_index(*root))
+      if (o->name == "joint" && on_screen(o->position()) && editor->pick(screen_of(o->position())) == o) out.push_back(o);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
+  GameRun run("first");
+  ASSERT_NE(run.editor, nullptr);
+  ASSERT_NE(run.root, nullptr);
+  run.game->frames(30);
+  ASSERT_EQ(run.editor->state, "help_q");
+  ASSERT_TRUE(run.press("help_q/no"));
+  // The notice of what is new covers the scene until it is closed.
+  ASSERT_TRUE(run.press("wats_new/ok"));
+  run.game->frames(120);
+  ASSERT_EQ(run.editor->state, "constructor");
+  const size_t default_blocks = run.editor->root_obj->get_all_in_children<menu_image>().size();
+  EXPECT_GT(default_blocks, 0u) << "the built-in default machine";
+
+  // Place boxes on reachable anchors by taps until three stand; every refusal is red.
+  int placed = 0;
+  for (int round = 0; round < 3 && placed < 3; ++round)
+    for (SceneObject* anchor : run.reachable_anchors()) {
+      if (placed >= 3) break;
+      run.game->scene().find_with_tag("MainCamera")->send("Changeobj", 0);
+      run.game->input().tap(run.screen_of(anchor->position()));
+      run.game->frames(14);
+      ASSERT_NE(run.editor->prewiev_object.get(), nullptr) << "a tap on a reachable anchor shows the preview";
+      if (!run.editor->can_create) {
+        auto* r = run.editor->prewiev_object->get_in_children<MeshRenderer>();
+        EXPECT_EQ(r->shared_material()->visible_color(), (Color{1, 0, 0, 1}));
+        continue;
+      }
+      ASSERT_TRUE(run.press("constructor/build"));
+      run.game->frames(2);
+      ++placed;
+      break;  // the machine changed: look for anchors again
+    }
+  EXPECT_EQ(placed, 3);
+  EXPECT_EQ(run.editor->root_obj->get_all_in_children<menu_image>().size(), default_blocks + 3);
+
+  // Save it under a typed name and find it in the load list with its picture.
+  ASSERT_TRUE(run.press("constructor/menu"));
+  EXPECT_EQ(run.editor->state, "menu");
+  run.game->scene().find_with_tag("MainCamera")->send("Save", false);
+  set_input_text(run.editor->input.get(), "built by a test");
+  run.game->scene().find_with_tag("MainCamera")->send("EnterEnded");
+  run.game->frames(3);
+  EXPECT_EQ(run.editor->state, "constructor");
+  EXPECT_TRUE(fs::exists(run.data / "saves1" / "built by a test.rgm"));
+  EXPECT_TRUE(fs::exists(run.data / "saves1" / "built by a test.jpg"));
+  ASSERT_TRUE(run.press("constructor/menu"));
+  run.game->scene().find_with_tag("MainCamera")->send("Load");
+  EXPECT_EQ(run.editor->state, "load");
+  ASSERT_EQ(run.editor->buttons_scroll->child_count(), 1u);
+  EXPECT_NE(picture_of(run.editor->buttons_scroll->child(0)->find("Image")), nullptr);
+  run.game->scene().find_with_tag("MainCamera")->send("CenselLoad");
+  run.game->scene().find_with_tag("MainCamera")->send("CloseMenu");
+  run.game->frames(2);
+
+  if (const char* shot = std::getenv("GEARYARD_EDITOR_SHOT")) {
+    run.game->frames(30);
+    std::string why;
+    EXPECT_TRUE(run.game->screenshot(shot, &why)) << why;
+    // The saved machine's picture beside it, to look at too.
+    std::error_code ec;
+    fs::copy_file(run.data / "saves1" / "built by a test.jpg", std::string(shot) + ".save.jpg",
+                  fs::copy_options::overwrite_existing, ec);
+  }
+}

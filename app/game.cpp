@@ -21,6 +21,7 @@
 #include "platform/physics/register_physics.h"
 #include "platform/render/register.h"
 #include "platform/render/renderer.h"
+#include "platform/render/thumbnail.h"
 #include "platform/render/window.h"
 #include "platform/services/services.h"
 #include "platform/ui/register.h"
@@ -112,8 +113,29 @@ bool Game::load_scene(std::string* error) {
     services_->log("cannot load the scene: " + e.message);
     return false;
   }
+  add_block_pictures();
   start_script();
   return true;
+}
+
+void Game::add_block_pictures() {
+  // The palette shows each block drawn from its own template; the pictures outlive scene reloads.
+  constexpr int kSide = 160;
+  for (const auto& t : scene_->templates()) {
+    const auto* mi = t->get<menu_image>();
+    if (!mi || mi->img.rfind("block:", 0) != 0 || t->name.ends_with("_prewiev")) continue;
+    auto& picture = block_pictures_[mi->img];
+    if (!picture) {
+      const Thumbnail th = render_thumbnail(*t, kSide);
+      if (th.empty()) continue;
+      auto p = std::make_shared<ui::Picture>();
+      p->width = th.width;
+      p->height = th.height;
+      p->rgba = th.rgba;
+      picture = std::move(p);
+    }
+    ui_->sprites().add(mi->img, picture);
+  }
 }
 
 void Game::start_script() {

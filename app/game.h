@@ -2,6 +2,7 @@
 // The one Game: it owns the device services, the window, and the editor scene with its systems
 // (physics, input, interface, rendering, sound). Leaving play reloads the scene from the content.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,7 @@ class AudioSystem;
 class ScriptRunner;
 namespace ui {
 class UiSystem;
+struct Picture;
 }
 
 struct GameOptions {
@@ -64,6 +66,7 @@ class Game {
  private:
   void teardown_scene();
   void start_script();
+  void add_block_pictures();
 
   GameOptions options_;
   std::unique_ptr<Services> services_;
@@ -79,6 +82,7 @@ class Game {
   long long frame_count_ = 0;
   bool reload_requested_ = false;
   bool script_failed_ = false;
+  std::map<std::string, std::shared_ptr<const ui::Picture>> block_pictures_;
 };
 
 // Every component type of the game, by name, for the content loader.

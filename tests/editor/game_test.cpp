@@ -87,6 +87,15 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
   ASSERT_EQ(run.editor->state, "constructor");
   const size_t default_blocks = run.editor->root_obj->get_all_in_children<menu_image>().size();
   EXPECT_GT(default_blocks, 0u) << "the built-in default machine";
+  // Every block of the catalogue has a picture drawn from the block itself.
+  for (const auto& t : run.game->scene().templates())
+    if (auto* mi = t->get<menu_image>(); mi && !t->name.ends_with("_prewiev")) {
+      auto pic = run.game->ui().sprites().find(mi->img);
+      ASSERT_NE(pic, nullptr) << mi->img;
+      size_t opaque = 0;
+      for (size_t i = 3; i < pic->rgba.size(); i += 4) opaque += pic->rgba[i] == 255;
+      EXPECT_GT(opaque, pic->rgba.size() / 4 / 10) << mi->img << " shows the block";
+    }
 
   // Place boxes on reachable anchors by taps until three stand; every refusal is red.
   int placed = 0;

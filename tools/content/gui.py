@@ -116,20 +116,16 @@ def palette():
                           {"type": "ScrollRect", "horizontal": False, "vertical": True},
                           {"type": "RectMask"},
                           children=[content], active=(i == 0)))
+    # The tabs column is an area like the lists (the editor puts every area back at (-120, -203)
+    # when the panel hides), so it shares their rectangle; its tabs stand in a column left of it.
     tabs = []
     for i, (key, title, icon) in enumerate(CATEGORIES):
-        tabs.append(button("tab_" + key, (0, 0), (48, 48), GREY if i else BLUE, ["..>ShowPage>%d" % i],
-                           icon=icon, radius=10))
-    cats = node("catigories", rect((-120, -203), (56, 386), (1, 1), pivot=(0.5, 0.5)),
-                {"type": "LayoutGroup", "direction": "vertical", "padding": 4, "spacing": [0, 6]},
+        tabs.append(button("tab_" + key, (-30, -26 - i * 50), (44, 44), GREY if i else BLUE,
+                           ["..>ShowPage>%d" % i], icon=icon, radius=10, anchor=(0, 1)))
+    cats = node("catigories", rect((-120, -203), (224, 386), (1, 1)),
                 {"type": "tab_switch",
                  "pages": ["path:GUI/constructor/elements/" + k for k, _, _ in CATEGORIES]},
                 children=tabs)
-    # The tabs column stands left of the lists: shift it inside the area by its own rect.
-    cats["components"][0]["anchored_position"] = [-120, -203]
-    cats["components"][0]["anchor_min"] = [0, 1]
-    cats["components"][0]["anchor_max"] = [0, 1]
-    cats["components"][0]["anchored_position"] = [-120 + 160, -203]
     return node("elements", rect((12, -64), (300, 400), (0, 1), pivot=(0, 1)), image(PANEL, 14),
                 children=lists + [cats])
 
@@ -137,11 +133,11 @@ def palette():
 def editor_panel():
     kids = [
         palette(),
-        node("obj_img", rect((12 + 64, -480), (120, 120), (0, 1), pivot=(0.5, 0.5)),
+        node("obj_img", rect((12 + 60, -540), (112, 112), (0, 1), pivot=(0.5, 0.5)),
              image(WHITE, 14, "icon:question")),
-        button("build", (12 + 150, -480), (148, 60), ORANGE, [CAM + ">Create"], "Build", anchor=(0, 1),
+        button("build", (12 + 150, -512), (148, 56), ORANGE, [CAM + ">Create"], "Build", anchor=(0, 1),
                pivot=(0, 0.5)),
-        button("destroy", (12 + 150, -548), (148, 52), RED, [CAM + ">destr"], "Remove", anchor=(0, 1),
+        button("destroy", (12 + 150, -570), (148, 48), RED, [CAM + ">destr"], "Remove", anchor=(0, 1),
                pivot=(0, 0.5)),
         button("rot", (-250, 40), (64, 64), BLUE, [CAM + ">Rotate"], icon="rotate", anchor=(1, 0), pivot=(0.5, 0)),
         button("rot_ten", (-320, 40), (64, 64), BLUE, [CAM + ">RotateTen"], icon="left", anchor=(1, 0),

@@ -1,5 +1,0 @@
-foreach(f ${GEARYARD_ROOT}/tests/app/guard_tests.cmake ${GEARYARD_ROOT}/tests/machine/camera_tests.cmake)
-  if(EXISTS ${f})
-    include(${f})
-  endif()
-endforeach()

@@ -1,0 +1,13 @@
+# Packs the default machine's JSON and compares the bytes with the shipped file; checks both read.
+execute_process(COMMAND ${TOOL} pack ${JSON} ${OUT} RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pack failed: ${err}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${RGM} RESULT_VARIABLE same)
+if(NOT same EQUAL 0)
+  message(FATAL_ERROR "content/temp.rgm is not the packed content/temp.json: regenerate it with gearyard-machine pack")
+endif()
+execute_process(COMMAND ${TOOL} check ${RGM} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "check failed: ${out}${err}")
+endif()

@@ -1,0 +1,260 @@
+// The whole game on the shipped content: headless in process and as the built executable, in a
+// window on the test display (GEARYARD_TEST_DISPLAY, skipped without one), and played by scripts.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "editor/constructor.h"
+#include "machine/orbit_camera.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/input/script.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/renderer.h"
+#include "platform/services/services.h"
+#include "platform/ui/image.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_system.h"
+
+using namespace gy;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct GameRun {
+  fs::path data;
+  std::unique_ptr<Game> game;
+  constructor* editor = nullptr;
+  orbit_camera* rig = nullptr;
+  SceneObject* root = nullptr;
+
+  GameRun(const std::string& name, bool windowed = false) {
+    data = fs::temp_directory_path() / ("gy-app-game-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    GameOptions o;
+    o.headless = !windowed;
+    o.data_dir = data;
+    game = std::make_unique<Game>(o);
+    std::string why;
+    EXPECT_TRUE(game->load_scene(&why)) << why;
+    editor = game->scene().find_component<constructor>();
+    rig = game->scene().find_component<orbit_camera>();
+    root = game->scene().find_with_tag("Player");
+  }
+  ~GameRun() {
+    game.reset();
+    fs::remove_all(data);
+  }
+
+  // Plays a script to its end in the running game, as --script does.
+  void play(const std::string& text) {
+    ScriptHooks hooks;
+    std::string failure;
+    hooks.on_error = [&](const std::string& m) { failure = m; };
+    game->ui().connect_script(hooks);
+    ScriptRunner runner(game->scene(), game->input(), hooks);
+    ASSERT_TRUE(runner.load_text(text)) << runner.error();
+    for (int i = 0; i < 20000 && !runner.done(); ++i) game->frame();
+    ASSERT_TRUE(runner.done());
+    ASSERT_FALSE(runner.failed()) << runner.error() << failure;
+  }
+
+  // The first start asks about help, then shows what is new; both are closed.
+  void close_first_start_notices() {
+    game->frames(30);
+    ASSERT_EQ(editor->state, "help_q");
+    ASSERT_NO_FATAL_FAILURE(play("press help_q/no\npress wats_new/ok\nwait 60\n"));
+    ASSERT_EQ(editor->state, "constructor");
+  }
+};
+
+fs::path temp_dir(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("gy-app-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+}  // namespace
+
+TEST(Game, HeadlessFirstFramesOnTheShippedContent) {
+  GameRun run("headless");
+  ASSERT_NE(run.editor, nullptr);
+  ASSERT_NE(run.rig, nullptr);
+  ASSERT_NE(run.root, nullptr);
+  ASSERT_NE(run.game->scene().find_with_tag("MainCamera"), nullptr);
+  EXPECT_TRUE(run.game->renderer().headless());
+  run.game->frames(120);
+  EXPECT_EQ(run.game->frame_count(), 120);
+  EXPECT_EQ(run.game->renderer().stats().frames, 120);
+  EXPECT_FALSE(run.game->services().quit_requested());
+  EXPECT_EQ(run.editor->state, "help_q") << "the first start asks about help";
+  std::string logged;
+  for (const std::string& line : run.game->services().log_lines) logged += line + "\n";
+  EXPECT_EQ(logged, "") << "nothing went wrong";
+}
+
+TEST(Game, TheExecutableRunsAScriptHeadless) {
+  const fs::path dir = temp_dir("exe");
+  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --frames 120 --data-dir '" +
+                          (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/first_start.txt'" +
+                          " --screenshot last.png > out.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream out(dir / "out.txt");
+  const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  for (const char* shot : {"script_shot.png", "last.png"})
+    EXPECT_TRUE(fs::is_regular_file(dir / shot) && fs::file_size(dir / shot) > 0) << shot << "\n" << said;
+  fs::remove_all(dir);
+}
+
+// Pixel checks. The picture is RGB, top row first; interface rectangles have y up.
+namespace {
+
+// Whether a pixel is the colour `c` lit by some amount: a multiple of it within a few percent.
+bool lit_shade_of(const uint8_t* p, Color c) {
+  const Vec3 px(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f), col(c.r, c.g, c.b);
+  const float k = glm::dot(px, col) / glm::dot(col, col);
+  return k > 0.3f && k < 1.6f && glm::length(px - k * col) < 0.06f * std::max(glm::length(px), 0.1f);
+}
+
+// Pixels of the box (centre, half size) that are a shade of one of the colours.
+int count_shades(const Image& shot, Vec2 centre, int half, const std::vector<Color>& colours) {
+  int n = 0;
+  for (int y = std::max(0, int(centre.y) - half); y < std::min(shot.h, int(centre.y) + half); ++y)
+    for (int x = std::max(0, int(centre.x) - half); x < std::min(shot.w, int(centre.x) + half); ++x)
+      for (const Color& c : colours)
+        if (lit_shade_of(shot.at(x, y), c)) {
+          ++n;
+          break;
+        }
+  return n;
+}
+
+// Whether a pixel can be the colour `c` with its alpha drawn over any background.
+bool blended_over_anything(const uint8_t* p, Color c) {
+  for (int i = 0; i < 3; ++i) {
+    const float v = (&c.r)[i] * c.a * 255.0f;
+    if (p[i] < v - 3 || p[i] > v + (1 - c.a) * 255.0f + 3) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(Game, AWindowShowsTheMachineAndTheEditorPanel) {
+  const char* display = std::getenv("GEARYARD_TEST_DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no test display (GEARYARD_TEST_DISPLAY)";
+  setenv("DISPLAY", display, 1);
+  GameRun run("window", true);
+  ASSERT_FALSE(run.game->renderer().headless()) << "a window on " << display;
+  ASSERT_NE(run.root, nullptr);
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  run.game->frames(30);
+  const Image shot = run.game->renderer().capture();
+  ASSERT_EQ(shot.w, run.game->renderer().width());
+  ASSERT_EQ(shot.h, run.game->renderer().height());
+  if (const char* keep = std::getenv("GEARYARD_APP_SHOT")) run.game->screenshot(keep);
+
+  // The machine: its blocks' colours, shaded, around the middle of the picture where the camera
+  // looks at it; gone from there once the machine is hidden.
+  std::vector<Color> colours;
+  for (MeshRenderer* r : run.root->get_all_in_children<MeshRenderer>()) colours.push_back(r->shared_material()->color);
+  ASSERT_GT(colours.size(), 1u) << "the default machine's blocks";
+  const Vec3 at = Camera::main_of(run.game->scene())->world_to_screen_point(run.root->position(), shot.w, shot.h);
+  EXPECT_LT(glm::distance(Vec2(at), Vec2(shot.w / 2, shot.h / 2)), shot.h / 8.0f) << "the machine is in the middle";
+  const int half = shot.h / 8;
+  const int machine = count_shades(shot, Vec2(at), half, colours);
+  EXPECT_GT(machine, half * half / 2) << "a good share of the middle is the machine's colours";
+  run.root->set_active(false);
+  const int without = count_shades(run.game->renderer().capture(), Vec2(at), half, colours);
+  run.root->set_active(true);
+  EXPECT_LT(without, machine / 10) << "the colours were the machine's, not the ground's";
+
+  // The parts palette: its panel at its anchored place in the top-left corner, and the panel's
+  // colour where none of its children draws over it (the rounded corners left out).
+  SceneObject* panel = run.game->ui().root()->find("constructor/elements");
+  ASSERT_NE(panel, nullptr);
+  const auto* rect = panel->get<ui::UiRect>();
+  const auto* image = panel->get<ui::Image>();
+  ASSERT_TRUE(rect && image && rect->laid_out());
+  const float scale = run.game->ui().scale_of(panel);
+  const ui::Rect r = rect->rect();
+  EXPECT_NEAR(r.min.x, rect->anchored_position.x * scale, 1);
+  EXPECT_NEAR(r.max().y, shot.h + rect->anchored_position.y * scale, 1);
+  std::vector<ui::Rect> covered;
+  for (const ui::Image* i : panel->get_all_in_children<ui::Image>())
+    if (i != image && i->obj().active_in_hierarchy())
+      if (const auto* ir = i->obj().get<ui::UiRect>()) covered.push_back(ir->rect());
+  const float inset = image->corner_radius * scale + 2;
+  int sampled = 0, matching = 0;
+  std::string misses;
+  for (float y = r.min.y + 2; y < r.max().y - 2; y += 3)
+    for (float x = r.min.x + 2; x < r.max().x - 2; x += 3) {
+      const bool in_corner = (x < r.min.x + inset || x > r.max().x - inset) && (y < r.min.y + inset || y > r.max().y - inset);
+      bool under_child = false;
+      for (const ui::Rect& c : covered)
+        if (x > c.min.x - 2 && x < c.max().x + 2 && y > c.min.y - 2 && y < c.max().y + 2) under_child = true;
+      if (in_corner || under_child) continue;
+      ++sampled;
+      const uint8_t* p = shot.at(int(x), shot.h - 1 - int(y));
+      if (blended_over_anything(p, image->color))
+        ++matching;
+      else if (misses.size() < 200)
+        misses += " (" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")=" + std::to_string(p[0]) + "," +
+                  std::to_string(p[1]) + "," + std::to_string(p[2]);
+    }
+  EXPECT_GT(sampled, 100);
+  EXPECT_EQ(matching, sampled) << misses;
+}
+
+// Dragging and pinching far past the camera's limits, each way in turn: the view turns and zooms
+// to its bounds and no further. (Scripts have no mouse wheel; the camera's own tests cover it.)
+TEST(Game, ScriptedOrbitAndZoomStayWithinTheCameraBounds) {
+  GameRun run("orbit");
+  ASSERT_NE(run.rig, nullptr);
+  orbit_camera& rig = *run.rig;
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  ASSERT_LT(rig.min_angle, rig.max_angle);
+  ASSERT_LT(rig.min_dist, rig.max_dist);
+  // Fingers in the open middle of the screen (y up), clear of the panels; each row but the
+  // sideways one moves its quantity several times its whole range.
+  struct Step {
+    const char* what;
+    const char* script;
+    int quantity;  // 0 angle.x, 1 angle.y, 2 dist.z
+    float end;
+  };
+  const float sideways = 400 * rig.speed_rot * 0.5f;  // a finger turns half as fast as the mouse
+  const Step steps[] = {
+      {"drag up", "drag 640 120 640 520 20\ndrag 640 120 640 520 20\ndrag 640 120 640 520 20\n", 0, rig.max_angle},
+      {"drag down", "drag 640 520 640 120 20\ndrag 640 520 640 120 20\ndrag 640 520 640 120 20\n", 0, rig.min_angle},
+      {"drag sideways", "drag 440 300 840 300 20\n", 1, rig.angle.y + sideways},
+      {"pinch out", "pinch 640 300 100 600 1200\n", 2, rig.min_dist},
+      {"pinch in", "pinch 640 300 600 100 1800\n", 2, rig.max_dist},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const float before = Vec3(rig.angle.x, rig.angle.y, rig.dist.z)[step.quantity];
+    ASSERT_GT(std::abs(step.end - before), 5.0f);
+    ASSERT_NO_FATAL_FAILURE(run.play(step.script));
+    EXPECT_NEAR(Vec3(rig.angle.x, rig.angle.y, rig.dist.z)[step.quantity], step.end, 0.01f);
+    EXPECT_GE(rig.angle.x, rig.min_angle);
+    EXPECT_LE(rig.angle.x, rig.max_angle);
+    EXPECT_GE(rig.dist.z, rig.min_dist);
+    EXPECT_LE(rig.dist.z, rig.max_dist);
+    ASSERT_NE(rig.cam.get(), nullptr);
+    EXPECT_FLOAT_EQ(rig.cam->local_position().z, rig.dist.z) << "the camera sits at the distance";
+  }
+}

@@ -9,7 +9,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 UI = os.path.join(HERE, "..", "..", "content", "ui")
 
 PANEL = [0.11, 0.14, 0.19, 0.86]
-WINDOW = [0.14, 0.17, 0.23, 0.96]
+WINDOW = [0.14, 0.17, 0.23, 1]
 WHITE = [1, 1, 1, 1]
 SOFT = [0.82, 0.86, 0.92, 1]
 GREEN = "#3cb371"

@@ -84,6 +84,9 @@ void Game::teardown_scene() {
 }
 
 bool Game::load_scene(std::string* error) {
+  // A script goes on in the rebuilt scene (leaving play rebuilds it).
+  std::unique_ptr<ScriptRunner> script = std::move(script_);
+  if (script) script->detach();
   teardown_scene();
   scene_ = std::make_unique<Scene>();
   scene_->set_services(services_.get());
@@ -114,7 +117,13 @@ bool Game::load_scene(std::string* error) {
     return false;
   }
   add_block_pictures();
-  start_script();
+  if (script) {
+    script->attach(*scene_, *input_);
+    ui_->connect_script(script->hooks());
+    script_ = std::move(script);
+  } else {
+    start_script();
+  }
   return true;
 }
 

@@ -258,3 +258,27 @@ TEST(Game, ScriptedOrbitAndZoomStayWithinTheCameraBounds) {
     EXPECT_FLOAT_EQ(rig.cam->local_position().z, rig.dist.z) << "the camera sits at the distance";
   }
 }
+
+TEST(Game, AScriptGoesOnWhenTheSceneIsRebuilt) {
+  const fs::path dir = temp_dir("reload");
+  { std::ofstream(dir / "s.txt") << "wait 40\npress help_q/no\nwait 5\n"; }
+  GameOptions o;
+  o.headless = true;
+  o.data_dir = dir / "data";
+  o.script = (dir / "s.txt").string();
+  Game game(o);
+  ASSERT_TRUE(game.load_scene());
+  game.frames(10);
+  game.request_reload();  // as leaving play does
+  game.frames(1);
+  const Scene* rebuilt = &game.scene();
+  game.frames(80);
+  EXPECT_EQ(&game.scene(), rebuilt);
+  auto* editor = game.scene().find_component<constructor>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->state, "constructor") << "the script's presses reached the rebuilt scene";
+  std::string logged;
+  for (const std::string& line : game.services().log_lines) logged += line + "\n";
+  EXPECT_EQ(logged, "");
+  fs::remove_all(dir);
+}

@@ -3,6 +3,7 @@
 (content/blocks/*_prewiev.json) from the table below. The JSON files are committed; run this
 after changing a block and commit what it writes."""
 import json
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,12 +37,21 @@ def anchor(face, scale=1.0):
     }
 
 
-def mesh(shape, size, color, center=None):
+def mesh(shape, size, color, center=None, segments=None, smooth=None, emission=None, smoothness=None):
     """The two components that draw a primitive: its shape and its material."""
     f = {"type": "MeshFilter", "primitive": shape, "size": size}
     if center and any(center):
         f["center"] = center
-    return [f, {"type": MESH, "color": color}]
+    if segments is not None:
+        f["segments"] = segments
+    if smooth is not None:
+        f["smooth"] = smooth
+    r = {"type": MESH, "color": color}
+    if emission is not None:
+        r["emission"] = emission
+    if smoothness is not None:
+        r["smoothness"] = smoothness
+    return [f, r]
 
 
 def ghost(shape, size, center=None):
@@ -61,6 +71,102 @@ def part(name, shape, size, color, position=(0, 0, 0), rotation=(0, 0, 0), colli
         o["children"] = list(children)
     return o
 
+
+def anchor_at(face, position):
+    """An anchor on a given spot (blocks bigger or smaller than one cell): placed blocks stand on
+    it turned as on the face of that name."""
+    a = anchor(face)
+    a["position"] = list(position)
+    return a
+
+
+def cell_anchors(faces, cells=((0, 0, 0),), top=1.0, side=0.0, bottom=-1.0):
+    """The anchors of a block made of several cells (offsets in whole cells), only on its outer
+    faces. `top`, `side` and `bottom` are the heights of the top, side and bottom anchors, so a
+    low block can take its neighbours flush."""
+    cells = [tuple(c) for c in cells]
+    out = []
+    for face in faces:
+        d = FACES[face][0]
+        for c in cells:
+            n = (c[0] + d[0], c[1] + d[1], c[2] + d[2])
+            if n in cells:
+                continue
+            y = {"top": top, "bottom": bottom}.get(face, c[1] + side)
+            out.append(anchor_at(face, [c[0] + d[0], y, c[2] + d[2]]))
+    return out
+
+
+def P(name, shape, size, color, pos=(0, 0, 0), rot=(0, 0, 0), children=(), tag=None, collider=None, comps=(),
+      **look):
+    """A sub-object of a block drawn as a primitive; `pos` is in its parent's frame (a block's frame
+    has its floor, the face it stands on, at y = -0.5)."""
+    o = {"name": name, "position": list(pos), "rotation": list(rot), "components": mesh(shape, size, color, **look)}
+    if collider:
+        o["components"].append(collider)
+    o["components"].extend(comps)
+    if tag:
+        o["tag"] = tag
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def ring(name, count, radius, shape, size, color, y=0.0, tilt=(0, 0), **look):
+    """`count` equal parts around the up axis, each turned to face outward (tread lugs, blades)."""
+    out = []
+    for i in range(count):
+        a = 360.0 * i / count
+        r = math.radians(a)
+        out.append(P(name, shape, size, color, pos=(radius * math.sin(r), y, radius * math.cos(r)),
+                     rot=(tilt[0], a, tilt[1]), **look))
+    return out
+
+
+def wheel_rim(diameter, width, tyre, rim, lugs=0, lug_color=None):
+    """What turns with a wheel, on its moving part: the rim and hub cap on both faces and, on
+    rough-ground wheels, lugs around the tread."""
+    parts = [P("hub", "cylinder", [diameter * 0.56, width * 1.04, diameter * 0.56], rim, smoothness=0.5),
+             P("cap", "cylinder", [diameter * 0.2, width * 1.16, diameter * 0.2], "#e8e8e8", smoothness=0.6)]
+    parts += ring("spoke", 5, diameter * 0.17, "box", [diameter * 0.07, width * 1.1, diameter * 0.16], "#f4f4f4")
+    if lugs:
+        parts += ring("lug", lugs, diameter / 2, "box", [diameter * 0.12, width * 0.92, diameter * 0.09],
+                      lug_color or tyre)
+    return parts
+
+
+def wheel_block(key, my_id, cost, free, diameter, width, mount, tyre, rim, mount_color="#555a60", lugs=0,
+                silver=False):
+    """A wheel: a short axle mount on the floor and the wheel on its end, the axle along the
+    block's up axis (on a side anchor, across the machine)."""
+    y = -0.5 + mount[1] + width / 2
+    return dict(key=key, cat=1, cost=cost, free=free, silver=silver, my_id=my_id, kind=1, shape="box", size=mount,
+                color=mount_color, anchors=[],
+                parts=[P("owheel", "cylinder", [diameter, width, diameter], tyre, pos=(0, y, 0), tag="wheel",
+                         segments=24, smoothness=0.1,
+                         collider={"type": BOX, "size": [diameter, width, diameter]},
+                         children=wheel_rim(diameter, width, tyre, rim, lugs))])
+
+
+def box_frame(size, bar, color):
+    """The twelve edges of a box standing on the floor."""
+    sx, sy, sz = size
+    cy = -0.5 + sy / 2
+    out = []
+    for x in (-1, 1):
+        for z in (-1, 1):
+            out.append(P("frame", "box", [bar, sy, bar], color, pos=(x * (sx - bar) / 2, cy, z * (sz - bar) / 2)))
+    for y in (-1, 1):
+        for s in (-1, 1):
+            out.append(P("frame", "box", [sx, bar, bar], color, pos=(0, cy + y * (sy - bar) / 2, s * (sz - bar) / 2)))
+            out.append(P("frame", "box", [bar, bar, sz - 2 * bar], color,
+                         pos=(s * (sx - bar) / 2, cy + y * (sy - bar) / 2, 0)))
+    return out
+
+
+SIDES = ["right", "left", "front", "back"]
+BEAM_CELLS = [(0, 0, -1), (0, 0, 0), (0, 0, 1)]
+PONTOON_CELLS = BEAM_CELLS
 
 # key, category, cost, free, silver, text id, model, anchors, kind
 BLOCKS = [
@@ -106,18 +212,137 @@ BLOCKS = [
                                                  offset=0.05)),
     # blades
     dict(key="blade", cat=5, cost=30, free=False, my_id=14, shape="box", size=[0.2, 1, 0.2], color="#7a5a3a",
-         faces=[], extra=[dict(name="Cube", shape="wedge", size=[0.1, 0.9, 0.5], color="#e6e9ee",
-                               position=[0, 0.5, 0.3], tag="fire_weapon")]),
+         faces=[], kind=2, extra=[dict(name="Cube", shape="wedge", size=[0.1, 0.9, 0.5], color="#e6e9ee",
+                                       position=[0, 0.5, 0.3], tag="fire_weapon")]),
     dict(key="saw", cat=5, cost=90, free=False, my_id=15, shape="box", size=[0.4, 0.3, 0.4], color="#555a60",
-         faces=[], moving=dict(shape="cylinder", size=[1.2, 0.06, 1.2], color="#e6e9ee", offset=0.05)),
-    # guns
-    dict(key="gun", cat=6, cost=50, free=False, my_id=16, shape="box", size=[0.6, 0.5, 0.6], color="#4b5a3c",
-         faces=[], extra=[dict(name="barrel", shape="cylinder", size=[0.2, 0.9, 0.2], color="#2e3328",
-                               position=[0, 0.35, 0.45], rotation=[90, 0, 0], tag="fire_weapon")]),
+         faces=[], kind=2, moving=dict(shape="cylinder", size=[1.2, 0.06, 1.2], color="#e6e9ee", offset=0.05)),
+    # guns: they aim along the block's forward (+z) axis
+    dict(key="gun", cat=6, cost=0, free=True, my_id=16, shape="box", size=[0.6, 0.5, 0.6], color="#4b5a3c",
+         faces=[], kind=2, extra=[dict(name="barrel", shape="cylinder", size=[0.2, 0.9, 0.2], color="#2e3328",
+                                       position=[0, 0.35, 0.45], rotation=[90, 0, 0], tag="fire_weapon")]),
     dict(key="rocket_launcher", cat=6, cost=0, free=False, silver=True, my_id=17, shape="box",
-         size=[0.7, 0.4, 0.7], color="#d0d4dc", faces=[],
+         size=[0.7, 0.4, 0.7], color="#d0d4dc", faces=[], kind=4,
          extra=[dict(name="tube", shape="cylinder", size=[0.35, 1.0, 0.35], color="#b03a2e",
                      position=[0, 0.4, 0.2], rotation=[90, 0, 0], tag="fire_weapon")]),
+
+    # ---- the second set: parts given whole, in the block's frame ----
+    # bodies
+    dict(key="half_box", cat=0, cost=0, free=True, my_id=18, shape="box", size=[1, 0.5, 1], color="#d9a35a",
+         anchors=cell_anchors(ALL_FACES, top=0.5), parts=[]),
+    dict(key="beam", cat=0, cost=25, free=False, my_id=19, shape="box", size=[1, 0.5, 3], color="#b5793f",
+         anchors=cell_anchors(ALL_FACES, BEAM_CELLS, top=0.5),
+         parts=[P("Cube", "box", [1.02, 0.08, 0.06], "#8a5a2c", pos=(0, -0.25, z)) for z in (-0.5, 0.5)]),
+    dict(key="glass", cat=0, cost=0, free=False, silver=True, my_id=20, shape="box", size=[0.94, 0.94, 0.94],
+         center=[0, 0, 0], color="#bfe4f6", smoothness=0.95, collider_size=[1, 1, 1], collider_center=[0, 0, 0],
+         anchors=cell_anchors(ALL_FACES), parts=box_frame([1, 1, 1], 0.08, "#5d6673")),
+    dict(key="column", cat=0, cost=20, free=False, my_id=21, shape="cylinder", size=[1, 1, 1], color="#c79a62",
+         segments=20, anchors=cell_anchors(ALL_FACES),
+         parts=[P("Cube", "cylinder", [1.04, 0.08, 1.04], "#8f6538", pos=(0, y, 0), segments=20)
+                for y in (-0.38, 0.38)]),
+    # wheels
+    wheel_block("small_wheel", 22, 0, True, diameter=0.9, width=0.28, mount=[0.3, 0.15, 0.3], tyre="#2b2b2e",
+                rim="#e05a3a"),
+    wheel_block("monster_wheel", 23, 0, False, diameter=2.4, width=0.9, mount=[0.6, 0.3, 0.6], tyre="#1f1f22",
+                rim="#8ad03a", lugs=14, silver=True),
+    # mechanisms
+    dict(key="spring", cat=2, cost=40, free=False, my_id=24, shape="box", size=[0.9, 0.15, 0.9], color="#4d535c",
+         anchors=[], parts=[
+             P("spr", "cylinder", [0.5, 0.7, 0.5], "#e8c020", pos=(0, 0.0, 0), segments=10, smooth=False),
+             *[P("coil", "cylinder", [0.6, 0.07, 0.6], "#c9a010", pos=(0, y, 0)) for y in (-0.22, -0.07, 0.08, 0.23)],
+             P("owheel", "box", [0.9, 0.15, 0.9], "#7b8490", pos=(0, 0.425, 0), tag="wheel",
+               collider={"type": BOX, "size": [0.9, 0.15, 0.9]}, children=[anchor_at("top", [0, 0.575, 0])]),
+         ]),
+    dict(key="rotor", cat=2, cost=60, free=False, my_id=25, shape="cylinder", size=[1, 0.3, 1], color="#5a6270",
+         segments=24, anchors=[], parts=[
+             P("owheel", "cylinder", [0.9, 0.2, 0.9], "#e08a2e", pos=(0, -0.1, 0), tag="wheel", segments=24,
+               collider={"type": BOX, "size": [0.9, 0.2, 0.9]},
+               children=[P("mark", "box", [0.12, 0.22, 0.42], "#fff2d0", pos=(0, 0, 0.22)),
+                         anchor_at("top", [0, 0.9, 0])]),
+         ]),
+    dict(key="lamp", cat=2, cost=0, free=True, my_id=26, shape="box", size=[0.45, 0.15, 0.45], color="#3b3f46",
+         anchors=[], parts=[
+             P("owheel", "cylinder", [0.55, 0.35, 0.55], "#4a4f57", pos=(0, -0.175, 0), segments=20,
+               collider={"type": BOX, "size": [0.55, 0.35, 0.55]},
+               comps=[{"component": "Light", "type": "point", "color": "#fff1c4", "intensity": 1.2, "range": 7}],
+               children=[P("bezel", "cylinder", [0.6, 0.05, 0.6], "#d8dce2", pos=(0, 0.16, 0), segments=20,
+                             smoothness=0.8),
+                           P("lens", "cylinder", [0.44, 0.06, 0.44], "#ffe890", pos=(0, 0.18, 0), segments=20,
+                             emission="#ffb830")]),
+         ]),
+    # water parts
+    dict(key="pontoon", cat=3, cost=40, free=False, my_id=27, shape="box", size=[0.5, 0.12, 2.2], color="#5d6673",
+         collider_size=[0.95, 1, 2.9], collider_center=[0, 0, 0],
+         anchors=cell_anchors(["top", "right", "left"], PONTOON_CELLS),
+         parts=[P("Cube", "capsule", [0.95, 2.9, 0.95], "#f2c230", pos=(0, 0.045, 0), rot=(90, 0, 0)),
+                *[P("band", "cylinder", [0.98, 0.12, 0.98], "#e24a2a", pos=(0, 0.045, z), rot=(90, 0, 0))
+                  for z in (-0.9, 0.9)]]),
+    dict(key="water_screw", cat=3, cost=50, free=False, my_id=28, shape="box", size=[0.45, 0.3, 0.45],
+         color="#4a6fa8", anchors=[], parts=[
+             P("owheel", "cylinder", [0.22, 0.35, 0.22], "#c8962e", pos=(0, -0.025, 0), tag="wheel",
+               collider={"type": BOX, "size": [1.1, 0.35, 1.1]},
+               children=[P("cap", "cone", [0.22, 0.18, 0.22], "#c8962e", pos=(0, 0.26, 0)),
+                         *ring("vane", 3, 0.3, "box", [0.14, 0.05, 0.42], "#e2b64a", tilt=(0, 25))]),
+         ]),
+    # flying parts
+    dict(key="propeller", cat=4, cost=40, free=False, my_id=29, shape="cylinder", size=[0.5, 0.45, 0.5],
+         color="#6b7280", anchors=[], parts=[
+             P("owheel", "cone", [0.3, 0.3, 0.3], "#d03a2e", pos=(0, 0.1, 0), tag="wheel",
+               collider={"type": BOX, "size": [1.9, 0.3, 0.3]},
+               children=[P("vane", "box", [0.9, 0.05, 0.2], "#a4733c", pos=(s * 0.5, -0.05, 0), rot=(s * 20, 0, 0))
+                         for s in (-1, 1)]),
+         ]),
+    dict(key="jet", cat=4, cost=0, free=False, silver=True, my_id=30, shape="box", size=[0.3, 0.25, 0.8],
+         color="#5d6673", collider_size=[0.75, 1, 2.3], collider_center=[0, 0, 0],
+         anchors=[anchor_at("top", [0, 1, 0]), anchor_at("right", [1, 0.125, 0]), anchor_at("left", [-1, 0.125, 0])],
+         parts=[
+             P("Cube", "cylinder", [0.75, 1.8, 0.75], "#d6dbe2", pos=(0, 0.125, 0), rot=(90, 0, 0), segments=20,
+               smoothness=0.7),
+             P("intake", "cylinder", [0.6, 0.04, 0.6], "#23262b", pos=(0, 0.125, 0.91), rot=(90, 0, 0)),
+             P("turbina", "cylinder", [0.55, 0.3, 0.55], "#3a3d42", pos=(0, 0.125, -1.0), rot=(90, 0, 0),
+               children=[P("glow", "cylinder", [0.4, 0.04, 0.4], "#ff9a40", pos=(0, -0.16, 0),
+                           emission="#ff7a20")]),
+         ]),
+    dict(key="aileron", cat=4, cost=50, free=False, my_id=31, shape="box", size=[1, 0.1, 0.65], center=[0, -0.45, 0.175],
+         color="#f2f2f2", collider_size=[1, 0.1, 1], anchors=cell_anchors(SIDES),
+         parts=[P("zak", "box", [0.96, 0.08, 0.32], "#d83a2e", pos=(0, -0.45, -0.32))]),
+    # blades
+    dict(key="spike", cat=5, cost=0, free=True, my_id=32, kind=2, shape="box", size=[0.8, 0.15, 0.8],
+         color="#4d535c", anchors=[],
+         parts=[P("Cube", "cone", [0.5, 0.85, 0.5], "#e6e9ee", pos=(0, 0.075, 0), tag="fire_weapon", segments=12,
+                  smoothness=0.7)]),
+    dict(key="bomb", cat=5, cost=40, free=False, my_id=33, kind=4, shape="sphere", size=[0.8, 0.8, 0.8],
+         color="#2e3138", smoothness=0.6, anchors=[],
+         parts=[P("Cube", "cylinder", [0.3, 0.14, 0.3], "#8a8f98", pos=(0, 0.34, 0)),
+                P("fuse", "cylinder", [0.05, 0.22, 0.05], "#c8b48a", pos=(0.04, 0.48, 0), rot=(0, 0, -20)),
+                P("spark", "sphere", [0.1, 0.1, 0.1], "#ffd060", pos=(0.08, 0.6, 0), emission="#ff9a20")]),
+    dict(key="drill", cat=5, cost=70, free=False, my_id=34, kind=2, shape="box", size=[0.6, 0.3, 0.6],
+         color="#c9a010", anchors=[], parts=[
+             P("owheel", "cone", [0.6, 1.0, 0.6], "#c7ccd4", pos=(0, 0.3, 0), tag="wheel", segments=6, smooth=False,
+               smoothness=0.7, collider={"type": BOX, "size": [0.6, 1.0, 0.6]},
+               children=ring("flute", 3, 0.17, "box", [0.05, 0.6, 0.12], "#8a9099", y=-0.15, tilt=(0, 0))),
+         ]),
+    # guns
+    dict(key="flamethrower", cat=6, cost=70, free=False, my_id=35, kind=3, tag="fire_weapon", shape="box",
+         size=[0.6, 0.25, 0.7], color="#4d535c", anchors=[], parts=[
+             P("Cube", "capsule", [0.36, 0.8, 0.36], "#c8402e", pos=(0, -0.07, -0.05), rot=(90, 0, 0)),
+             P("nozzle", "cylinder", [0.14, 0.7, 0.14], "#2e3138", pos=(0, 0.05, 0.5), rot=(90, 0, 0)),
+             P("pilot", "sphere", [0.1, 0.1, 0.1], "#7ab8ff", pos=(0, 0.05, 0.87), emission="#3a8aff"),
+         ]),
+    dict(key="tesla", cat=6, cost=0, free=False, silver=True, my_id=36, kind=4, tag="fire_weapon",
+         shape="cylinder", size=[0.7, 0.25, 0.7], color="#3b3f46", anchors=[], parts=[
+             P("coil", "cylinder", [0.28, 0.55, 0.28], "#c87a3a", pos=(0, 0.0, 0)),
+             *[P("ring", "cylinder", [0.48, 0.05, 0.48], "#e0a060", pos=(0, y, 0)) for y in (-0.12, 0.02, 0.16)],
+             P("orb", "sphere", [0.42, 0.42, 0.42], "#bff4ff", pos=(0, 0.38, 0), emission="#3ab0d0"),
+         ]),
+    dict(key="cannon", cat=6, cost=150, free=False, my_id=37, kind=3, shape="box", size=[0.7, 0.3, 0.8],
+         color="#6b4a2e", anchors=[], parts=[
+             P("barrel", "cylinder", [0.38, 1.3, 0.38], "#2b2d31", pos=(0, 0.0, 0.25), rot=(90, 0, 0),
+               tag="fire_weapon", smoothness=0.5,
+               children=[P("muzzle", "cylinder", [0.48, 0.12, 0.48], "#2b2d31", pos=(0, 0.6, 0)),
+                         P("breech", "sphere", [0.42, 0.42, 0.42], "#2b2d31", pos=(0, -0.65, 0))]),
+             *[P("cwheel", "cylinder", [0.42, 0.08, 0.42], "#8a5a2c", pos=(s * 0.39, -0.29, 0.0), rot=(0, 0, 90))
+               for s in (-1, 1)],
+         ]),
 ]
 
 
@@ -128,16 +353,22 @@ def bottom_center(size):
 
 def block(b):
     size = b["size"]
-    base = bottom_center(size)
-    coll = {"type": BOX, "size": b.get("collider_size", size), "center": base}
+    base = b.get("center", bottom_center(size))
+    coll = {"type": BOX, "size": b.get("collider_size", size), "center": b.get("collider_center", base)}
     comps = [
         {"type": "menu_image", "obj_prewiev": "template:" + b["key"] + "_prewiev", "category_index": b["cat"],
          "cost": b["cost"], "bayed": b["free"], "silver": b.get("silver", False), "img": "block:" + b["key"],
          "my_id": b["my_id"]},
         {"type": "obj_tupe", "tupe": b.get("kind", 0)},
-        *mesh(b["shape"], size, b["color"], center=base),
+        *mesh(b["shape"], size, b["color"], center=base, segments=b.get("segments"),
+              smoothness=b.get("smoothness")),
         coll,
     ]
+    if "parts" in b:  # the second set: anchors and parts given whole
+        o = {"name": b["key"], "components": comps, "children": list(b["anchors"]) + list(b["parts"])}
+        if b.get("tag"):
+            o["tag"] = b["tag"]
+        return o
     children = [anchor(f) for f in b["faces"]]
     mv = b.get("moving")
     if mv:
@@ -151,7 +382,7 @@ def block(b):
                                                           mv["size"][0] * 0.45], mv["hub"]))
         collider = {"type": BOX, "size": mv["size"]}
         children.append(part("owheel", mv["shape"], mv["size"], mv["color"], position=(0, y, 0),
-                             collider=collider, children=rim_children))
+                             collider=collider, tag="wheel", children=rim_children))
     for e in b.get("extra", []):
         pos = list(e.get("position", (0, 0, 0)))
         pos[1] += base[1]
@@ -160,24 +391,52 @@ def block(b):
     return {"name": b["key"], "components": comps, "children": children}
 
 
+def ghost_tree(o):
+    """The silhouette of a sub-object and what hangs below it; anchors and lights are left out."""
+    comps = [c for c in o.get("components", []) if c.get("type") == "MeshFilter"]
+    g = {"name": "shape", "position": o.get("position", [0, 0, 0]), "rotation": o.get("rotation", [0, 0, 0]),
+         "components": ghost(comps[0]["primitive"], comps[0]["size"], comps[0].get("center")) if comps else []}
+    if comps:
+        for k in ("segments", "smooth"):
+            if k in comps[0]:
+                g["components"][0][k] = comps[0][k]
+    kids = [ghost_tree(c) for c in o.get("children", []) if c["name"] != "joint"]
+    if kids:
+        g["children"] = kids
+    return g
+
+
 def preview(b):
-    """The silhouette on an anchor: the block's outline in translucent green, no anchors."""
-    size = b["size"]
-    base = bottom_center(size)
-    mv = b.get("moving")
-    children = []
-    if mv:
-        y = -0.5 + size[1] + mv["size"][1] / 2 + (0 if b["cat"] == 1 else mv["offset"] - mv["size"][1] / 2)
-        children.append({"name": "shape", "position": [0, y, 0],
-                         "components": ghost(mv["shape"], mv["size"])})
+    """The silhouette on an anchor: the whole block in translucent green, no anchors."""
+    t = block(b)
+    f = next(c for c in t["components"] if c["type"] == "MeshFilter")
+    coll = next(c for c in t["components"] if c["type"] == BOX)
     return {"name": b["key"] + "_prewiev",
             "components": [
                 {"type": "menu_image", "my_id": b["my_id"], "category_index": b["cat"], "img": "block:" + b["key"]},
-                *ghost(b["shape"], size, center=base),
-                {"type": BOX, "size": [s * 0.9 for s in b.get("collider_size", size)], "center": base,
-                 "is_trigger": True},
+                *ghost(f["primitive"], f["size"], center=f.get("center")),
+                {"type": BOX, "size": [s * 0.9 for s in coll["size"]], "center": coll["center"], "is_trigger": True},
             ],
-            "children": children}
+            "children": [ghost_tree(c) for c in t["children"] if c["name"] != "joint"]}
+
+
+def sub_names(o):
+    for c in o.get("children", []):
+        yield c["name"]
+        yield from sub_names(c)
+
+
+def check(blocks):
+    """What the editor relies on: unique keys and text indices, and no sub-object that loading
+    would take for a block."""
+    keys = [b["key"] for b in blocks]
+    assert len(set(keys)) == len(keys), "a key used twice"
+    ids = sorted(b["my_id"] for b in blocks)
+    assert ids == list(range(len(blocks))), "text indices must be 0..n-1 without gaps"
+    for b in blocks:
+        clash = set(sub_names(block(b))) & set(keys)
+        assert not clash, "%s: sub-objects named like blocks: %s" % (b["key"], clash)
+        assert 0 <= b["cost"] <= 150 and 0 <= b["cat"] <= 6
 
 
 def rounded(x):
@@ -191,6 +450,7 @@ def rounded(x):
 
 
 def main():
+    check(BLOCKS)
     os.makedirs(os.path.join(CONTENT, "catalogue"), exist_ok=True)
     os.makedirs(os.path.join(CONTENT, "blocks"), exist_ok=True)
     for b in BLOCKS:

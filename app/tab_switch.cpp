@@ -1,7 +1,6 @@
 #include "app/tab_switch.h"
 
 #include "platform/core/scene_object.h"
-#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 
 namespace gy {
@@ -15,7 +14,6 @@ void tab_switch::ShowPage(int index) {
   for (size_t i = 0; i < obj().child_count(); ++i) {
     SceneObject* tab = obj().child(i);
     const Color c = static_cast<int>(i) == index ? selected_color : idle_color;
-    if (auto* b = tab->get<ui::Button>()) b->look.normal_color = c;
     if (auto* img = tab->get<ui::Image>()) img->color = c;
   }
 }

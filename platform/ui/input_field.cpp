@@ -44,9 +44,19 @@ void InputField::end_edit() {
     lose_focus();
 }
 
+void InputField::submit() {
+  if (!focused_) return;
+  submitting_ = true;
+  end_edit();
+  submitting_ = false;
+}
+
 void InputField::lose_focus() {
   if (!focused_) return;
   focused_ = false;
+  const bool submitted = submitting_;
+  submitting_ = false;
+  if (submitted) on_submit.invoke(obj(), Arg(text));
   on_end_edit.invoke(obj(), Arg(text));
 }
 

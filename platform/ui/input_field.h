@@ -8,6 +8,8 @@
 //   placeholder        the object whose Text shows while the field is empty and not focused
 //                      (default: a child named "Placeholder")
 //   on_value_changed   calls, with the text, after each change by typing
+//   on_submit          calls, with the text, when the input ends by Return (or a script's
+//                      `type`), just before on_end_edit; a press elsewhere or Escape does not submit
 //   on_end_edit        calls, with the text, when the input ends
 #include <string>
 #include <string_view>
@@ -27,6 +29,7 @@ struct InputField : ComponentOf<InputField>, PointerHandler {
   ObjRef text_component;
   ObjRef placeholder;
   UiEvent on_value_changed;
+  UiEvent on_submit;
   UiEvent on_end_edit;
 
   void fields(FieldVisitor& f) override {
@@ -36,6 +39,7 @@ struct InputField : ComponentOf<InputField>, PointerHandler {
     f("text_component", text_component);
     f("placeholder", placeholder);
     f("on_value_changed", on_value_changed.calls);
+    f("on_submit", on_submit.calls);
     f("on_end_edit", on_end_edit.calls);
   }
 
@@ -44,6 +48,8 @@ struct InputField : ComponentOf<InputField>, PointerHandler {
   void activate();
   // Ends the input: the field loses the focus and on_end_edit runs. Nothing when not focused.
   void end_edit();
+  // Ends the input as Return does: on_submit runs, then on_end_edit.
+  void submit();
   // Typing while focused: inserts at the end up to the character limit / removes the last character.
   void type(std::string_view utf8);
   void backspace();
@@ -65,6 +71,7 @@ struct InputField : ComponentOf<InputField>, PointerHandler {
 
  private:
   bool focused_ = false;
+  bool submitting_ = false;
 };
 
 }  // namespace gy::ui

@@ -421,7 +421,7 @@ bool UiSystem::type_text(std::string_view utf8, std::string* error) {
     return false;
   }
   f->type(utf8);
-  f->end_edit();
+  f->submit();
   return true;
 }
 
@@ -459,7 +459,8 @@ void UiSystem::handle_keyboard() {
   for (const std::string& k : input_->key_presses()) {
     if (focused() != f) return;
     if (k == "backspace") f->backspace();
-    else if (k == "return" || k == "keypad enter" || k == "escape") f->end_edit();
+    else if (k == "return" || k == "keypad enter") f->submit();
+    else if (k == "escape") f->end_edit();
   }
 }
 

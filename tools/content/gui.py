@@ -74,9 +74,23 @@ def button(name, pos, size, color, calls=(), caption=None, icon=None, anchor=(0.
                    text(caption, fs, WHITE, "center", best_fit=True, min_font_size=9))
         kids.append(cap)
     kids.extend(children)
-    comp = {"type": "Button", "on_click": list(calls), "normal_color": color}
+    comp = {"type": "Button", "on_click": list(calls)}  # idle tint white: the image shows its own colour
     return node(name, rect(pos, size, anchor, pivot=pivot), image(color, radius, shadow=4), comp,
                 children=kids, active=active)
+
+
+def slider(name, r, fill_color=BLUE, vertical=False, children=(), **fields):
+    """A slider with a visible track, a fill from the start to the value and a round handle."""
+    c = {"type": "Slider", "value": 0, "min_value": 0, "max_value": 1}
+    c.update(fields)
+    if vertical:
+        c["direction"] = "bottom_to_top"
+    w, h = r["size_delta"]
+    knob = (min(w, h) + 12) if not vertical else (w + 12)
+    return node(name, r, image([0.06, 0.08, 0.11, 1], min(w, h) / 2), c, children=[
+        node("Fill", stretch(), image(fill_color, min(w, h) / 2, raycast=False)),
+        node("Handle", rect((0, 0), (knob, knob)), image(WHITE, knob / 2, raycast=False, shadow=3)),
+    ] + list(children))
 
 
 def window(name, size, title, body=(), buttons=(), active=False, pos=(0, 0), anchor=(0.5, 0.5)):
@@ -192,8 +206,7 @@ def editor_panel():
 
 def controls_panel():
     return node("controls", stretch(), children=[
-        node("time", rect((0, -40), (300, 30), (0.5, 1)), {"type": "Slider", "value": 1, "min_value": 0,
-                                                            "max_value": 2}),
+        slider("time", rect((0, -40), (300, 20), (0.5, 1)), value=1, max_value=2),
         node("money", rect((-260, -40), (170, 52), (1, 1)), image(PANEL, 26),
              children=[label("0", (0, 0), (150, 40), 24, GOLD)]),
         node("fari", rect((-40, -110), (60, 60), (1, 1)), image(GREY, 12),
@@ -215,14 +228,27 @@ def windows():
                   children=[label("Tap a block to turn the camera around it", stretch_it=True, fs=17)], active=False))
     w.append(notice("mes", "No machine", "There is no machine to load.", "PonMes"))
     w.append(controls_panel())
+    # The menu stays open under the save dialog and the lists it opens, so it comes first.
+    w.append(window("menu_window", (420, 500), "Menu", [], [
+        button("save", (0, -100), (300, 56), GREEN, [CAM + ">Save"], "Save", icon="save", anchor=(0.5, 1)),
+        button("load", (0, -166), (300, 56), BLUE, [CAM + ">Load"], "Load", icon="load", anchor=(0.5, 1)),
+        button("shared", (0, -232), (300, 56), BLUE, [CAM + ">OpenUsersMechs"], "Shared machines", icon="star",
+               anchor=(0.5, 1)),
+        button("settings", (0, -298), (300, 56), GREY, [CAM + ">OpenGraphics"], "Settings", icon="gear",
+               anchor=(0.5, 1)),
+        button("share", (-78, 40), (144, 52), GREY, [CAM + ">OpenShareMenu"], "Share", icon="share",
+               anchor=(0.5, 0)),
+        button("close", (78, 40), (144, 52), GREY, [CAM + ">CloseMenu"], "Close", anchor=(0.5, 0)),
+        button("quit", (0, -364), (300, 56), RED, [CAM + ">QuitGame"], "Quit", icon="close", anchor=(0.5, 1)),
+    ]))
     w.append(window("save_gui", (520, 260), "Save machine", [
         node("Panel", rect((0, 10), (440, 56)), image([0.08, 0.1, 0.13, 1], 10), children=[
             node("name", stretch(4), {"type": "InputField", "character_limit": 40, "placeholder": "child:Placeholder",
-                                       "text_component": "child:Text"},
+                                       "text_component": "child:Text", "on_submit": [CAM + ">EnterEnded"]},
                  children=[label("", stretch_it=True, fs=22, align="middle_left"),
                            label("Machine name", stretch_it=True, fs=22, align="middle_left", color=[0.6, 0.64, 0.7, 1],
                                  name="Placeholder")])]),
-    ], [button("save", (-110, 34), (180, 52), GREEN, [CAM + ">SaveCar"], "Save", anchor=(0.5, 0)),
+    ], [button("save", (-110, 34), (180, 52), GREEN, [CAM + ">EnterEnded"], "Save", anchor=(0.5, 0)),
         button("cancel", (110, 34), (180, 52), GREY, [CAM + ">CenselSave"], "Cancel", anchor=(0.5, 0))]))
     w.append(window("load_gui", (760, 560), "My machines", [
         node("scroll", rect((0, -10), (700, 410)), image([0, 0, 0, 0.2], 10),
@@ -233,18 +259,6 @@ def windows():
         [button("close", (0, 30), (180, 48), GREY, [CAM + ">CenselLoad"], "Close", anchor=(0.5, 0))]))
     w.append(notice("mech_load_error", "Cannot read the machine", "The machine file is damaged.",
                     "CloseLoadError"))
-    w.append(window("menu_window", (420, 470), "Menu", [], [
-        button("save", (0, -100), (300, 56), GREEN, [CAM + ">Save"], "Save", icon="save", anchor=(0.5, 1)),
-        button("load", (0, -166), (300, 56), BLUE, [CAM + ">Load"], "Load", icon="load", anchor=(0.5, 1)),
-        button("shared", (0, -232), (300, 56), BLUE, [CAM + ">OpenUsersMechs"], "Shared machines", icon="star",
-               anchor=(0.5, 1)),
-        button("settings", (0, -298), (300, 56), GREY, [CAM + ">OpenGraphics"], "Settings", icon="gear",
-               anchor=(0.5, 1)),
-        button("share", (-78, 40), (144, 52), GREY, [CAM + ">OpenShareMenu"], "Share", icon="share",
-               anchor=(0.5, 0)),
-        button("close", (78, 40), (144, 52), GREY, [CAM + ">CloseMenu"], "Close", anchor=(0.5, 0)),
-        button("quit", (-40, -36), (48, 48), RED, [CAM + ">QuitGame"], icon="close", anchor=(1, 1)),
-    ]))
     w.append(window("controls_q", (440, 320), "Control buttons", [], [
         button("create", (0, -96), (300, 52), GREEN, [CAM + ">CreateButton"], "New button", anchor=(0.5, 1)),
         button("delete", (0, -156), (300, 52), RED, [CAM + ">DeleteButton"], "Delete buttons", anchor=(0.5, 1)),
@@ -265,9 +279,9 @@ def windows():
     w.append(window("delay_controler", (520, 320), "Work and pause", [
         node("Panel", rect((0, -10), (460, 200)), children=[
             label("0 s", (0, 70), (400, 30), 18, name="delay_text"),
-            node("delay_scroll", rect((0, 36), (400, 28)), {"type": "Slider", "min_value": 0, "max_value": 10}),
+            slider("delay_scroll", rect((0, 36), (400, 20)), max_value=10),
             label("0 s", (0, -10), (400, 30), 18, name="doing_text"),
-            node("doing_scroll", rect((0, -44), (400, 28)), {"type": "Slider", "min_value": 0, "max_value": 10}),
+            slider("doing_scroll", rect((0, -44), (400, 20)), max_value=10),
         ])], [button("ok", (0, 30), (160, 44), GREEN, [CAM + ">DelayControlReady"], "OK", anchor=(0.5, 0))]))
     w.append(window("share_menu", (460, 260), "Share", [label("Show your machine to friends", (0, 10), (400, 60))],
                     [button("share", (-100, 34), (170, 52), GREEN, [CAM + ">ShareScreen"], "Share",
@@ -326,20 +340,19 @@ def paint_window():
                      for i, c in enumerate(presets)]
     color_buttons.append(node("col_ind", rect((0, 0), (44, 44)), image([0, 1, 0, 1], 22, border_width=3,
                                                                         border_color=WHITE)))
-    slider = lambda n, y, c: node(n, rect((40, y), (300, 26)), {"type": "Slider", "value": 1, "min_value": 0,
-                                                                  "max_value": 1},
-                                  children=[label(n.upper(), (-180, 0), (30, 26), 16, c)])
+    def channel(n, y, c):
+        return slider(n, rect((115, y), (180, 18)), c, value=1,
+                      children=[label(n.upper(), (-108, 0), (24, 26), 16, c)])
     return node("color_paint", stretch(), children=[
-        node("palette", rect((16, 16), (420, 300), (0, 0), pivot=(0, 0)), image(PANEL, 16), children=[
-            node("pal", rect((-100, 40), (200, 200)), image(WHITE, 6, "palette", raycast=True)),
-            node("col", rect((110, 110), (80, 80)), image([0, 1, 0, 1], 12)),
-            slider("r", -100, "#ff6b6b"), slider("g", -128, "#6bff8f"), slider("b", -156, "#6bb5ff"),
+        node("palette", rect((16, 16), (460, 240), (0, 0), pivot=(0, 0)), image(PANEL, 16), children=[
+            node("pal", rect((-115, 0), (200, 200)), image(WHITE, 6, "paint_palette", raycast=True)),
+            node("col", rect((115, 62), (72, 72)), image([0, 1, 0, 1], 12, border_width=3, border_color=WHITE)),
+            channel("r", -2, "#ff6b6b"), channel("g", -42, "#4cd97b"), channel("b", -82, "#5aa9ff"),
         ]),
         node("color_buttons", rect((0, -40), (560, 60), (0.5, 1)), image(PANEL, 16),
              {"type": "LayoutGroup", "direction": "horizontal", "padding": 8, "spacing": [8, 0]},
              children=color_buttons),
-        node("a", rect((-40, 200), (40, 260), (1, 0)), {"type": "Slider", "value": 1, "min_value": 0, "max_value": 1,
-                                                          "direction": "bottom_to_top"}),
+        slider("a", rect((-40, 130), (18, 300), (1, 0), pivot=(0.5, 0)), "#cccccc", vertical=True, value=1),
         button("close", (-110, 36), (170, 64), GREEN, [CAM + ">CloseColorPaint"], "Done", anchor=(1, 0),
                pivot=(0.5, 0)),
     ], active=False)
@@ -347,7 +360,7 @@ def paint_window():
 
 def templates():
     pal = node("palette_button", rect((0, 0), (100, 112)), image([0.2, 0.24, 0.31, 1], 12),
-               {"type": "Button", "on_click": [".>Click"], "normal_color": [0.2, 0.24, 0.31, 1]},
+               {"type": "Button", "on_click": [".>Click"]},
                {"type": "ButtonPress"},
                children=[
                    node("Image", rect((0, 12), (72, 72)), image(WHITE, 8, raycast=False)),

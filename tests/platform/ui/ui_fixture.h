@@ -22,7 +22,7 @@
 
 namespace gy::ui::test {
 
-// Writes down the named messages it hears: "Play", "Down", "Up", "Changed", "Ended".
+// Writes down the named messages it hears: "Play", "Down", "Up", "Changed", "Submitted", "Ended".
 struct Heard : ComponentOf<Heard> {
   GY_COMPONENT_NAME("Heard")
   std::vector<std::string> log;
@@ -32,6 +32,7 @@ struct Heard : ComponentOf<Heard> {
     on("Up", &Heard::Up);
     on("Changed", &Heard::Changed);
     on("Ended", &Heard::Ended);
+    on("Submitted", &Heard::Submitted);
   }
   static std::string show(const Arg& a) {
     if (a.empty()) return "";
@@ -45,6 +46,7 @@ struct Heard : ComponentOf<Heard> {
   void Up(const Arg& a) { log.push_back("Up" + show(a)); }
   void Changed(const Arg& a) { log.push_back("Changed" + show(a)); }
   void Ended(const Arg& a) { log.push_back("Ended" + show(a)); }
+  void Submitted(const Arg& a) { log.push_back("Submitted" + show(a)); }
 };
 
 struct UiFixture : ::testing::Test {

@@ -187,6 +187,7 @@ TEST_F(UiFixture, InputFieldTakesTypingWhileFocusedAndEndsItsInput) {
   auto* f = f_obj->add<InputField>();
   f->character_limit = 6;
   f->on_end_edit.calls = {"tag:MainCamera>Ended"};
+  f->on_submit.calls = {"tag:MainCamera>Submitted"};
   f->on_value_changed.calls = {"tag:MainCamera>Changed"};
   SceneObject* shown = rect("Text", f_obj, {0.5f, 0.5f}, {0, 0}, {300, 40});
   shown->add<Text>();
@@ -211,7 +212,7 @@ TEST_F(UiFixture, InputFieldTakesTypingWhileFocusedAndEndsItsInput) {
   EXPECT_EQ(heard->log, (std::vector<std::string>{"Changed 'Танк'", "Changed 'Тан'", "Changed 'Танист'"}));
 
   heard->log.clear();
-  input.tap(centre(elsewhere));  // a press elsewhere ends the input
+  input.tap(centre(elsewhere));  // a press elsewhere ends the input without submitting it
   frame(2);
   EXPECT_FALSE(f->focused());
   EXPECT_EQ(heard->log, std::vector<std::string>{"Ended 'Танист'"});
@@ -223,13 +224,21 @@ TEST_F(UiFixture, InputFieldTakesTypingWhileFocusedAndEndsItsInput) {
   std::string err;
   EXPECT_TRUE(ui.type_text("Car", &err)) << err;
   EXPECT_FALSE(f->focused());
-  EXPECT_EQ(heard->log, (std::vector<std::string>{"Changed 'Car'", "Ended 'Car'"}));
+  EXPECT_EQ(heard->log, (std::vector<std::string>{"Changed 'Car'", "Submitted 'Car'", "Ended 'Car'"}));
   EXPECT_FALSE(ui.type_text("more", &err));
   EXPECT_NE(err.find("no input field"), std::string::npos);
-  ui.press("name");
-  input.key("return", true);
-  frame();
-  EXPECT_FALSE(f->focused());
+  // Return submits; Escape only ends.
+  for (const auto& [key, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"return", {"Submitted 'Car'", "Ended 'Car'"}}, {"escape", {"Ended 'Car'"}}}) {
+    heard->log.clear();
+    ui.press("name");
+    input.key(key, true);
+    frame();
+    input.key(key, false);
+    frame();
+    EXPECT_FALSE(f->focused()) << key;
+    EXPECT_EQ(heard->log, expected) << key;
+  }
 }
 
 TEST_F(UiFixture, ScrollViewsMoveTheirContentByNormalisedPosition) {

@@ -1,4 +1,5 @@
 #include "app/game.h"
+#include "app/palette_view.h"
 
 #include <SDL2/SDL.h>
 
@@ -135,7 +136,9 @@ void Game::add_block_pictures() {
     if (!mi || mi->img.rfind("block:", 0) != 0 || t->name.ends_with("_prewiev")) continue;
     auto& picture = block_pictures_[mi->img];
     if (!picture) {
-      const Thumbnail th = render_thumbnail(*t, kSide);
+      ThumbnailView view;
+      if (const auto* v = t->get<palette_view>(); v && glm::length(v->forward) > 1e-4f) view.forward = v->forward;
+      const Thumbnail th = render_thumbnail(*t, kSide, view);
       if (th.empty()) continue;
       auto p = std::make_shared<ui::Picture>();
       p->width = th.width;

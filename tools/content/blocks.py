@@ -351,6 +351,11 @@ def bottom_center(size):
     return [0, -0.5 + size[1] / 2, 0]
 
 
+# Wheels and spinning parts lie with their axle up: their palette pictures look along it.
+ALONG_AXLE = [-0.3, -1.0, 0.35]
+ALONG_AXLE_KEYS = {"fan", "saw", "propeller", "water_screw", "rotor"}
+
+
 def block(b):
     size = b["size"]
     base = b.get("center", bottom_center(size))
@@ -360,6 +365,7 @@ def block(b):
          "cost": b["cost"], "bayed": b["free"], "silver": b.get("silver", False), "img": "block:" + b["key"],
          "my_id": b["my_id"]},
         {"type": "obj_tupe", "tupe": b.get("kind", 0)},
+        *([{"type": "palette_view", "forward": ALONG_AXLE}] if b["cat"] == 1 or b["key"] in ALONG_AXLE_KEYS else []),
         *mesh(b["shape"], size, b["color"], center=base, segments=b.get("segments"),
               smoothness=b.get("smoothness")),
         coll,

@@ -17,7 +17,7 @@ void usage() {
       "  --script FILE          play a script of input commands\n"
       "  --screenshot FILE.png  save a picture of the screen after the last frame\n"
       "  --size WxH             window or picture size (default 1280x720)\n"
-      "  --language NAME        English, Russian, Chinese or Czech\n"
+      "  --language NAME        English, Russian, Chinese or Czech (or en, ru, zh, cs)\n"
       "  --db-host HOST:PORT    the shared database\n"
       "  --db-ca FILE           its certificate authority\n");
 }

@@ -51,17 +51,21 @@ Services::Services(const Options& o)
   }
 }
 
+std::string Services::language_of_locale(const std::string& s) {
+  if (s == "English" || s == "Russian" || s == "Chinese" || s == "Czech") return s;
+  if (s.rfind("ru", 0) == 0) return "Russian";
+  if (s.rfind("zh", 0) == 0) return "Chinese";
+  if (s.rfind("cs", 0) == 0) return "Czech";
+  return "English";
+}
+
 std::string Services::language() const {
-  if (!language_override_.empty()) return language_override_;
+  if (!language_override_.empty()) return language_of_locale(language_override_);
   const char* vars[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   for (const char* v : vars) {
     const char* val = std::getenv(v);
     if (!val || !*val) continue;
-    const std::string s(val);
-    if (s.rfind("ru", 0) == 0) return "Russian";
-    if (s.rfind("zh", 0) == 0) return "Chinese";
-    if (s.rfind("cs", 0) == 0) return "Czech";
-    return "English";
+    return language_of_locale(val);
   }
   return "English";
 }

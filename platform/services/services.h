@@ -31,6 +31,8 @@ class Services {
   const std::string& device_id() const { return device_id_; }
   // "English", "Russian", "Chinese", "Czech", ... from $LANG (or a forced value for tests).
   std::string language() const;
+  // "English", "Russian", "Chinese" or "Czech" for a language name or a locale ("ru_RU.UTF-8", "zh").
+  static std::string language_of_locale(const std::string& locale);
   void set_language(std::string lang) { language_override_ = std::move(lang); }
 
   // The local clock; tests can set an offset to travel in time.

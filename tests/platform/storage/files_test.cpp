@@ -51,3 +51,10 @@ TEST(Services, DataFolderDeviceIdAndSafeOpen) {
   EXPECT_EQ(again.opened.back(), "mailto:support@example.org?subject=Hello%20world%20%26%20more");
   fs::remove_all(dir);
 }
+
+TEST(Services, LanguageFromANameOrALocale) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Russian", "Russian"}, {"ru", "Russian"}, {"ru_RU.UTF-8", "Russian"}, {"zh_CN.UTF-8", "Chinese"},
+      {"cs_CZ", "Czech"},     {"en_GB", "English"}, {"C.UTF-8", "English"},     {"", "English"}};
+  for (const auto& [locale, language] : cases) EXPECT_EQ(Services::language_of_locale(locale), language) << locale;
+}

@@ -26,6 +26,18 @@ struct ButtonPress : ComponentOf<ButtonPress> {
   }
 };
 
+// On an interface object that switches the editor between building and removing: "ToDestroy"
+// does what the mode button does (while the help pages are open it only swaps the labels).
+struct helper : ComponentOf<helper> {
+  GY_COMPONENT_NAME("helper")
+  ObjRef cam;
+  helper() { on("ToDestroy", &helper::ToDestroy); }
+  void on_create() override { cam = scene().find_with_tag("MainCamera"); }
+  void ToDestroy() {
+    if (cam) cam->send("destr");
+  }
+};
+
 // On the editor panel: whenever the panel is hidden, the palette areas go back to their place.
 struct anumator_reanimate : ComponentOf<anumator_reanimate> {
   GY_COMPONENT_NAME("anumator_reanimate")

@@ -543,6 +543,7 @@ void register_editor_components(ComponentRegistry& r) {
   register_component<creator_tester>(r);
   register_component<load_button>(r);
   register_component<ButtonPress>(r);
+  register_component<helper>(r);
   register_component<anumator_reanimate>(r);
 }
 

@@ -64,7 +64,8 @@ void constructor::Save(bool send) {
 }
 
 void constructor::EnterEnded() {
-  // The field ends its input whenever it loses the focus; only the open dialog saves, once.
+  // The name field's submit (Return, the Save button) ends the input; only the open dialog
+  // saves, and only once.
   if (state != "save" || capturing_) return;
   car_name = clean_save_name(input_text(input.get()));
   if (car_name.empty()) car_name = "def" + std::to_string(random_def_number());
@@ -92,7 +93,10 @@ Routine constructor::CaptureScren() {
   if (Renderer* r = Renderer::of(scene())) {
     const Image shot = resize_bilinear(r->capture(false), kPictureWidth, kPictureHeight);
     std::string error;
-    if (!write_jpeg(file, shot, kPictureQuality, &error)) services().log("cannot write the picture " + file.string() + ": " + error);
+    if (!write_jpeg(file, shot, kPictureQuality, &error)) {
+      services().log("cannot write the picture " + file.string() + ": " + error);
+      fs::remove(file, ec);  // an old picture would show another machine
+    }
   } else {
     fs::remove(file, ec);  // no screen to read: an old picture would show another machine
   }

@@ -2,6 +2,7 @@
 // button's "Create", the mode button's "destr".
 #include <gtest/gtest.h>
 
+#include "editor/button_press.h"
 #include "play_fixture.h"
 
 using namespace gy;
@@ -219,4 +220,42 @@ TEST(EditorBuild, ForeignBlocksShowTheNoticeAndTheFlagFollowsRemoval) {
   EXPECT_EQ(f.editor->state, "destroy");
   EXPECT_TRUE(f.root_blocks().empty());
   EXPECT_EQ(f.root->child_count(), 6u);
+}
+
+TEST(EditorBuild, ModeSwitchFromAHelperAndOnTheHelpPages) {
+  PlayFixture f("helper");
+  f.build_play();
+  f.frames(20);
+  ASSERT_EQ(f.editor->state, "help_q");
+  SceneObject* demo = f.scene.create("demo", f.gui);
+  demo->add<helper>();
+  f.scene.create_components(demo);
+  auto labels = [&] {
+    return std::make_pair(get_text(f.gui->find("constructor/destroy/Text")), get_text(f.gui->find("constructor/build/Text")));
+  };
+  using Labels = std::pair<std::string, std::string>;
+
+  // On the help pages the switch only swaps the labels, back and forth.
+  f.cam->send("Help_q_Yes");
+  demo->send("ToDestroy");
+  EXPECT_EQ(f.editor->state, "help");
+  EXPECT_EQ(labels(), (Labels{"Remove", "Build"}));
+  demo->send("ToDestroy");
+  EXPECT_EQ(labels(), (Labels{"Building", "Removing"}));
+  EXPECT_TRUE(f.shown("constructor/play"));
+  EXPECT_FALSE(f.shown("constructor/del_help"));
+
+  // In the editor it switches the mode, as the mode button does.
+  f.cam->send("CloseNewHelps");
+  f.frames(10);
+  ASSERT_EQ(f.editor->state, "constructor");
+  demo->send("ToDestroy");
+  EXPECT_EQ(f.editor->state, "destroy");
+  EXPECT_EQ(labels(), (Labels{"Building", "Removing"}));
+  EXPECT_FALSE(f.shown("constructor/play"));
+  EXPECT_TRUE(f.shown("constructor/del_help"));
+  demo->send("ToDestroy");
+  EXPECT_EQ(f.editor->state, "constructor");
+  EXPECT_EQ(labels(), (Labels{"Remove", "Build"}));
+  EXPECT_TRUE(f.shown("constructor/play"));
 }

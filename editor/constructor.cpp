@@ -1,5 +1,6 @@
 #include "editor/constructor.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -393,6 +394,8 @@ void constructor::Help_q_No() {
 }
 
 void constructor::CloseNewHelps() {
+  // This closes the help pages, so they go too.
+  hide(new_help_window);
   hide(help_q_winndow);
   show(recenter_button);
   show(constructor_gui);
@@ -490,8 +493,10 @@ Routine constructor::Loading(std::string name) {
       state = "no_silver_skin";
       co_return;
     }
-    // 8. Blocks, one by one, each given a moment to settle into the scene.
-    for (int o = 0; o < record.obj_count && root_obj; ++o) {
+    // 8. Blocks, one by one, each given a moment to settle into the scene. Only indices that
+    // carry a name can make a block.
+    const int named = record.object_tupe ? static_cast<int>(record.object_tupe->size()) : 0;
+    for (int o = 0; o < std::min(record.obj_count, named) && root_obj; ++o) {
       for (SceneObject* t : catalogue_matches(objs, record, o)) {
         SceneObject* inst = scene().spawn(*t, Vec3(0), identity_quat(), nullptr);
         ObjRef keep(inst);
@@ -513,8 +518,9 @@ Routine constructor::Loading(std::string name) {
           } else if (record.block_id) {
             const auto& id = i < record.block_id->size() ? (*record.block_id)[i] : nullptr;
             mi->block_id = id ? *id : std::string(kNoDeviceId);
-            if (mi->block_id != device_id) can_build_ban = true;
           }
+          // A record without identifiers leaves the template's empty one, which is no device's.
+          if (mi->block_id != device_id) can_build_ban = true;
         }
         const int parent_index = record.chaild_of && i < record.chaild_of->size() ? (*record.chaild_of)[i] : 0;
         const std::vector<SceneObject*> now = scene_index(*root_obj);

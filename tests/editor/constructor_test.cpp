@@ -45,6 +45,7 @@ TEST(EditorStart, HelpPagesAnswerAlsoLoadsOnce) {
   EXPECT_FALSE(f.shown("constructor"));
   f.cam->send("CloseNewHelps");
   f.frames(kStartFrames);
+  EXPECT_FALSE(f.shown("new_helps"));
   EXPECT_TRUE(f.shown("constructor"));
   EXPECT_EQ(f.root_blocks().size(), 2u);
   f.cam->send("CloseNewHelps");  // a second close loads nothing more
@@ -204,6 +205,17 @@ TEST(EditorLoading, ForeignBlockFlagAndBlockIds) {
   f.cam->send("Loading", std::string("mine"));
   f.frames(10);
   EXPECT_FALSE(f.editor->can_build_ban) << "a machine of this device clears the flag";
+
+  // A record without an identifier array names no device: its blocks are foreign.
+  auto record = nrbf::read_machine_file(f.save("mine"));
+  ASSERT_TRUE(record);
+  nrbf::machine m = std::move(record.value());
+  m.block_id.reset();
+  ASSERT_TRUE(nrbf::write_machine_file(f.save("no_ids"), m).ok());
+  f.cam->send("Loading", std::string("no_ids"));
+  f.frames(10);
+  ASSERT_EQ(f.root_blocks(), std::vector<std::string>{"box"});
+  EXPECT_TRUE(f.editor->can_build_ban);
 }
 
 TEST(EditorLoading, CustomButtonsComeBackFromTheRecord) {

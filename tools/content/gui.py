@@ -148,7 +148,7 @@ def editor_panel():
     kids = [
         palette(),
         node("obj_img", rect((12 + 60, -540), (112, 112), (0, 1), pivot=(0.5, 0.5)),
-             image(WHITE, 14, "icon:question")),
+             image(WHITE, 14, "icon:question"), {"type": "Button", "on_click": [CAM + ">OpenObjHelp"]}),
         button("build", (12 + 150, -512), (148, 56), ORANGE, [CAM + ">Create"], "Build", anchor=(0, 1),
                pivot=(0, 0.5)),
         button("destroy", (12 + 150, -570), (148, 48), RED, [CAM + ">destr"], "Remove", anchor=(0, 1),
@@ -166,6 +166,7 @@ def editor_panel():
         button("remove_all", (-110, -40), (60, 60), RED, [CAM + ">RenoveQ"], icon="trash", anchor=(1, 1),
                active=False),
         node("money", rect((-260, -40), (170, 52), (1, 1)), image(PANEL, 26),
+             {"type": "Button", "on_click": [CAM + ">OpenShop"]},
              children=[node("coin", rect((-60, 0), (38, 38)), image(GOLD, 0, "icon:coin", raycast=False)),
                        label("0", (18, 0), (110, 40), 24, GOLD, "center")]),
         node("fuel", rect((-470, -40), (220, 30), (1, 1)), image(PANEL, 15),
@@ -182,7 +183,7 @@ def editor_panel():
         notice("send_ban", "Publishing refused", "This device may not publish machines.", "BanSendOk"),
         notice("send_ban_20", "Too few blocks", "A machine needs at least 20 blocks to be published.",
                "CloseTwentyBan"),
-        question("rate_q", "Do you like Gearyard?", "RateYes", "RateNo", "Rate it", "Later"),
+        question("rate_q", "Do you like Gearyard?", "RateGame", "RateNo", "Rate it", "Later"),
         window("graphics", (640, 460), "Settings", [],
                [button("close", (0, 34), (180, 52), BLUE, [CAM + ">CloseGraphics"], "Done", anchor=(0.5, 0))]),
         question("true_bay_element", "Unlock this block?", "TrueBayItem", "CanselTrueBayItem", "Unlock", "Not now"),
@@ -192,9 +193,11 @@ def editor_panel():
                  "Cancel", "This machine uses blocks of the silver set."),
         notice("no_money", "Not enough money", "Destroy things in play to earn more.", "CanselNoMoney"),
         window("shop", (600, 360), "Get money", [],
-               [button("m100", (-180, 150), (160, 60), GOLD, [CAM + ">TrueBayGold>100"], "100"),
-                button("m1000", (0, 150), (160, 60), GOLD, [CAM + ">TrueBayGold>1000"], "1000"),
-                button("m3000", (180, 150), (160, 60), GOLD, [CAM + ">TrueBayGold>3000"], "3000"),
+               [button("m100", (-180, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>100"], "100"),
+                button("m1000", (0, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>1000"], "1000"),
+                button("m3000", (180, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>3000"], "3000"),
+                button("free", (-100, -30), (180, 52), GREEN, [CAM + ">TrueGetFreeGold"], "Free money"),
+                button("back", (100, -30), (180, 52), BLUE, [CAM + ">GetMoneyBack"], "Money back"),
                 button("close", (0, 34), (180, 52), GREY, [CAM + ">CloseShop"], "Close", anchor=(0.5, 0))]),
     ]
     return node("constructor", stretch(),
@@ -229,7 +232,7 @@ def windows():
     w.append(notice("mes", "No machine", "There is no machine to load.", "PonMes"))
     w.append(controls_panel())
     # The menu stays open under the save dialog and the lists it opens, so it comes first.
-    w.append(window("menu_window", (420, 500), "Menu", [], [
+    w.append(window("menu_window", (420, 560), "Menu", [], [
         button("save", (0, -100), (300, 56), GREEN, [CAM + ">Save"], "Save", icon="save", anchor=(0.5, 1)),
         button("load", (0, -166), (300, 56), BLUE, [CAM + ">Load"], "Load", icon="load", anchor=(0.5, 1)),
         button("shared", (0, -232), (300, 56), BLUE, [CAM + ">OpenUsersMechs"], "Shared machines", icon="star",
@@ -240,6 +243,9 @@ def windows():
                anchor=(0.5, 0)),
         button("close", (78, 40), (144, 52), GREY, [CAM + ">CloseMenu"], "Close", anchor=(0.5, 0)),
         button("quit", (0, -364), (300, 56), RED, [CAM + ">QuitGame"], "Quit", icon="close", anchor=(0.5, 1)),
+        button("rate", (-102, -430), (96, 48), GREY, [CAM + ">RateGame"], "Rate", anchor=(0.5, 1)),
+        button("mail", (0, -430), (96, 48), GREY, [CAM + ">OpenSite"], "Mail", anchor=(0.5, 1)),
+        button("rules", (102, -430), (96, 48), GREY, [CAM + ">OpenRulezz"], "Rules", anchor=(0.5, 1)),
     ]))
     w.append(window("save_gui", (520, 260), "Save machine", [
         node("Panel", rect((0, 10), (440, 56)), image([0.08, 0.1, 0.13, 1], 10), children=[
@@ -284,7 +290,7 @@ def windows():
             slider("doing_scroll", rect((0, -44), (400, 20)), max_value=10),
         ])], [button("ok", (0, 30), (160, 44), GREEN, [CAM + ">DelayControlReady"], "OK", anchor=(0.5, 0))]))
     w.append(window("share_menu", (460, 260), "Share", [label("Show your machine to friends", (0, 10), (400, 60))],
-                    [button("share", (-100, 34), (170, 52), GREEN, [CAM + ">ShareScreen"], "Share",
+                    [button("share", (-100, 34), (170, 52), GREEN, [CAM + ">ShareImage"], "Share",
                             anchor=(0.5, 0)),
                      button("close", (100, 34), (170, 52), GREY, [CAM + ">CloseShareMenu"], "Close",
                             anchor=(0.5, 0))]))
@@ -311,9 +317,11 @@ def windows():
     w.append(paint_window())
     w.append(window("fuel_shop", (520, 300), "Out of fuel", [label("Wait for the tank to refill, or get more.",
                                                                     (0, 10), (440, 60))],
-                    [button("inf", (-100, 34), (170, 52), GREEN, [CAM + ">FuelGetInf"], "Endless",
+                    [button("inf", (-165, 34), (150, 52), GREEN, [CAM + ">FuelGetInf"], "Endless",
                             anchor=(0.5, 0)),
-                     button("close", (100, 34), (170, 52), GREY, [CAM + ">CloseFuelWindow"], "Close",
+                     button("free", (0, 34), (150, 52), BLUE, [CAM + ">FuelGetFree"], "Fill up",
+                            anchor=(0.5, 0)),
+                     button("close", (165, 34), (150, 52), GREY, [CAM + ">CloseFuelWindow"], "Close",
                             anchor=(0.5, 0))]))
     # The shared list and its messages.
     w.append(window("users_mechs", (860, 600), "Shared machines", [
@@ -336,23 +344,28 @@ def windows():
 
 def paint_window():
     presets = ["#e74c3c", "#f39c12", "#f1c40f", "#2ecc71", "#3498db", "#9b59b6", "#ecf0f1", "#34495e"]
-    color_buttons = [button("c%d" % i, (0, 0), (44, 44), c, [CAM + ">SetPresetColor>%d" % i], radius=22)
+    # A preset takes the colour of its child "color"; the call names the button.
+    color_buttons = [button("c%d" % i, (0, 0), (44, 44), c, [CAM + ">SetColor>c%d" % i], radius=22,
+                            children=[node("color", stretch(4), image(c, 18, raycast=False))])
                      for i, c in enumerate(presets)]
     color_buttons.append(node("col_ind", rect((0, 0), (44, 44)), image([0, 1, 0, 1], 22, border_width=3,
                                                                         border_color=WHITE)))
-    def channel(n, y, c):
-        return slider(n, rect((115, y), (180, 18)), c, value=1,
-                      children=[label(n.upper(), (-108, 0), (24, 26), 16, c)])
+    # The sliders start at the starting paint colour (green): painting copies them into it each frame.
+    def channel(n, y, c, v):
+        return slider(n, rect((105, y), (160, 18)), c, value=v,
+                      children=[label(n.upper(), (-98, 0), (24, 26), 16, c)])
     return node("color_paint", stretch(), children=[
         node("palette", rect((16, 16), (460, 240), (0, 0), pivot=(0, 0)), image(PANEL, 16), children=[
-            node("pal", rect((-115, 0), (200, 200)), image(WHITE, 6, "paint_palette", raycast=True)),
-            node("col", rect((115, 62), (72, 72)), image([0, 1, 0, 1], 12, border_width=3, border_color=WHITE)),
-            channel("r", -2, "#ff6b6b"), channel("g", -42, "#4cd97b"), channel("b", -82, "#5aa9ff"),
+            # Picked by its point from the bottom-left corner, its pivot.
+            node("pal", rect((-215, -100), (200, 200), pivot=(0, 0)), image(WHITE, 6, "paint_palette", raycast=True),
+                 {"type": "PointerEvents", "on_press": [CAM + ">PickColor"]}),
+            node("col", rect((105, 62), (72, 72)), image([0, 1, 0, 1], 12, border_width=3, border_color=WHITE)),
+            channel("r", -2, "#ff6b6b", 0), channel("g", -42, "#4cd97b", 1), channel("b", -82, "#5aa9ff", 0),
+            slider("a", rect((211, 0), (16, 200)), "#cccccc", vertical=True, value=1, on_change=[CAM + ">Setblack"]),
         ]),
         node("color_buttons", rect((0, -40), (560, 60), (0.5, 1)), image(PANEL, 16),
              {"type": "LayoutGroup", "direction": "horizontal", "padding": 8, "spacing": [8, 0]},
              children=color_buttons),
-        slider("a", rect((-40, 130), (18, 300), (1, 0), pivot=(0.5, 0)), "#cccccc", vertical=True, value=1),
         button("close", (-110, 36), (170, 64), GREEN, [CAM + ">CloseColorPaint"], "Done", anchor=(1, 0),
                pivot=(0.5, 0)),
     ], active=False)

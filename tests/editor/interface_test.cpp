@@ -1,0 +1,114 @@
+// The shipped interface reaches the editor's painting, money, menu and link operations: its
+// buttons, sliders and pictures call them by the names the editor answers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/game.h"
+#include "editor/constructor.h"
+#include "editor/ui_bridge.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/services/services.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_system.h"
+
+using namespace gy;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ShippedEditor {
+  fs::path data;
+  std::unique_ptr<Game> game;
+  constructor* editor = nullptr;
+  SceneObject* gui = nullptr;
+
+  explicit ShippedEditor(const std::string& name) {
+    data = fs::temp_directory_path() / ("gy-editor-ui-" + name + "-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    GameOptions o;
+    o.headless = true;
+    o.data_dir = data;
+    o.in_memory_settings = true;
+    game = std::make_unique<Game>(o);
+    std::string why;
+    EXPECT_TRUE(game->load_scene(&why)) << why;
+    game->services().launch = false;
+    editor = game->scene().find_component<constructor>();
+    gui = game->scene().find_with_tag("GUI");
+  }
+  ~ShippedEditor() {
+    game.reset();
+    fs::remove_all(data);
+  }
+  bool press(const std::string& path) {
+    std::string why;
+    const bool ok = game->ui().press(path, &why);
+    EXPECT_TRUE(ok) << why;
+    game->frames(1);
+    return ok;
+  }
+  // A tap at a point of a picture, in its units from its bottom-left corner.
+  void tap_in(const std::string& path, Vec2 at) {
+    auto* r = gui->find(path)->get<ui::UiRect>();
+    ASSERT_NE(r, nullptr);
+    const auto box = r->rect();
+    const Vec2 scale = box.size / r->size();
+    game->input().tap(box.min + at * scale);
+    game->frames(2);
+  }
+};
+
+}  // namespace
+
+TEST(EditorInterface, ShippedWidgetsCallTheEditorsOperations) {
+  ShippedEditor s("wiring");
+  ASSERT_NE(s.editor, nullptr);
+  s.game->frames(30);
+  ASSERT_TRUE(s.press("help_q/no"));
+  ASSERT_TRUE(s.press("wats_new/ok"));
+  s.game->frames(120);
+  ASSERT_EQ(s.editor->state, "constructor");
+
+  // Painting: a preset, the darkness slider, the palette picture.
+  ASSERT_TRUE(s.press("constructor/color_paint"));
+  EXPECT_EQ(s.editor->state, "color_paint");
+  EXPECT_EQ(s.editor->color_p, (Color{0, 1, 0, 1})) << "the sliders start at the starting colour";
+  ASSERT_TRUE(s.press("color_paint/color_buttons/c6"));
+  const Color preset = image_color(s.gui->find("color_paint/color_buttons/c6/color"));
+  EXPECT_EQ(s.editor->color_p, preset);
+  s.gui->find("color_paint/palette/a")->get<ui::Slider>()->set_value(0.5f);
+  s.game->frames(1);
+  EXPECT_NEAR(s.editor->color_p.r, preset.r - 0.5f, 1e-3);
+  EXPECT_NEAR(s.editor->color_p.b, preset.b - 0.5f, 1e-3);
+  // The top-left corner of the palette is white.
+  s.tap_in("color_paint/palette/pal", Vec2(6, 194));
+  EXPECT_GT(s.editor->color_p.r, 0.9f);
+  EXPECT_GT(s.editor->color_p.g, 0.9f);
+  EXPECT_GT(s.editor->color_p.b, 0.9f);
+  ASSERT_TRUE(s.press("color_paint/close"));
+
+  // The money display opens the offers.
+  ASSERT_TRUE(s.press("constructor/money"));
+  EXPECT_EQ(s.editor->state, "shop");
+  ASSERT_TRUE(s.press("constructor/shop/close"));
+
+  // The menu's share, and its links; the rating question's answer rates the game.
+  ASSERT_TRUE(s.press("constructor/menu"));
+  ASSERT_TRUE(s.press("menu_window/share"));
+  ASSERT_TRUE(s.press("share_menu/share"));
+  s.game->frames(2);
+  EXPECT_TRUE(fs::exists(s.data / "shared" / "gearyard-share.jpg"));
+  ASSERT_TRUE(s.press("share_menu/close"));
+  for (const char* p : {"menu_window/rate", "menu_window/mail", "menu_window/rules"}) ASSERT_TRUE(s.press(p));
+  ASSERT_EQ(s.game->services().opened.size(), 4u);  // the shared picture, then the three links
+  EXPECT_EQ(s.game->services().opened[1], s.editor->store_url);
+  EXPECT_NE(s.game->services().opened[2].find(s.editor->support_mail), std::string::npos);
+  EXPECT_EQ(s.game->services().opened[3], s.editor->rules_url);
+  s.gui->find("constructor/rate_q")->set_active(true);
+  ASSERT_TRUE(s.press("constructor/rate_q/yes"));
+  EXPECT_EQ(s.game->services().opened.back(), s.editor->store_url);
+  EXPECT_FALSE(s.gui->find("constructor/rate_q")->active_self());
+}

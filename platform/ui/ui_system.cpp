@@ -369,14 +369,39 @@ void UiSystem::begin_frame(float) {
 
 // ---- press by path ----
 
+namespace {
+
+// The object at a path of child names, skipping objects that are being removed this frame (a list
+// rebuilt in the same frame holds its old entries until the frame ends).
+SceneObject* find_live(SceneObject* base, std::string_view path) {
+  SceneObject* o = base;
+  while (o && !path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view name = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (name.empty()) continue;
+    SceneObject* next = nullptr;
+    for (const auto& c : o->children())
+      if (c->name == name && !c->destroyed() && !c->removal_pending()) {
+        next = c.get();
+        break;
+      }
+    o = next;
+  }
+  return o;
+}
+
+}  // namespace
+
 bool UiSystem::press(std::string_view path, std::string* error) {
   auto fail = [&](std::string m) {
     if (error) *error = std::move(m);
     return false;
   };
   SceneObject* base = root();
-  SceneObject* o = base ? base->find(path) : nullptr;
+  SceneObject* o = base ? find_live(base, path) : nullptr;
   if (!o) o = scene_.find(path);
+  if (o && (o->removal_pending() || o->destroyed())) o = nullptr;
   if (!o) return fail("no interface object at '" + std::string(path) + "'");
   if (!o->active_in_hierarchy()) return fail("'" + std::string(path) + "' is hidden");
   layout();

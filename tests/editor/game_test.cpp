@@ -134,6 +134,19 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
   EXPECT_EQ(run.editor->state, "load");
   ASSERT_EQ(run.editor->buttons_scroll->child_count(), 1u);
   EXPECT_NE(picture_of(run.editor->buttons_scroll->child(0)->find("Image")), nullptr);
+  // A press on the entry loads it back, block by block.
+  ASSERT_TRUE(run.press("load_gui/scroll/buttons/load_entry"));
+  run.game->frames(240);
+  EXPECT_EQ(run.editor->state, "constructor");
+  EXPECT_EQ(run.editor->root_obj->get_all_in_children<menu_image>().size(), default_blocks + 3);
+  // Its delete button removes the machine and its picture.
+  ASSERT_TRUE(run.press("constructor/menu"));
+  run.game->scene().find_with_tag("MainCamera")->send("Load");
+  ASSERT_TRUE(run.press("load_gui/scroll/buttons/load_entry/delete"));
+  run.game->frames(2);
+  EXPECT_FALSE(fs::exists(run.data / "saves1" / "built by a test.rgm"));
+  EXPECT_FALSE(fs::exists(run.data / "saves1" / "built by a test.jpg"));
+  EXPECT_EQ(run.editor->buttons_scroll->child_count(), 0u);
   run.game->scene().find_with_tag("MainCamera")->send("CenselLoad");
   run.game->scene().find_with_tag("MainCamera")->send("CloseMenu");
   run.game->frames(2);

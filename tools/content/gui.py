@@ -153,10 +153,10 @@ def editor_panel():
                pivot=(0, 0.5)),
         button("destroy", (12 + 150, -570), (148, 48), RED, [CAM + ">destr"], "Remove", anchor=(0, 1),
                pivot=(0, 0.5)),
-        button("rot", (-250, 40), (64, 64), BLUE, [CAM + ">Rotate"], icon="rotate", anchor=(1, 0), pivot=(0.5, 0)),
-        button("rot_ten", (-320, 40), (64, 64), BLUE, [CAM + ">RotateTen"], icon="left", anchor=(1, 0),
+        button("rot", (-250, 40), (64, 64), BLUE, [CAM + ">rotate"], icon="rotate", anchor=(1, 0), pivot=(0.5, 0)),
+        button("rot_ten", (-320, 40), (64, 64), BLUE, [CAM + ">rotate_ten"], icon="right", anchor=(1, 0),
                pivot=(0.5, 0)),
-        button("rot_y", (-390, 40), (64, 64), BLUE, [CAM + ">RotateY"], icon="right", anchor=(1, 0),
+        button("rot_y", (-390, 40), (64, 64), BLUE, [CAM + ">rotatex_ten"], icon="up", anchor=(1, 0),
                pivot=(0.5, 0)),
         button("color_paint", (-460, 40), (64, 64), "#9b59b6", [CAM + ">OpenColorPaint"], icon="paint",
                anchor=(1, 0), pivot=(0.5, 0)),
@@ -385,11 +385,11 @@ def templates():
                    ], active=False),
                ])
     load = node("load_entry", rect((0, 0), (216, 190)), image([0.2, 0.24, 0.31, 1], 12),
-                {"type": "Button", "on_click": [".>LoadThis"]},
+                {"type": "Button", "on_click": [".>SendLoad"]}, {"type": "load_button"},
                 children=[
                     node("Image", rect((0, 18), (200, 120)), image(WHITE, 8, raycast=False)),
                     node("Text", rect((-20, -70), (160, 30)), text("", 16, WHITE, "middle_left", best_fit=True)),
-                    button("delete", (-20, 22), (36, 36), RED, [".>DeleteThis"], icon="trash", anchor=(1, 0)),
+                    button("delete", (-20, 22), (36, 36), RED, ["..>SendRemove"], icon="trash", anchor=(1, 0)),
                 ])
     cb = node("cbutton", rect((0, 0), (90, 90), (0, 0)), image([0.2, 0.5, 0.9, 0.8], 45),
               {"type": "Button"}, {"type": "custom_button"},

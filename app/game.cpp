@@ -137,6 +137,7 @@ void Game::add_block_pictures() {
     auto& picture = block_pictures_[mi->img];
     if (!picture) {
       ThumbnailView view;
+      view.skip_names = {"joint"};  // the anchors' dots
       if (const auto* v = t->get<palette_view>(); v && glm::length(v->forward) > 1e-4f) view.forward = v->forward;
       const Thumbnail th = render_thumbnail(*t, kSide, view);
       if (th.empty()) continue;

@@ -30,9 +30,11 @@ struct Triangle {
   bool lit = true;
 };
 
-bool drawn_in(const SceneObject& o, const SceneObject& root) {
-  for (const SceneObject* p = &o; p && p != &root; p = p->parent())
+bool drawn_in(const SceneObject& o, const SceneObject& root, const std::vector<std::string>& skip) {
+  for (const SceneObject* p = &o; p && p != &root; p = p->parent()) {
     if (!p->active_self()) return false;
+    if (std::find(skip.begin(), skip.end(), p->name) != skip.end()) return false;
+  }
   return true;
 }
 
@@ -63,7 +65,7 @@ Thumbnail render_thumbnail(const SceneObject& root, int size, const ThumbnailVie
   if (auto* own = root.get<MeshRenderer>(); own && std::find(renderers.begin(), renderers.end(), own) == renderers.end())
     renderers.push_back(own);
   for (MeshRenderer* r : renderers) {
-    if (!r->enabled || !drawn_in(*r->object(), root)) continue;
+    if (!r->enabled || !drawn_in(*r->object(), root, view.skip_names)) continue;
     const Mesh* mesh = r->mesh();
     const MaterialPtr& mat = r->shared_material();
     if (!mesh || !mat || mat->is_additive() || mat->shader == ShaderKind::Sky) continue;

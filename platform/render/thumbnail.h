@@ -8,6 +8,7 @@
 // additive (glow) materials are left out. The tree is fitted into the picture with a margin and
 // antialiased; the background is transparent.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -22,6 +23,7 @@ struct ThumbnailView {
   float ambient = 0.42f;
   float margin = 0.08f;                        // of the picture's side, on every edge
   int supersample = 3;                         // samples per pixel along each axis
+  std::vector<std::string> skip_names;          // objects (with what is below them) left out
 };
 
 struct Thumbnail {

@@ -58,7 +58,10 @@ TEST(Thumbnail, LeavesOutInactiveDisabledAndGlowingPartsAndIsEmptyWithoutMeshes)
   add_box(root, Vec3(5, 0, 0), Vec3(1), Color{1, 1, 0, 1})->set_active(false);
   add_box(root, Vec3(-5, 0, 0), Vec3(1), Color{1, 1, 0, 1})->get<MeshRenderer>()->enabled = false;
   add_box(root, Vec3(0, 5, 0), Vec3(1), Color{1, 1, 0, 1}, "additive");
-  const Thumbnail t = render_thumbnail(root, 48);
+  add_box(root, Vec3(0, -5, 0), Vec3(1), Color{1, 1, 0, 1})->name = "joint";  // left out by name
+  ThumbnailView view;
+  view.skip_names = {"joint"};
+  const Thumbnail t = render_thumbnail(root, 48, view);
   ASSERT_FALSE(t.empty());
   // Only the blue box counts, so it fills the picture's middle and nothing yellow shows.
   EXPECT_EQ(px(t, 24, 24)[3], 255);

@@ -176,3 +176,39 @@ TEST(RenderWindow, EffectsRenderAndEventsReachTheHandler) {
   EXPECT_FALSE(window->poll_events());
   EXPECT_TRUE(window->quit_requested());
 }
+
+TEST(RenderWindow, UnlitMeshesShowTheirOwnColour) {
+  auto window = open_test_window(320, 200);
+  if (!window) GTEST_SKIP() << "no display (set GEARYARD_TEST_DISPLAY or DISPLAY)";
+  gy::Scene scene;
+  gy::Renderer renderer(scene, window.get());
+  gy::SceneObject* cam = scene.create("camera");
+  cam->tag = "MainCamera";
+  cam->set_position({0, 0, -4});
+  cam->add<gy::Camera>();
+  gy::SceneObject* dot = scene.create("dot");
+  dot->add<gy::MeshFilter>()->primitive = "sphere";
+  dot->get<gy::MeshFilter>()->segments = 8;
+  auto* r = dot->add<gy::MeshRenderer>();
+  r->shader = "unlit";
+  r->color = {0.2f, 0.8f, 1.0f, 1};
+  // Drawn among lit meshes that cast shadows from the sun, as anchors' dots are on a machine.
+  gy::SceneObject* sun = scene.create("sun");
+  sun->set_rotation(gy::euler(40, 70, 0));
+  auto* light = sun->add<gy::Light>();
+  light->type = gy::LightType::Directional;
+  light->shadows = true;
+  renderer.settings().shadows = true;
+  for (int i = 0; i < 2; ++i) {
+    gy::SceneObject* box = scene.create("box");
+    box->set_position({i ? 1.5f : -1.5f, 0, 0});
+    box->add<gy::MeshFilter>()->primitive = "box";
+    box->add<gy::MeshRenderer>()->color = {0.9f, 0.5f, 0.2f, 1};
+  }
+  scene.run_frames(2);
+  const gy::Image img = renderer.capture(false);
+  const Vec3 c = sample(img, Vec3(img.w / 2, img.h / 2, 0));
+  EXPECT_NEAR(c.x, 0.2f * 255, 12);
+  EXPECT_NEAR(c.y, 0.8f * 255, 12);
+  EXPECT_NEAR(c.z, 255, 12);
+}

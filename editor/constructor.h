@@ -258,6 +258,9 @@ struct constructor : ComponentOf<constructor> {
   static bool belongs_to_machine(const SceneObject* o);
   // The editor panel's press guard is held.
   bool guard_down() const;
+  // What a tap on an anchor does in "constructor": the selected block's preview on it (tools that
+  // build machines use it for anchors that no single view can reach).
+  void show_preview_on(SceneObject* anchor);
 
  private:
   void find_objects();
@@ -288,7 +291,6 @@ struct constructor : ComponentOf<constructor> {
   int finger_count() const;
 
   // Placing and removing.
-  void show_preview_on(SceneObject* anchor);
   void choose_for_removal(SceneObject* h);
   void PaintForDestroy(SceneObject* block);
   void ClearPaint();

@@ -31,20 +31,6 @@
 using namespace gy;
 namespace fs = std::filesystem;
 
-// The editor shows a preview on the anchor a tap picks; anchors hidden behind other blocks cannot
-// be tapped from one view, so the tool hands the anchor to the same routine the tap handler uses.
-// It is private to the editor: its address is named in an explicit instantiation, where access
-// is not checked, and handed out by a friend function.
-using ShowPreview = void (constructor::*)(SceneObject*);
-struct ShowPreviewKey {
-  friend ShowPreview show_preview_member(ShowPreviewKey);
-};
-template <ShowPreview M>
-struct ShowPreviewOpener {
-  friend ShowPreview show_preview_member(ShowPreviewKey) { return M; }
-};
-template struct ShowPreviewOpener<&constructor::show_preview_on>;
-
 namespace {
 
 [[noreturn]] void fail(const std::string& why) {
@@ -163,7 +149,7 @@ class Seeder {
     select(key);
     SceneObject* a = anchor(on, at);
     if (!a) fail("no anchor for " + key + " on " + on->name);
-    (editor_->*show_preview_member(ShowPreviewKey{}))(a);
+    editor_->show_preview_on(a);
     for (int i = 0; i < opt.turns; ++i) send("rotate");
     for (int i = 0; i < opt.tilts; ++i) send("rotatex_ten");
     // The preview's tester gives its verdict a moment after the preview last moved.

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -38,7 +39,7 @@ Services::Services(const Options& o)
     : data_(o.data_dir.empty() ? DataFolder::default_root() : o.data_dir),
       resources_(o.content_dir.empty() ? Resources::default_root() : o.content_dir),
       touch_device_(o.touch_device) {
-  settings_ = std::make_unique<Settings>(o.in_memory_settings ? std::filesystem::path() : data_.settings_file());
+  open_settings(o.in_memory_settings);
   const auto id_file = data_.root() / "device_id";
   if (auto t = read_text_file(id_file, 256)) {
     std::string s = *t;
@@ -48,6 +49,51 @@ Services::Services(const Options& o)
   if (device_id_.empty()) {
     device_id_ = make_device_id();
     write_file_atomic(id_file, device_id_ + "\n");
+  }
+}
+
+void Services::open_settings(bool in_memory) {
+  if (in_memory) {
+    settings_ = std::make_unique<Settings>(std::filesystem::path());
+    return;
+  }
+  const std::filesystem::path file = data_.settings_file();
+  try {
+    settings_ = std::make_unique<Settings>(file);
+    return;
+  } catch (const std::exception& e) {
+    // A damaged store is kept beside the new one for recovery, never deleted; the game goes on
+    // with fresh settings rather than refusing to start.
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+      log(std::string(e.what()) + "; settings are kept in memory only this time");
+      settings_ = std::make_unique<Settings>(std::filesystem::path());
+      return;
+    }
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::gmtime(&now));
+    const std::filesystem::path kept = file.string() + ".damaged-" + stamp;
+    std::filesystem::rename(file, kept, ec);
+    for (const char* side : {"-wal", "-shm"}) {
+      std::error_code ignored;
+      if (std::filesystem::exists(file.string() + side, ignored))
+        std::filesystem::rename(file.string() + side, kept.string() + side, ignored);
+    }
+    if (ec) {
+      log(std::string(e.what()) + "; it cannot be moved aside (" + ec.message() +
+          "), so settings are kept in memory only this time");
+      settings_ = std::make_unique<Settings>(std::filesystem::path());
+      return;
+    }
+    log(std::string(e.what()) + "; the damaged store is kept as " + kept.string() +
+        " and the game starts with fresh settings");
+  }
+  try {
+    settings_ = std::make_unique<Settings>(file);
+  } catch (const std::exception& e) {
+    log(std::string(e.what()) + "; settings are kept in memory only this time");
+    settings_ = std::make_unique<Settings>(std::filesystem::path());
   }
 }
 

@@ -61,6 +61,7 @@ class Services {
   std::vector<std::string> log_lines;  // kept for tests, bounded
 
  private:
+  void open_settings(bool in_memory);
   DataFolder data_;
   Resources resources_;
   std::unique_ptr<Settings> settings_;

@@ -58,3 +58,29 @@ TEST(Services, LanguageFromANameOrALocale) {
       {"cs_CZ", "Czech"},     {"en_GB", "English"}, {"C.UTF-8", "English"},     {"", "English"}};
   for (const auto& [locale, language] : cases) EXPECT_EQ(Services::language_of_locale(locale), language) << locale;
 }
+
+TEST(Services, ADamagedSettingsStoreIsKeptAsideAndTheGameStartsFresh) {
+  const fs::path dir = fs::temp_directory_path() / ("gy-damaged-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string junk(5000, '\x5a');
+  ASSERT_TRUE(write_file_atomic(dir / "settings.sqlite", std::string_view(junk)));
+  {
+    Services s(Services::Options{dir, {}, false});
+    s.settings().set_int("Money", 5);
+    EXPECT_EQ(s.settings().get_int("Money"), 5);
+    ASSERT_FALSE(s.log_lines.empty());
+    EXPECT_NE(s.log_lines.front().find("damaged"), std::string::npos) << s.log_lines.front();
+  }
+  // The damaged bytes are still there, beside a working store that keeps what was set.
+  int kept = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().rfind("settings.sqlite.damaged-", 0) == 0) {
+      ++kept;
+      EXPECT_EQ(*read_text_file(e.path(), 1 << 20), junk);
+    }
+  EXPECT_EQ(kept, 1);
+  Services again(Services::Options{dir, {}, false});
+  EXPECT_EQ(again.settings().get_int("Money"), 5);
+  fs::remove_all(dir);
+}

@@ -74,6 +74,8 @@ void restore_colours(SceneObject& root, const nrbf::machine& m, PaintAccess& pai
   n = std::min({n, m.color_r->size(), m.color_g ? m.color_g->size() : 0, m.color_b ? m.color_b->size() : 0});
   for (size_t j = 0; j < n; ++j) {
     SceneObject& o = *list[j];
+    // Anchors are not recorded (their entries hold 0); their own look stays.
+    if (o.name == "joint") continue;
     if (!paint.captured_colour(o)) continue;  // no mesh renderer
     paint.restore_colour(o, Color{(*m.color_r)[j], (*m.color_g)[j], (*m.color_b)[j], 1.0f});
   }

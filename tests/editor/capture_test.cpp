@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
+#include "editor/render_paint.h"
 #include "model/catalogue/packed_date.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/render/mesh_renderer.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -46,4 +49,24 @@ TEST(MachineCapture, RecordsHierarchyAnchorsAndIds) {
   EXPECT_EQ(m.custom_buttons_count, 0);
   EXPECT_FALSE(m.buttons.has_value());
   EXPECT_FALSE(nrbf::check_machine(m).has_value());
+}
+
+TEST(MachineCapture, RestoredColoursLeaveTheAnchorsLookAlone) {
+  EditorFixture f("capture-anchors");
+  f.build(false);
+  SceneObject* a = f.scene.spawn(*f.catalogue[0], {0, 1, 0}, identity_quat(), f.root);
+  a->add<MeshFilter>()->primitive = "box";
+  MeshRenderer* body = a->add<MeshRenderer>();
+  body->instance_material()->set_main_color({1, 0, 0, 1});
+  SceneObject* dot = a->find("joint");
+  ASSERT_NE(dot, nullptr);
+  dot->add<MeshFilter>()->primitive = "sphere";
+  dot->add<MeshRenderer>()->color = {0.5f, 0.9f, 1, 1};
+  RenderPaint paint(*f.editor);
+  const nrbf::machine m = capture_machine(*f.root, {}, &paint);
+  body->instance_material()->set_main_color({0, 1, 0, 1});
+  restore_colours(*f.root, m, paint);
+  EXPECT_EQ(body->shared_material()->main_color(), (Color{1, 0, 0, 1}));
+  EXPECT_EQ(dot->get<MeshRenderer>()->shared_material()->main_color(), (Color{0.5f, 0.9f, 1, 1}))
+      << "an anchor's marker keeps its colour";
 }

@@ -23,6 +23,36 @@ void send(httplib::Response& res, const RestReply& reply) {
   if (reply.status != 204) res.set_content(reply.body, kJson);
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The request path as sent, percent-decoded by RFC 3986 alone: only "%" with two hex digits is
+// an escape, and "+" stays "+". httplib's own decoding also reads "%uXXXX", which would let a
+// second spelling reach the same key; a "%" that is no escape stays itself.
+std::string decoded_path(const httplib::Request& req) {
+  if (req.target.empty()) return req.path;
+  const std::string_view raw = std::string_view(req.target).substr(0, req.target.find('?'));
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '%' && i + 2 < raw.size()) {
+      const int hi = hex_digit(raw[i + 1]);
+      const int lo = hex_digit(raw[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        continue;
+      }
+    }
+    out += raw[i];
+  }
+  return out;
+}
+
 std::string status_text(int status) {
   switch (status) {
     case 400: return "Bad request";
@@ -69,9 +99,10 @@ struct HttpServer::Impl {
                                  "database correctly: no database \"" + name + "\" here."));
       return;
     }
+    const std::string path = decoded_path(req);
     RestRequest request;
     request.method = req.method;
-    request.path = req.path;
+    request.path = path;
     request.shallow = req.has_param("shallow") && req.get_param_value("shallow") == "true";
     request.silent = req.has_param("print") && req.get_param_value("print") == "silent";
     request.body = body;
@@ -85,6 +116,13 @@ struct HttpServer::Impl {
                         const httplib::ContentReader& reader) {
     std::string body;
     bool over = false;
+    // Two lengths leave it open where this request ends and the next begins: refuse both, as a
+    // proxy in front of the server might have read the other one.
+    if (req.get_header_value_count("Content-Length") > 1) {
+      send(res, error_reply(400, "The request has more than one Content-Length."));
+      res.set_header("Connection", "close");
+      return;
+    }
     // Without Content-Length or chunked coding a request has no body (RFC 9112 6.3); waiting for
     // the client to close would only stall it.
     const std::string coding = req.get_header_value("Transfer-Encoding");

@@ -120,6 +120,12 @@ TEST(DbRest, SemanticsTable) {
       {"GET", "/u.json", kNoBody, 200, "{\"\xD0\xBC\xD0\xB0\xD1\x88\":\"ok\"}"},
       {"GET", "/u%2F%D0%BC%D0%B0%D1%88.json", kNoBody, 200, R"("ok")"},
       {"DELETE", "/u.json", kNoBody, 200, "null"},
+      // Only "%" with two hex digits is an escape: "%uXXXX", a bare "%" and "+" are themselves.
+      {"PUT", "/pc/aA.json", "1", 200, "1"},
+      {"GET", "/pc/a%u0041.json", kNoBody, 200, "null"},
+      {"PUT", "/pc/a%u0041%zz+b%41.json", "2", 200, "2"},
+      {"GET", "/pc.json", kNoBody, 200, R"({"a%u0041%zz+bA":2,"aA":1})"},
+      {"DELETE", "/pc.json", kNoBody, 200, "null"},
       // Arrays are stored as index keys and answered as arrays while mostly dense.
       {"PUT", "/arr.json", "[1,[2,3],\"x\"]", 200, "[1,[2,3],\"x\"]"},
       {"GET", "/arr/1/0.json", kNoBody, 200, "2"},
@@ -251,6 +257,18 @@ TEST(DbRest, MalformedRequestsAre400AndChangeNothing) {
   }
   // The server is still well after all of it.
   EXPECT_EQ(client.get("/keep/b.json").body, "[1,2]");
+}
+
+// Requests whose framing is ambiguous are refused, and their body never reaches the tree.
+TEST(DbRest, AmbiguousBodyLengthIsRefused) {
+  TempDir dir;
+  DbServer server(dir.path());
+  const std::string answer = gearyard::dbtest::raw_exchange(
+      server, "PUT /h.json HTTP/1.1\r\nHost: x\r\nContent-Length: 1\r\nContent-Length: 2\r\n"
+              "Connection: close\r\n\r\n12");
+  EXPECT_EQ(answer.rfind("HTTP/1.1 400", 0), 0u) << answer;
+  EXPECT_NE(answer.find("{\"error\":"), std::string::npos) << answer;
+  EXPECT_EQ(Client(server).get("/.json").body, "null");
 }
 
 TEST(DbRest, BanListIsReadOnlyForRequests) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 namespace gearyard::dbtest {
 namespace fs = std::filesystem;
@@ -200,6 +201,42 @@ Reply Client::request(const std::string& method, const std::string& path, const 
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
   return reply;
+}
+
+std::string raw_exchange(const DbServer& server, const std::string& bytes) {
+  CURL* c = curl_easy_init();
+  if (!c) throw std::runtime_error("curl_easy_init failed");
+  const std::string url = "https://" + server.host() + "/";
+  const std::string ca = server.ca().string();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_CAINFO, ca.c_str());
+  curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+  std::string answer;
+  if (curl_easy_perform(c) == CURLE_OK) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t sent = 0;
+    while (sent < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+      std::size_t n = 0;
+      const CURLcode rc = curl_easy_send(c, bytes.data() + sent, bytes.size() - sent, &n);
+      if (rc == CURLE_AGAIN) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      else if (rc != CURLE_OK) break;
+      sent += n;
+    }
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+      std::size_t n = 0;
+      const CURLcode rc = curl_easy_recv(c, buf, sizeof buf, &n);
+      if (rc == CURLE_AGAIN) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      if (rc != CURLE_OK || n == 0) break;
+      answer.append(buf, n);
+    }
+  }
+  curl_easy_cleanup(c);
+  return answer;
 }
 
 }  // namespace gearyard::dbtest

@@ -92,4 +92,8 @@ class Client {
   curl_slist* headers_ = nullptr;
 };
 
+// Sends the bytes as they are over one TLS connection and returns everything the server answers
+// until it closes the connection (or 10 s pass): for requests libcurl will not form.
+std::string raw_exchange(const DbServer& server, const std::string& bytes);
+
 }  // namespace gearyard::dbtest

@@ -47,7 +47,10 @@ gearyard_db_start() {
     host=$(sed -n 's/^host=//p' "$info")
     ca=$(sed -n 's/^ca=//p' "$info")
     command -v curl >/dev/null || return 0
-    curl -s -o /dev/null --noproxy '*' --max-time 3 --cacert "$ca" "https://$host/.json?shallow=true"
+    # A server started with --cert/--key names no CA of its own: the system's trust applies.
+    local trust=()
+    [ -n "$ca" ] && trust=(--cacert "$ca")
+    curl -s -o /dev/null --noproxy '*' --max-time 3 "${trust[@]}" "https://$host/.json?shallow=true"
   }
 
   if ! running_pid >/dev/null; then

@@ -37,7 +37,7 @@ def anchor(face, scale=1.0):
         # neighbouring block once that cell is taken, and anchors go when play begins.
         "components": [{"type": BOX, "size": [0.3, 0.3, 0.3], "is_trigger": True},
                        {"type": "MeshFilter", "primitive": "sphere", "size": [0.2, 0.2, 0.2], "segments": 8},
-                       {"type": MESH, "color": [0.55, 0.9, 1.0, 1.0], "emission": [0.45, 0.75, 0.85, 1],
+                       {"type": MESH, "color": [0.55, 0.9, 1.0, 1.0], "emission": [0.15, 0.3, 0.4, 1],
                         "cast_shadows": False, "receive_shadows": False}],
     }
 

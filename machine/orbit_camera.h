@@ -36,7 +36,9 @@ struct orbit_camera : ComponentOf<orbit_camera> {
   bool need_folow = true;        // follow camera wanted; set by "AutoCame"
   bool game_start = false;       // play has started
   float folow_rot_speed = 2;     // turn rate of the follow camera [per second]
-  Vec3 correct_folov_direction{0, -0.35f, 0};  // added to the travel direction before turning
+  // Added to the travel direction before turning. The camera sits along the rig's forward, so an
+  // upward tilt puts it above the machine, looking down at it.
+  Vec3 correct_folov_direction{0, 0.35f, 0};
   float first_dist = 0;          // finger distance of the previous two-finger frame [pixels]
   Vec3 prev_pos{0};              // camera position of the previous frame tick
   Vec3 move_dir{0};              // the camera's velocity [units per second]

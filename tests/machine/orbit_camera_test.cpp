@@ -185,6 +185,18 @@ TEST_F(Camera, MessagesSetTheTargetAndTheFollowCamera) {
   EXPECT_EQ(oc->speed, 1);
   EXPECT_EQ(camera->local_position(), Vec3(oc->dist.x, oc->dist.y, 30));
 
+  // With the rig's own turn rate and correction, a machine driving along +x is watched from
+  // behind and above, looking down at it.
+  for (int i = 0; i < 300; ++i) {
+    root->translate({0.1f, 0, 0});
+    frame();
+  }
+  const Vec3 seen_from = camera->position() - root->position();
+  EXPECT_LT(seen_from.x, -20) << "behind the machine";
+  EXPECT_GT(seen_from.y, 5) << "above the machine, not under the ground";
+  EXPECT_LT(camera->forward().y, 0) << "looking down";
+  EXPECT_GT(camera->forward().x, 0.8f) << "along the motion";
+
   // Faster than 3 units a second, the rig turns to look against the motion...
   oc->correct_folov_direction = Vec3(0);
   oc->folow_rot_speed = 60;  // a full turn each frame

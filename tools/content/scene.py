@@ -86,7 +86,7 @@ def scene():
             # child looking back at it.
             {"name": "camera_rig", "tag": "orbit_cam", "position": [0, 1.2, 0], "components": [
                 {"type": "orbit_camera", "target": "tag:Player", "constructor_gui": "path:GUI/constructor",
-                 "dist": [0, 1, 11], "angle": [-22, 35, 0]}],
+                 "dist": [0, 1, 11], "angle": [-22, 35, 0], "zoom_speed": 6}],
              "children": [camera]},
             {"include": "ui/gui.json"},
         ],

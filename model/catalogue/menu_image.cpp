@@ -1,6 +1,27 @@
 #include "model/catalogue/menu_image.h"
 
+#include "platform/core/scene_object.h"
+#include "platform/physics/rigid_body.h"
+
 namespace gy {
+
+obj_tupe::obj_tupe() {
+  on("NewParent", &obj_tupe::NewParent);
+  on("HaveWheel", &obj_tupe::HaveWheel);
+}
+
+void obj_tupe::NewParent() {
+  RigidBody* body = obj().top()->get<RigidBody>();
+  if (!body) return;
+  body->mass += newMass;
+  // Mechanisms that stood on this block follow it to its new body.
+  for (auto& w : objects_wheels)
+    if (w) w->broadcast("NewConnectedBody", body->object());
+}
+
+void obj_tupe::HaveWheel(SceneObject* mechanism) {
+  if (mechanism) objects_wheels.push_back(ObjRef(mechanism));
+}
 
 void register_model_components(ComponentRegistry& r) {
   register_component<menu_image>(r);

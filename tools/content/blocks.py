@@ -128,6 +128,36 @@ def ring(name, count, radius, shape, size, color, y=0.0, tilt=(0, 0), **look):
     return out
 
 
+def tyre_collider(diameter, width, segments=20):
+    """A wheel's rolling shape: the convex hull of a cylinder about the up axis."""
+    r, h = diameter / 2, width / 2
+    verts = []
+    for i in range(segments):
+        a = 2 * math.pi * i / segments
+        for y in (-h, h):
+            verts.append([round(r * math.sin(a), 4), y, round(r * math.cos(a), 4)])
+    return {"type": "MeshCollider", "convex": True, "vertices": verts}
+
+
+# Wheels turn about their up axis, which is also the way they face on the machine (outward from
+# the face they stand on). 400 degrees a second is about as fast as a wheel may spin.
+WHEEL_SPEED = 400
+
+
+def drive_wheel(mass=1.0):
+    return {"type": "wheel", "axis": [0, 1, 0], "face_axis": [0, 1, 0], "body_mass": mass, "speed": WHEEL_SPEED}
+
+
+# A steering knuckle turns about the machine's vertical, the left control turning it left.
+def steering_hinge(limit=30):
+    return {"type": "rull", "machine_axies": [0, -1, 0], "face_axis": [0, 1, 0], "use_limits": True,
+            "min_limit": -limit, "max_limit": limit, "speed": 60}
+
+
+# The gap between a wheel's mount and its tyre, so the tyre spins clear of the machine.
+TYRE_GAP = 0.04
+
+
 def wheel_rim(diameter, width, tyre, rim, lugs=0, lug_color=None):
     """What turns with a wheel, on its moving part: the rim and hub cap on both faces and, on
     rough-ground wheels, lugs around the tread."""
@@ -144,12 +174,11 @@ def wheel_block(key, my_id, cost, free, diameter, width, mount, tyre, rim, mount
                 silver=False):
     """A wheel: a short axle mount on the floor and the wheel on its end, the axle along the
     block's up axis (on a side anchor, across the machine)."""
-    y = -0.5 + mount[1] + width / 2
+    y = -0.5 + mount[1] + TYRE_GAP + width / 2
     return dict(key=key, cat=1, cost=cost, free=free, silver=silver, my_id=my_id, kind=1, shape="box", size=mount,
-                color=mount_color, anchors=[],
+                color=mount_color, anchors=[], comps=[drive_wheel()],
                 parts=[P("owheel", "cylinder", [diameter, width, diameter], tyre, pos=(0, y, 0), tag="wheel",
-                         segments=24, smoothness=0.1,
-                         collider={"type": BOX, "size": [diameter, width, diameter]},
+                         segments=24, smoothness=0.1, collider=tyre_collider(diameter, width),
                          children=wheel_rim(diameter, width, tyre, rim, lugs))])
 
 
@@ -186,13 +215,15 @@ BLOCKS = [
          color="#d0d4dc", faces=["right", "left", "back", "bottom"]),
     # wheels: the axle is the block's up axis, so a wheel on a side anchor turns about that side
     dict(key="wheel", cat=1, cost=0, free=True, my_id=4, shape="box", size=[0.4, 0.2, 0.4], color="#555a60",
-         faces=[], kind=1, moving=dict(shape="cylinder", size=[1.3, 0.35, 1.3], color="#2b2b2e", offset=0.05,
+         faces=[], kind=1, comps=[drive_wheel()], moving=dict(shape="cylinder", size=[1.3, 0.35, 1.3], color="#2b2b2e", offset=0.05,
                                        hub="#d8d8d8")),
-    dict(key="rul_wheel", cat=1, cost=0, free=True, my_id=5, shape="box", size=[0.45, 0.2, 0.45],
-         color="#3f7fbf", faces=[], kind=1, moving=dict(shape="cylinder", size=[1.3, 0.35, 1.3],
+    # a steering wheel: the knuckle "owheel" turns left and right, the wheel on it rolls
+    # (its mount is longer, so the tyre swings clear of the machine at full lock)
+    dict(key="rul_wheel", cat=1, cost=0, free=True, my_id=5, shape="box", size=[0.45, 0.35, 0.45],
+         color="#3f7fbf", faces=[], kind=1, comps=[steering_hinge()], steer=True, moving=dict(shape="cylinder", size=[1.3, 0.35, 1.3],
                                                          color="#2b2b2e", offset=0.05, hub="#6fb0ff")),
     dict(key="big_wheel", cat=1, cost=80, free=False, my_id=6, shape="box", size=[0.5, 0.2, 0.5],
-         color="#555a60", faces=[], kind=1, moving=dict(shape="cylinder", size=[1.9, 0.5, 1.9],
+         color="#555a60", faces=[], kind=1, comps=[drive_wheel()], moving=dict(shape="cylinder", size=[1.9, 0.5, 1.9],
                                                          color="#232326", offset=0.15, hub="#f0c040")),
     # mechanisms: the moving part sits on top of the base
     dict(key="hinge", cat=2, cost=0, free=True, my_id=7, shape="box", size=[1, 0.4, 1], color="#6a8f3a",
@@ -374,6 +405,7 @@ def block(b):
         *mesh(b["shape"], size, b["color"], center=base, segments=b.get("segments"),
               smoothness=b.get("smoothness")),
         coll,
+        *b.get("comps", []),
     ]
     if "parts" in b:  # the second set: anchors and parts given whole
         o = {"name": b["key"], "components": comps, "children": list(b["anchors"]) + list(b["parts"])}
@@ -384,16 +416,33 @@ def block(b):
     mv = b.get("moving")
     if mv:
         # The moving part sits on top of the base (a wheel's rim on the end of its axle).
-        y = -0.5 + size[1] + mv["size"][1] / 2 + (0 if b["cat"] == 1 else mv["offset"] - mv["size"][1] / 2)
+        wheel_kind = b["cat"] == 1
+        y = -0.5 + size[1] + mv["size"][1] / 2 + (TYRE_GAP if wheel_kind else mv["offset"] - mv["size"][1] / 2)
         rim_children = [anchor(f, 1.0) for f in mv.get("faces", [])]
         for a in rim_children:  # an anchor on top of the moving part, one cell up from its top face
             a["position"][1] = mv["size"][1] / 2 + 0.5
+        hub = None
         if mv.get("hub"):
-            rim_children.append(part("hub", "cylinder", [mv["size"][0] * 0.45, mv["size"][1] * 1.05,
-                                                          mv["size"][0] * 0.45], mv["hub"]))
-        collider = {"type": BOX, "size": mv["size"]}
-        children.append(part("owheel", mv["shape"], mv["size"], mv["color"], position=(0, y, 0),
-                             collider=collider, tag="wheel", children=rim_children))
+            hub = part("hub", "cylinder", [mv["size"][0] * 0.45, mv["size"][1] * 1.05, mv["size"][0] * 0.45],
+                       mv["hub"])
+        if wheel_kind:
+            collider = tyre_collider(mv["size"][0], mv["size"][1])
+        else:
+            collider = {"type": BOX, "size": mv["size"]}
+        if b.get("steer"):
+            # The knuckle (drawn as the hub, which looks the same turning or not) carries the axle,
+            # a wheel block of its own, and the tyre rolls on that.
+            tyre = part("owheel", mv["shape"], mv["size"], mv["color"], collider=collider, tag="wheel")
+            axle = {"name": "axle", "position": [0, 0, 0], "rotation": [0, 0, 0], "components": [drive_wheel()],
+                    "children": [tyre]}
+            knuckle = part("owheel", "cylinder", hub["components"][0]["size"], mv["hub"], position=(0, y, 0),
+                           children=[axle])
+            children.append(knuckle)
+        else:
+            if hub:
+                rim_children.append(hub)
+            children.append(part("owheel", mv["shape"], mv["size"], mv["color"], position=(0, y, 0),
+                                 collider=collider, tag="wheel", children=rim_children))
     for e in b.get("extra", []):
         pos = list(e.get("position", (0, 0, 0)))
         pos[1] += base[1]

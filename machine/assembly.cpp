@@ -1,0 +1,103 @@
+#include "machine/assembly.h"
+
+#include "platform/core/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
+
+namespace gy {
+
+RigidBody* top_body(const SceneObject& o) { return o.top()->get<RigidBody>(); }
+
+namespace {
+
+// Active objects below `o`, depth first, `o` first.
+template <class F>
+void walk_active(SceneObject& o, F&& f) {
+  f(o);
+  for (auto& c : o.children())
+    if (c->active_self()) walk_active(*c, f);
+}
+
+void collect_named(SceneObject& o, const std::string& name, std::vector<SceneObject*>& out) {
+  for (auto& c : o.children()) {
+    if (c->name == name) out.push_back(c.get());
+    collect_named(*c, name, out);
+  }
+}
+
+}  // namespace
+
+void add_extra_fixed_joints(Mechanism& m) {
+  SceneObject* part = m.moving_part();
+  RigidBody* moving = part ? part->get<RigidBody>() : nullptr;
+  Scene* scene = part ? part->scene() : nullptr;
+  PhysicsWorld* world = scene ? PhysicsWorld::of(*scene) : nullptr;
+  if (!moving || !world) return;
+  std::vector<SceneObject*> anchors;
+  collect_named(*part, "joint", anchors);
+  for (SceneObject* a : anchors) {
+    for (Collider* c : world->overlap_sphere(a->position(), 0.3f)) {
+      SceneObject* hit = c->object();
+      if (hit->name == "joint") continue;
+      SceneObject* top = hit->top();
+      RigidBody* other = top->get<RigidBody>();
+      if (!other || other == moving) continue;
+      // Only onto rigid mechanisms' parts, and never twice between the same two bodies.
+      const Mechanism* carrier = nullptr;
+      for (auto& comp : top->components())
+        if (auto* mech = dynamic_cast<const Mechanism*>(comp.get())) carrier = mech;
+      if (!carrier || carrier->is_wheel_mechanism()) continue;
+      auto* first = part->get<FixedJoint>();
+      if (first && first->connected_body.get() == hit && hit->get<RigidBody>()) continue;
+      auto* theirs = top->get<FixedJoint>();
+      if (theirs && theirs->connected_body.get() == part) continue;
+      part->add<FixedJoint>()->connected_body = top;
+    }
+  }
+}
+
+std::vector<Mechanism*> assemble_machine(SceneObject& root, SceneObject* camera_rig) {
+  // 1. The mechanisms, in hierarchy order.
+  std::vector<Mechanism*> mechanisms;
+  std::vector<ObjRef> owners;
+  walk_active(root, [&](SceneObject& o) {
+    for (auto& comp : o.components())
+      if (auto* m = dynamic_cast<Mechanism*>(comp.get())) {
+        mechanisms.push_back(m);
+        owners.push_back(ObjRef(&o));
+      }
+  });
+  // 2.
+  if (camera_rig) camera_rig->send("StartGame");
+  // 3. Every block assembles itself; drive blocks pass the message on into their moving parts.
+  root.broadcast("NewParent");
+  // 4.
+  for (size_t i = 0; i < mechanisms.size(); ++i)
+    if (owners[i]) add_extra_fixed_joints(*mechanisms[i]);
+  // 5.
+  root.broadcast("AwakeBody");
+  // 6. The anchors of the main tree go; those on moving parts stay with them.
+  if (Scene* scene = root.scene()) {
+    std::vector<SceneObject*> anchors;
+    collect_named(root, "joint", anchors);
+    for (SceneObject* a : anchors) scene->remove(a);
+  }
+  // 7. Moving parts of different mechanisms pass through one another.
+  if (PhysicsWorld* world = root.scene() ? PhysicsWorld::of(*root.scene()) : nullptr) {
+    for (size_t i = 0; i < mechanisms.size(); ++i)
+      for (size_t j = 0; j < mechanisms.size(); ++j) {
+        if (i == j || !owners[i] || !owners[j]) continue;
+        SceneObject* a = mechanisms[i]->moving_part();
+        SceneObject* b = mechanisms[j]->moving_part();
+        if (!a || !b || a->get<RigidBody>() == b->get<RigidBody>()) continue;
+        Collider* ca = a->get<Collider>();
+        Collider* cb = b->get<Collider>();
+        if (ca && cb) world->ignore_collision(ca, cb);
+      }
+  }
+  return mechanisms;
+}
+
+}  // namespace gy

@@ -1,0 +1,44 @@
+#pragma once
+// Turning the edited machine into a driven one. In the editor a machine is a still tree of scene
+// objects below the root object; at the switch into play `assemble_machine` runs the steps that
+// make it a set of rigid bodies joined by joints: every block answers "NewParent" on its own
+// (drive blocks detach their moving parts and hinge them to the body they stand on), the
+// mechanisms add their extra fixed joints, the anchors go, and the moving parts of different
+// mechanisms stop colliding with one another.
+#include <vector>
+
+#include "platform/core/component.h"
+
+namespace gy {
+
+class RigidBody;
+
+// What the assembly needs of a six-axis mechanism block (its moving part and whether it is a
+// wheel). The mechanism kinds implement it; a machine without them skips those steps.
+class Mechanism {
+ public:
+  virtual ~Mechanism() = default;
+  // The moving part's object once it has been detached (it carries the moving body), or null.
+  virtual SceneObject* moving_part() const = 0;
+  virtual bool is_wheel_mechanism() const = 0;
+};
+
+// The fields every drive block has for the assembly.
+struct DriveBlockState {
+  ObjRef root_transform;  // the root object (tag "Player"), found when the block is created
+  ObjRef real_parent;     // the block it was placed on, when "NewParent" reached it
+  ObjRef root_body;       // the object of the rigid body it stands on
+  bool game = false;      // assembled; nothing runs before
+};
+
+// The rigid body of an object's top-most ancestor.
+RigidBody* top_body(const SceneObject& o);
+
+// Runs the assembly below `root` (the root object, its body already released). `camera_rig` gets
+// "StartGame". Returns the mechanisms it collected, in hierarchy order.
+std::vector<Mechanism*> assemble_machine(SceneObject& root, SceneObject* camera_rig);
+
+// Step 4 for one mechanism: fixed joints from its moving part to the bodies its anchors touch.
+void add_extra_fixed_joints(Mechanism& m);
+
+}  // namespace gy

@@ -191,6 +191,7 @@ void Game::frame() {
   }
   scene_->frame(dt);
   ++frame_count_;
+  if (services_->take_reload_request()) reload_requested_ = true;
   if (reload_requested_) {
     reload_requested_ = false;
     std::string why;

@@ -110,6 +110,11 @@ constructor::constructor() {
   on("FuelGetFree", &constructor::FuelGetFree);
   on("CloseFuelWindow", &constructor::CloseFuelWindow);
   on("AdError", &constructor::AdError);
+  // Play.
+  on("StartGame", &constructor::StartGame);
+  on("ReloadLevel", &constructor::ReloadLevel);
+  on("FariOnOff", &constructor::FariOnOff);
+  on("DisableGameGui", &constructor::DisableGameGui);
   // Drive controls.
   on("Rool", &constructor::Rool);
   on("RoolBack", &constructor::RoolBack);

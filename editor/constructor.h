@@ -13,6 +13,7 @@
 //   constructor_paint.cpp   painting and the material pool
 //   constructor_money.cpp   money, unlocking, the silver set, the offer, fuel
 //   constructor_menu.cpp    the menu, settings window, block description, share and links
+//   constructor_play.cpp    the switch into play, leaving it, play mode's frame work
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -222,6 +223,12 @@ struct constructor : ComponentOf<constructor> {
   void CloseFuelWindow();
   void AdError();
 
+  // ---- play ----
+  void StartGame();
+  void ReloadLevel();
+  void FariOnOff();
+  void DisableGameGui();
+
   // ---- forwarded drive controls (they also start and stop the fuel drain) ----
   void Rool(bool on);
   void RoolBack(bool on);
@@ -279,6 +286,7 @@ struct constructor : ComponentOf<constructor> {
   void recenter_input();
   void color_paint_input();
   void color_paint_frame();
+  void game_frame();
   // The presses of this frame that may pick: the mouse's left press and the touches that began,
   // each with its pointer's guard, and the number of fingers on the screen.
   struct Press {

@@ -27,7 +27,8 @@ void constructor::update(float dt) {
     color_paint_input();
     color_paint_frame();
   }
-  // 11. "game": the game speed and the keyboard belong to the switch into play.
+  // 11. Play: the game speed and the keyboard.
+  if (state == "game") game_frame();
 }
 
 // ---- pointer ----

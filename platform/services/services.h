@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/storage/files.h"
@@ -52,6 +53,11 @@ class Services {
 
   void quit() { quit_requested_ = true; }
   bool quit_requested() const { return quit_requested_; }
+  // Asks the game to rebuild the current scene at the end of this frame (leaving play); the game
+  // takes the request once.
+  void request_reload() { reload_requested_ = true; }
+  bool take_reload_request() { return std::exchange(reload_requested_, false); }
+  bool reload_requested() const { return reload_requested_; }
   bool touch_device() const { return touch_device_; }
   void set_touch_device(bool on) { touch_device_ = on; }
 
@@ -69,6 +75,7 @@ class Services {
   std::string language_override_;
   std::chrono::milliseconds clock_offset_{0};
   bool quit_requested_ = false;
+  bool reload_requested_ = false;
   bool touch_device_ = false;
 };
 

@@ -51,7 +51,7 @@ std::string path_of(const SceneObject* o) {
 // Messages of parts of the game still being built (play mode, custom control buttons and their
 // work/pause dialog, the shared list's notices): their buttons exist and are laid out already.
 const std::set<std::string> kComingLater = {
-    "StartGame",        "CreateButton",      "DeleteButton",      "OpenDelayDialog", "CloseButtonsMenu",
+    "CreateButton",      "DeleteButton",      "OpenDelayDialog", "CloseButtonsMenu",
     "CreateButtonReady", "DelayControlReady", "CloseConnectError", "CloseAlreadyMess", "CloseSended",
     "CloseBanMess"};
 

@@ -207,8 +207,25 @@ def editor_panel():
                 children=kids)
 
 
+def hold_button(name, pos, size, control, caption, anchor):
+    """A drive control: it calls the editor with true while pressed and false on release."""
+    b = button(name, pos, size, GREY, [], caption, anchor=anchor, fs=22)
+    b["components"] = [c for c in b["components"] if c.get("type") != "Button"]
+    b["components"].append({"type": "Button", "on_press": [CAM + ">" + control + ">true"],
+                            "on_release": [CAM + ">" + control + ">false"]})
+    return b
+
+
 def controls_panel():
-    return node("controls", stretch(), children=[
+    # Steering on the left, forward and back on the right, the way back to the editor on top.
+    drive = [
+        hold_button("left", (110, 110), (130, 130), "TurnLeft", "<", (0, 0)),
+        hold_button("right", (260, 110), (130, 130), "TurnRight", ">", (0, 0)),
+        hold_button("forward", (-110, 260), (130, 130), "Rool", "Go", (1, 0)),
+        hold_button("back", (-110, 110), (130, 130), "RoolBack", "Back", (1, 0)),
+        button("editor", (110, -40), (180, 56), BLUE, [CAM + ">ReloadLevel"], "Editor", anchor=(0, 1)),
+    ]
+    return node("controls", stretch(), children=drive + [
         slider("time", rect((0, -40), (300, 20), (0.5, 1)), value=1, max_value=2),
         node("money", rect((-260, -40), (170, 52), (1, 1)), image(PANEL, 26),
              children=[label("0", (0, 0), (150, 40), 24, GOLD)]),

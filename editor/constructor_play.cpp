@@ -1,0 +1,95 @@
+// The switch into play, leaving it, and the frame work of play mode: the game speed and the
+// keyboard's drive controls. The controls themselves are forwarded in constructor_money.cpp,
+// where they also run the fuel clock.
+#include <filesystem>
+
+#include "editor/constructor.h"
+#include "editor/ui_bridge.h"
+#include "machine/assembly.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/core/scene.h"
+#include "platform/input/input.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/services/services.h"
+#include "platform/ui/slider.h"
+
+namespace gy {
+
+namespace fs = std::filesystem;
+
+void constructor::StartGame() {
+  if (state != "constructor") return;
+  Services& sv = services();
+  // 1. Play always starts from the working copy.
+  car_name = "temp";
+  std::error_code ec;
+  fs::remove(sv.data().saves() / "temp.rgm", ec);
+  // 2. The advertising policy counts starts of play; it answers nothing yet.
+  // 3. The working copy, without a picture; its closing steps are overridden below.
+  SaveCar();
+  // 4.
+  destroy_preview();
+  // 5.
+  if (!start_sound.empty())
+    if (AudioSystem* audio = AudioSystem::of(scene()))
+      if (ClipPtr clip = audio->clip(start_sound)) {
+        AudioSource* src = object()->get<AudioSource>();
+        if (!src) src = object()->add<AudioSource>();
+        src->play_one_shot(clip, 0.7f);
+      }
+  // 6.
+  hide(constructor_gui);
+  show(game_gui);
+  hide(recenter_button);
+  // 7. The root body is released.
+  if (root_obj)
+    if (auto* body = root_obj->get<RigidBody>()) {
+      body->is_kinematic = false;
+      body->wake_up();
+    }
+  // 8. The blocks become bodies and joints.
+  if (root_obj) assemble_machine(*root_obj, orbit_cam.get());
+  // 9.
+  can_create = false;
+  state = "game";
+}
+
+void constructor::ReloadLevel() {
+  scene().set_time_scale(1);
+  if (ads) ads->send("ShowADS");
+  // Everything of play is dropped with the scene; the editor comes back with the working copy.
+  services().request_reload();
+}
+
+void constructor::FariOnOff() {
+  fari_state = !fari_state;
+  set_sprite(fari_button.get(), fari_state ? fari_on_texture : fari_off_texture);
+  if (root_obj) root_obj->broadcast("LightEnable", fari_state);
+}
+
+void constructor::DisableGameGui() { hide(game_gui); }
+
+void constructor::game_frame() {
+  // 1. The game speed follows the controls panel's slider.
+  if (time_slider)
+    if (auto* s = time_slider->get<ui::Slider>()) scene().set_time_scale(s->value);
+  // 2. Keyboard: a press sends true, a release false.
+  Input* in = Input::of(scene());
+  if (!in) return;
+  struct KeyControl {
+    const char* key;
+    void (constructor::*control)(bool);
+  };
+  static constexpr KeyControl kKeys[] = {{"down", &constructor::Rool},
+                                         {"up", &constructor::RoolBack},
+                                         {"right", &constructor::TurnLeft},
+                                         {"left", &constructor::TurnRight},
+                                         {"space", &constructor::FireEnd}};
+  for (const auto& k : kKeys) {
+    if (in->get_key_down(k.key)) (this->*k.control)(true);
+    if (in->get_key_up(k.key)) (this->*k.control)(false);
+  }
+}
+
+}  // namespace gy

@@ -124,6 +124,9 @@ void constructor::choose_for_removal(SceneObject* h) {
   } else if (h->name == "owheel") {
     candidate = h->parent();
   }
+  // A part that hangs deeper in its block (a steering wheel's tyre on its axle) chooses the block.
+  while (candidate && !candidate->get<menu_image>() && candidate->parent() && candidate->parent() != root_obj.get())
+    candidate = candidate->parent();
   // The root body itself is never removed.
   if (!candidate || candidate == root_obj.get()) return;
   temp_obj = candidate;

@@ -10,6 +10,7 @@
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/camera.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui_system.h"
 
@@ -50,6 +51,29 @@ TEST(EditorPlay, PlayDriveAndBackToTheEditor) {
     ASSERT_EQ(editor()->state, "constructor");
     const size_t blocks = root()->get_all_in_children<menu_image>().size();
     ASSERT_GT(blocks, 4u) << "the starting car";
+
+    // In removal, a tap on a steering wheel's tyre chooses the whole steering wheel.
+    SceneObject* cam = game.scene().find_with_tag("MainCamera");
+    cam->send("destr");
+    ASSERT_EQ(editor()->state, "destroy");
+    int tapped = 0;
+    for (SceneObject* block : scene_index(*root())) {
+      if (block->name != "rul_wheel") continue;
+      SceneObject* tyre = block->find("owheel/axle/owheel");
+      ASSERT_NE(tyre, nullptr);
+      const Vec2 size = game.input().screen_size();
+      const Vec3 p = Camera::main_of(game.scene())->world_to_screen_point(tyre->position(), int(size.x), int(size.y));
+      const Vec2 at(p.x, size.y - p.y);
+      if (editor()->pick(at) != tyre) continue;
+      game.input().tap(at);
+      game.frames(2);
+      EXPECT_EQ(editor()->temp_obj.get(), block);
+      ++tapped;
+    }
+    EXPECT_GT(tapped, 0) << "a steering tyre in view";
+    cam->send("destr");
+    game.frames(2);
+    ASSERT_EQ(editor()->state, "constructor");
 
     press("constructor/play");
     ASSERT_EQ(editor()->state, "game");

@@ -123,3 +123,17 @@ TEST(Assembly, MechanismsStopCollidingWithEachOtherAndJoinRigidMechanismsTheirAn
   EXPECT_EQ(joined, std::vector<SceneObject*>{touched[0]}) << "only the rigid mechanism's part is joined";
   EXPECT_EQ(joints_below(*pa), 2u) << "anchors on moving parts stay";
 }
+
+TEST(Assembly, ASteeringWheelWhoseBlockIsLostFallsFree) {
+  CarFixture f;
+  f.car();
+  f.play();
+  ObjRef steer(f.steer_r);
+  ObjRef knuckle(f.steer_r->get<rull>()->owheel);
+  f.scene.remove(f.front);
+  f.steps(2);
+  EXPECT_FALSE(steer) << "the steering block goes with the block it stood on";
+  ASSERT_TRUE(knuckle) << "its moving part stays as debris";
+  EXPECT_EQ(knuckle->get<HingeJoint>(), nullptr);
+  EXPECT_NE(knuckle->get<RigidBody>(), nullptr);
+}

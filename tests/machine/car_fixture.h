@@ -29,7 +29,7 @@ struct CarFixture {
     Resources res(Resources::default_root());
     ContentLoader loader(res, scene);
     try {
-      for (const char* b : {"box", "wheel", "rul_wheel"}) {
+      for (const char* b : {"box", "wheel", "rul_wheel", "big_wheel", "small_wheel", "monster_wheel"}) {
         loader.load_template(std::string("blocks/") + b + "_prewiev.json");
         loader.load_template(std::string("catalogue/") + b + ".json");
       }
@@ -80,13 +80,13 @@ struct CarFixture {
   // driving wheels on the back one.
   SceneObject *front = nullptr, *back = nullptr;
   SceneObject *steer_r = nullptr, *steer_l = nullptr, *drive_r = nullptr, *drive_l = nullptr;
-  void car() {
+  void car(const std::string& steering = "rul_wheel", const std::string& driving = "wheel") {
     front = place("box", root, {0, 0, 1});
     back = place("box", root, {0, 0, -1});
-    steer_r = place("rul_wheel", front, {1, 0, 0});
-    steer_l = place("rul_wheel", front, {-1, 0, 0});
-    drive_r = place("wheel", back, {1, 0, 0});
-    drive_l = place("wheel", back, {-1, 0, 0});
+    steer_r = place(steering, front, {1, 0, 0});
+    steer_l = place(steering, front, {-1, 0, 0});
+    drive_r = place(driving, back, {1, 0, 0});
+    drive_l = place(driving, back, {-1, 0, 0});
     steps(60);  // the blocks look at the way they face a second after they are made
   }
 

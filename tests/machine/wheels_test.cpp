@@ -79,3 +79,21 @@ TEST(Wheels, SteeringTurnsTheKnucklesToTheirLimitAndTheCarFollows) {
     EXPECT_GT(h->angle() * held, 0) << c.control << ": still turned the same way";
   }
 }
+
+// (Small wheels do not reach below a box on the sides of another, and monster wheels on
+// neighbouring boxes touch each other: those two need other builds.)
+TEST(Wheels, WheelKindsDriveACarOfFour) {
+  for (const char* kind : {"wheel", "big_wheel"}) {
+    CarFixture f;
+    f.car(kind, kind);
+    f.play();
+    f.steps(50);
+    const Vec3 start = f.root->position();
+    f.root->broadcast("go", true);
+    f.steps(150);
+    const Vec3 moved = f.root->position() - start;
+    EXPECT_GT(moved.z, 3.0f) << kind;
+    EXPECT_LT(std::abs(f.heading()), 5.0f) << kind << " drives straight";
+    EXPECT_GT(f.root->up().y, 0.95f) << kind << " stays upright";
+  }
+}

@@ -9,7 +9,9 @@
 #include "app/game.h"
 #include "editor/constructor.h"
 #include "editor/ui_bridge.h"
+#include "model/catalogue/machine_capture.h"
 #include "model/catalogue/menu_image.h"
+#include "model/nrbf/machine_file.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -159,5 +161,37 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
     std::error_code ec;
     fs::copy_file(run.data / "saves1" / "built by a test.jpg", std::string(shot) + ".save.jpg",
                   fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+// Machine files find their blocks by position in the object list, so a template that gains or
+// loses a sub-object moves every later block of every saved machine. The machines the game ships
+// (the default car and the shared list's seeds) must load into exactly the list they were saved
+// from.
+TEST(EditorGame, ShippedMachinesLoadIntoTheListTheyWereSavedFrom) {
+  std::vector<fs::path> files{fs::path(GEARYARD_SOURCE_DIR) / "content" / "temp.rgm"};
+  for (const auto& e : fs::directory_iterator(fs::path(GEARYARD_SOURCE_DIR) / "tools" / "db" / "seed"))
+    if (e.path().extension() == ".rgm") files.push_back(e.path());
+  GameRun run("shipped");
+  run.game->frames(30);
+  ASSERT_TRUE(run.press("help_q/no"));
+  ASSERT_TRUE(run.press("wats_new/ok"));
+  run.game->frames(60);
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    const auto saved = nrbf::read_machine_file(file);
+    ASSERT_TRUE(saved.ok()) << saved.failure().message;
+    fs::copy_file(file, run.data / "saves1" / "shipped.rgm", fs::copy_options::overwrite_existing);
+    run.game->scene().find_with_tag("MainCamera")->send("Loading", std::string("shipped"));
+    run.game->frames(400);
+    ASSERT_EQ(run.editor->state, "constructor");
+    EXPECT_FALSE(run.editor->load_mech_error && run.editor->load_mech_error->active_self());
+    const nrbf::machine now = capture_machine(*run.root, {}, nullptr);
+    ASSERT_EQ(now.obj_count, saved->obj_count);
+    for (int i = 0; i < now.obj_count; ++i) {
+      const auto& a = (*saved->object_tupe)[static_cast<size_t>(i)];
+      const auto& b = (*now.object_tupe)[static_cast<size_t>(i)];
+      ASSERT_EQ(a ? *a : std::string("-"), b ? *b : std::string("-")) << "object " << i;
+    }
   }
 }

@@ -226,9 +226,10 @@ def controls_panel():
         button("editor", (110, -40), (180, 56), BLUE, [CAM + ">ReloadLevel"], "Editor", anchor=(0, 1)),
     ]
     return node("controls", stretch(), children=drive + [
-        slider("time", rect((0, -40), (300, 20), (0.5, 1)), value=1, max_value=2),
+        slider("time", rect((-140, -40), (260, 20), (0.5, 1)), value=1, max_value=2),
+        # The play-mode money counter; it shows once the world pays money.
         node("money", rect((-260, -40), (170, 52), (1, 1)), image(PANEL, 26),
-             children=[label("0", (0, 0), (150, 40), 24, GOLD)]),
+             children=[label("", (0, 0), (150, 40), 24, GOLD)], active=False),
         node("fari", rect((-40, -110), (60, 60), (1, 1)), image(GREY, 12),
              children=[node("img", rect((0, 0), (40, 40)), image(WHITE, 0, "icon:star", raycast=False))]),
         node("fuel", rect((-470, -40), (220, 30), (1, 1)), image(PANEL, 15),

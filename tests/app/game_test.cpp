@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/shipped_game.h"
 #include "app/game.h"
 #include "editor/constructor.h"
 #include "machine/orbit_camera.h"
@@ -31,29 +32,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct GameRun {
-  fs::path data;
-  std::unique_ptr<Game> game;
-  constructor* editor = nullptr;
-  orbit_camera* rig = nullptr;
-  SceneObject* root = nullptr;
+GameOptions options_for(bool windowed) {
+  GameOptions o;
+  o.headless = !windowed;
+  return o;
+}
 
-  GameRun(const std::string& name, bool windowed = false) {
-    data = fs::temp_directory_path() / ("gy-app-game-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    GameOptions o;
-    o.headless = !windowed;
-    o.data_dir = data;
-    game = std::make_unique<Game>(o);
-    std::string why;
-    EXPECT_TRUE(game->load_scene(&why)) << why;
-    editor = game->scene().find_component<constructor>();
+struct GameRun : test_support::ShippedGame {
+  orbit_camera* rig = nullptr;
+
+  GameRun(const std::string& name, bool windowed = false) : ShippedGame("app-" + name, options_for(windowed)) {
     rig = game->scene().find_component<orbit_camera>();
-    root = game->scene().find_with_tag("Player");
-  }
-  ~GameRun() {
-    game.reset();
-    fs::remove_all(data);
   }
 
   // Plays a script to its end in the running game, as --script does.
@@ -69,7 +58,7 @@ struct GameRun {
     ASSERT_FALSE(runner.failed()) << runner.error() << failure;
   }
 
-  // The first start asks about help, then shows what is new; both are closed.
+  // The first start's notices, closed by a script as a player's recording would.
   void close_first_start_notices() {
     game->frames(30);
     ASSERT_EQ(editor->state, "help_q");

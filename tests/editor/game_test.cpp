@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/game.h"
+#include "tests/support/shipped_game.h"
 #include "editor/constructor.h"
 #include "editor/ui_bridge.h"
 #include "model/catalogue/machine_capture.h"
@@ -24,29 +25,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct GameRun {
-  fs::path data;
-  std::unique_ptr<Game> game;
-  constructor* editor = nullptr;
-  SceneObject* root = nullptr;
+// The shipped game; with GEARYARD_EDITOR_SHOT and a display it runs in a window.
+GameOptions editor_options() {
+  GameOptions o;
+  const char* shot = std::getenv("GEARYARD_EDITOR_SHOT");
+  o.headless = !(shot && std::getenv("DISPLAY"));
+  return o;
+}
 
-  explicit GameRun(const std::string& name) {
-    data = fs::temp_directory_path() / ("gy-editor-game-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    GameOptions o;
-    const char* shot = std::getenv("GEARYARD_EDITOR_SHOT");
-    o.headless = !(shot && std::getenv("DISPLAY"));
-    o.data_dir = data;
-    game = std::make_unique<Game>(o);
-    std::string why;
-    EXPECT_TRUE(game->load_scene(&why)) << why;
-    editor = game->scene().find_component<constructor>();
-    root = game->scene().find_with_tag("Player");
-  }
-  ~GameRun() {
-    game.reset();
-    fs::remove_all(data);
-  }
+struct GameRun : test_support::ShippedGame {
+  explicit GameRun(const std::string& name) : ShippedGame("editor-" + name, editor_options()) {}
 
   Vec2 screen_of(Vec3 world) {
     const Vec2 size = game->input().screen_size();
@@ -57,13 +45,6 @@ struct GameRun {
     const Vec2 size = game->input().screen_size();
     const Vec3 s = Camera::main_of(game->scene())->world_to_screen_point(world, int(size.x), int(size.y));
     return s.z > 0 && s.x > 0 && s.y > 0 && s.x < size.x && s.y < size.y;
-  }
-  bool press(const std::string& path) {
-    std::string why;
-    const bool ok = game->ui().press(path, &why);
-    EXPECT_TRUE(ok) << why;
-    game->frames(1);
-    return ok;
   }
   // The anchors of the machine that a tap reaches (the pick at their screen point is them).
   std::vector<SceneObject*> reachable_anchors() {

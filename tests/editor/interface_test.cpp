@@ -1,5 +1,6 @@
 // The shipped interface reaches the editor's painting, money, menu and link operations: its
 // buttons, sliders and pictures call them by the names the editor answers.
+#include "tests/support/shipped_game.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,36 +20,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ShippedEditor {
-  fs::path data;
-  std::unique_ptr<Game> game;
-  constructor* editor = nullptr;
-  SceneObject* gui = nullptr;
+GameOptions quiet_options() {
+  GameOptions o;
+  o.headless = true;
+  o.in_memory_settings = true;
+  return o;
+}
 
-  explicit ShippedEditor(const std::string& name) {
-    data = fs::temp_directory_path() / ("gy-editor-ui-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(data);
-    GameOptions o;
-    o.headless = true;
-    o.data_dir = data;
-    o.in_memory_settings = true;
-    game = std::make_unique<Game>(o);
-    std::string why;
-    EXPECT_TRUE(game->load_scene(&why)) << why;
-    game->services().launch = false;
-    editor = game->scene().find_component<constructor>();
-    gui = game->scene().find_with_tag("GUI");
-  }
-  ~ShippedEditor() {
-    game.reset();
-    fs::remove_all(data);
-  }
-  bool press(const std::string& path) {
-    std::string why;
-    const bool ok = game->ui().press(path, &why);
-    EXPECT_TRUE(ok) << why;
-    game->frames(1);
-    return ok;
+struct ShippedEditor : test_support::ShippedGame {
+  explicit ShippedEditor(const std::string& name) : ShippedGame("ui-" + name, quiet_options()) {
+    game->services().launch = false;  // links and shares are recorded, not opened
   }
   // A tap at a point of a picture, in its units from its bottom-left corner.
   void tap_in(const std::string& path, Vec2 at) {

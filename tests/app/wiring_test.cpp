@@ -21,25 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // Collects the configured calls of every event field ("on_click", "on_change"...).
-struct CallCollector : FieldVisitor {
+struct CallCollector : NullFieldVisitor {
+  using NullFieldVisitor::field;
   std::vector<std::pair<std::string, std::string>> calls;  // field, call
-  void field(const char*, bool&) override {}
-  void field(const char*, int&) override {}
-  void field(const char*, float&) override {}
-  void field(const char*, std::string&) override {}
-  void field(const char*, Vec2&) override {}
-  void field(const char*, Vec3&) override {}
-  void field(const char*, Color&) override {}
-  void field(const char*, ObjRef&) override {}
-  void field(const char*, std::vector<int>&) override {}
-  void field(const char*, std::vector<float>&) override {}
   void field(const char* name, std::vector<std::string>& v) override {
     if (std::string_view(name).rfind("on_", 0) == 0)
       for (const auto& c : v) calls.emplace_back(name, c);
   }
-  void field(const char*, std::vector<ObjRef>&) override {}
-  void field(const char*, std::vector<Color>&) override {}
-  void field(const char*, std::vector<Vec3>&) override {}
 };
 
 std::string path_of(const SceneObject* o) {

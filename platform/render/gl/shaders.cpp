@@ -91,9 +91,9 @@ void main() {
   vec3 V = normalize(u_camera_pos - v_world);
   vec3 H = normalize(L + V);
   float shininess = mix(8.0, 96.0, u_smoothness);
-  float spec = ndl > 0.0 ? pow(max(dot(n, H), 0.0), shininess) * u_smoothness * u_smoothness : 0.0;
+  float highlight = ndl > 0.0 ? pow(max(dot(n, H), 0.0), shininess) * u_smoothness * u_smoothness : 0.0;
   vec3 ambient = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
-  vec3 col = albedo.rgb * (ambient + u_sun_color * ndl * lit) + u_sun_color * spec * lit;
+  vec3 col = albedo.rgb * (ambient + u_sun_color * ndl * lit) + u_sun_color * highlight * lit;
 
   for (int i = 0; i < u_point_count; ++i) {
     vec3 d = u_point_pos[i].xyz - v_world;

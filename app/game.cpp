@@ -139,12 +139,12 @@ void Game::add_block_pictures() {
       ThumbnailView view;
       view.skip_names = {"joint"};  // the anchors' dots
       if (const auto* v = t->get<palette_view>(); v && glm::length(v->forward) > 1e-4f) view.forward = v->forward;
-      const Thumbnail th = render_thumbnail(*t, kSide, view);
+      Thumbnail th = render_thumbnail(*t, kSide, view);
       if (th.empty()) continue;
       auto p = std::make_shared<ui::Picture>();
       p->width = th.width;
       p->height = th.height;
-      p->rgba = th.rgba;
+      p->rgba = std::move(th.rgba);
       picture = std::move(p);
     }
     ui_->sprites().add(mi->img, picture);

@@ -33,10 +33,14 @@ int main() {
   SceneObject* root = scene.create("root");
   // A machine-like tree: 1,000 objects, blocks of a body with anchors and parts below them.
   std::vector<SceneObject*> all{root};
+  int handlers = 0;
   for (int i = 1; i < 1000; ++i) {
     SceneObject* parent = all[static_cast<size_t>(i - 1) / 4];
     SceneObject* o = scene.create("o" + std::to_string(i), parent);
-    if (i % 10 == 0) o->add<Counter>();
+    if (i % 10 == 0) {
+      o->add<Counter>();
+      ++handlers;
+    }
     all.push_back(o);
   }
   scene.frame(0.02f);
@@ -49,8 +53,8 @@ int main() {
   SceneObject* leaf = all.back();
   const double send = micros_per_call([&] { leaf->send("Ping"); }, rounds * 50);
 
-  std::printf("tree: %zu objects, %d with a handler\n", scene_index(*root).size(), 99);
-  std::printf("broadcast (100 handlers)   %8.2f us   (goal < 50 us)\n", bcast);
+  std::printf("tree: %zu objects, %d with a handler\n", scene_index(*root).size(), handlers);
+  std::printf("broadcast (%d handlers)     %8.2f us   (goal < 50 us)\n", handlers, bcast);
   std::printf("broadcast (no handler)     %8.2f us\n", bcast_none);
   std::printf("scene index                %8.2f us\n", index);
   std::printf("send to one object         %8.3f us\n", send);

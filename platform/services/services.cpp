@@ -53,10 +53,12 @@ Services::Services(const Options& o)
 }
 
 void Services::open_settings(bool in_memory) {
-  if (in_memory) {
+  // Settings that live only as long as this run, with the reason told once.
+  auto in_memory_only = [this](const std::string& why) {
+    if (!why.empty()) log(why + "; settings are kept in memory only this time");
     settings_ = std::make_unique<Settings>(std::filesystem::path());
-    return;
-  }
+  };
+  if (in_memory) return in_memory_only("");
   const std::filesystem::path file = data_.settings_file();
   try {
     settings_ = std::make_unique<Settings>(file);
@@ -65,11 +67,7 @@ void Services::open_settings(bool in_memory) {
     // A damaged store is kept beside the new one for recovery, never deleted; the game goes on
     // with fresh settings rather than refusing to start.
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-      log(std::string(e.what()) + "; settings are kept in memory only this time");
-      settings_ = std::make_unique<Settings>(std::filesystem::path());
-      return;
-    }
+    if (!std::filesystem::exists(file, ec)) return in_memory_only(e.what());
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::gmtime(&now));
@@ -80,20 +78,14 @@ void Services::open_settings(bool in_memory) {
       if (std::filesystem::exists(file.string() + side, ignored))
         std::filesystem::rename(file.string() + side, kept.string() + side, ignored);
     }
-    if (ec) {
-      log(std::string(e.what()) + "; it cannot be moved aside (" + ec.message() +
-          "), so settings are kept in memory only this time");
-      settings_ = std::make_unique<Settings>(std::filesystem::path());
-      return;
-    }
+    if (ec) return in_memory_only(std::string(e.what()) + "; it cannot be moved aside (" + ec.message() + ")");
     log(std::string(e.what()) + "; the damaged store is kept as " + kept.string() +
         " and the game starts with fresh settings");
   }
   try {
     settings_ = std::make_unique<Settings>(file);
   } catch (const std::exception& e) {
-    log(std::string(e.what()) + "; settings are kept in memory only this time");
-    settings_ = std::make_unique<Settings>(std::filesystem::path());
+    in_memory_only(e.what());
   }
 }
 

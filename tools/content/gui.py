@@ -86,7 +86,7 @@ def slider(name, r, fill_color=BLUE, vertical=False, children=(), **fields):
     if vertical:
         c["direction"] = "bottom_to_top"
     w, h = r["size_delta"]
-    knob = (min(w, h) + 12) if not vertical else (w + 12)
+    knob = min(w, h) + 12
     return node(name, r, image([0.06, 0.08, 0.11, 1], min(w, h) / 2), c, children=[
         node("Fill", stretch(), image(fill_color, min(w, h) / 2, raycast=False)),
         node("Handle", rect((0, 0), (knob, knob)), image(WHITE, knob / 2, raycast=False, shadow=3)),

@@ -1,13 +1,11 @@
 #include "app/app_components.h"
 
-#include "app/localise.h"
 #include "app/palette_view.h"
 #include "app/tab_switch.h"
 
 namespace gy {
 
 void register_app_components(ComponentRegistry& r) {
-  register_component<localise>(r);
   register_component<tab_switch>(r);
   register_component<palette_view>(r);
 }

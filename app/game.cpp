@@ -7,9 +7,8 @@
 #include <cstdio>
 
 #include "app/app_components.h"
-#include "app/click_tester.h"
 #include "machine/orbit_camera.h"
-#include "editor/constructor.h"
+#include "editor/editor_components.h"
 #include "machine/machine_components.h"
 #include "model/catalogue/menu_image.h"
 #include "platform/audio/audio_system.h"
@@ -45,7 +44,6 @@ void register_game_components() {
   register_editor_components(r);
   register_app_components(r);
   register_world_components(r);
-  register_click_tester(r);
   register_orbit_camera(r);
 }
 

@@ -4,16 +4,19 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/localise.h"
-#include "editor/button_press.h"
-#include "editor/creator_tester.h"
-#include "editor/load_button.h"
+#include "editor/editor_state.h"
+#include "editor/library.h"
+#include "editor/menus.h"
+#include "editor/messages.h"
+#include "editor/painter.h"
 #include "editor/render_paint.h"
 #include "editor/save_names.h"
+#include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "machine/custom_button.h"
 #include "model/catalogue/machine_capture.h"
 #include "model/catalogue/menu_image.h"
+#include "model/lang/localise.h"
 #include "model/catalogue/packed_date.h"
 #include "model/catalogue/settings_keys.h"
 #include "model/nrbf/machine_file.h"
@@ -25,132 +28,57 @@ namespace gy {
 
 namespace fs = std::filesystem;
 
+namespace es = editor_state;
+
 constructor::constructor() {
   // Start-up and loading.
-  on("Loading", &constructor::LoadingMessage);
-  on("Help_q_Yes", &constructor::Help_q_Yes);
-  on("Help_q_No", &constructor::Help_q_No);
-  on("CloseNewHelps", &constructor::CloseNewHelps);
-  on("PonMes", &constructor::PonMes);
-  on("QuitGame", &constructor::QuitGame);
-  on("CloseWatsNew", &constructor::CloseWatsNew);
-  on("CloseLoadError", &constructor::CloseLoadError);
-  on("CloseHasNotAd", &constructor::CloseHasNotAd);
-  on("RateNo", &constructor::RateNo);
-  on("RecenterCamera", &constructor::RecenterCamera);
+  on(msg::Load, &constructor::LoadingMessage);
+  on(msg::HelpYes, &constructor::Help_q_Yes);
+  on(msg::HelpNo, &constructor::Help_q_No);
+  on(msg::CloseHelpPages, &constructor::CloseNewHelps);
+  on(msg::CloseNoMachineNotice, &constructor::PonMes);
+  on(msg::QuitGame, &constructor::QuitGame);
+  on(msg::CloseWhatsNew, &constructor::CloseWatsNew);
+  on(msg::CloseLoadError, &constructor::CloseLoadError);
+  on(msg::RecentreCamera, &constructor::RecenterCamera);
   // Placing and removing.
-  on("Changeobj", &constructor::Changeobj);
-  on("CanCreate", &constructor::CanCreate);
-  on("rotate", &constructor::rotate);
-  on("rotate_ten", &constructor::rotate_ten);
-  on("rotatex_ten", &constructor::rotatex_ten);
-  on("Create", &constructor::Create);
-  on("destr", &constructor::destr);
-  on("RenoveQ", &constructor::RenoveQ);
-  on("RemoveAll", &constructor::RemoveAll);
-  on("RemoveAllCansel", &constructor::RemoveAllCansel);
-  on("BuildNatification", &constructor::BuildNatification);
-  on("CloseBuildNatification", &constructor::CloseBuildNatification);
-  on("RemoveBuildNatification", &constructor::RemoveBuildNatification);
-  // Saving and the library.
-  on("Save", &constructor::Save);
-  on("EnterEnded", &constructor::EnterEnded);
-  on("CenselSave", &constructor::CenselSave);
-  on("SaveCar", &constructor::SaveCar);
-  on("Load", &constructor::Load);
-  on("Remove", &constructor::Remove);
-  on("CenselLoad", &constructor::CenselLoad);
-  on("OpenUsersMechs", &constructor::OpenUsersMechs);
-  on("CloseUserMecs", &constructor::CloseUserMecs);
-  on("LeftPage", &constructor::LeftPage);
-  on("RightPage", &constructor::RightPage);
-  on("SortByRating", &constructor::SortByRating);
-  on("SortByDate", &constructor::SortByDate);
-  on("AlreadyCloseMess", &constructor::AlreadyCloseMess);
-  on("SendApparatButton", &constructor::SendApparatButton);
-  on("BanControl", &constructor::BanControl);
-  on("CloseTwentyBan", &constructor::CloseTwentyBan);
-  on("BanSendOk", &constructor::BanSendOk);
-  on("BanSendRemove", &constructor::BanSendRemove);
-  on("CanselSendApparat", &constructor::CanselSendApparat);
-  on("BaySendApparat", &constructor::BaySendApparat);
-  on("StateInput", &constructor::StateInput);
-  on("SendMech", &constructor::SendMech);
-  // Painting.
-  on("OpenColorPaint", &constructor::OpenColorPaint);
-  on("CloseColorPaint", &constructor::CloseColorPaint);
-  on("SetColor", &constructor::SetColor);
-  on("OpenPalette", &constructor::OpenPalette);
-  on("ClosePalette", &constructor::ClosePalette);
-  on("PickColor", &constructor::PickColor);
-  on("Setblack", &constructor::Setblack);
-  // Money, unlocking and fuel.
-  on("UpdateMoney", &constructor::UpdateMoney);
-  on("AddMoney", &constructor::AddMoney);
-  on("TakeMoney", &constructor::TakeMoney);
-  on("TrueBayItem", &constructor::TrueBayItem);
-  on("CanselTrueBayItem", &constructor::CanselTrueBayItem);
-  on("CanselNoMoney", &constructor::CanselNoMoney);
-  on("OpenShop", &constructor::OpenShop);
-  on("CloseShop", &constructor::CloseShop);
-  on("TrueBayGold", &constructor::TrueBayGold);
-  on("TrueGetFreeGold", &constructor::TrueGetFreeGold);
-  on("GetMoneyBack", &constructor::GetMoneyBack);
-  on("BayNoSilverOnLoad", &constructor::BayNoSilverOnLoad);
-  on("TrueBaySilverSkin", &constructor::TrueBaySilverSkin);
-  on("CanselBaySilverSkin", &constructor::CanselBaySilverSkin);
-  on("UnlockSilverSkin", &constructor::UnlockSilverSkin);
-  on("CanselNoSilverLoad", &constructor::CanselNoSilverLoad);
-  on("OfferCost", &constructor::OfferCost);
-  on("TrueGetOffer", &constructor::TrueGetOffer);
-  on("CanselOffer", &constructor::CanselOffer);
-  on("GetOffer", &constructor::GetOffer);
-  on("GetInfFuelTrue", &constructor::GetInfFuelTrue);
-  on("FuelGetInf", &constructor::FuelGetInf);
-  on("FuelGetFree", &constructor::FuelGetFree);
-  on("CloseFuelWindow", &constructor::CloseFuelWindow);
-  on("AdError", &constructor::AdError);
+  on(msg::SelectBlock, &constructor::Changeobj);
+  on(msg::PlacementVerdict, &constructor::CanCreate);
+  on(msg::TurnPreview, &constructor::rotate);
+  on(msg::TurnPreviewTen, &constructor::rotate_ten);
+  on(msg::TiltPreviewTen, &constructor::rotatex_ten);
+  on(msg::Place, &constructor::Create);
+  on(msg::ToggleRemoval, &constructor::destr);
+  on(msg::AskRemoveAll, &constructor::RenoveQ);
+  on(msg::RemoveAll, &constructor::RemoveAll);
+  on(msg::CancelRemoveAll, &constructor::RemoveAllCansel);
+  on(msg::ForeignBlockNotice, &constructor::BuildNatification);
+  on(msg::CloseForeignBlockNotice, &constructor::CloseBuildNatification);
+  on(msg::RemoveForeignMachine, &constructor::RemoveBuildNatification);
   // Play.
-  on("StartGame", &constructor::StartGame);
-  on("ReloadLevel", &constructor::ReloadLevel);
-  on("FariOnOff", &constructor::FariOnOff);
-  on("DisableGameGui", &constructor::DisableGameGui);
+  on(msg::StartPlay, &constructor::StartGame);
+  on(msg::BackToEditor, &constructor::ReloadLevel);
+  on(msg::ToggleLamps, &constructor::FariOnOff);
+  on(msg::HideControls, &constructor::DisableGameGui);
   // Drive controls.
-  on("Rool", &constructor::Rool);
-  on("RoolBack", &constructor::RoolBack);
-  on("TurnLeft", &constructor::TurnLeft);
-  on("TurnRight", &constructor::TurnRight);
-  on("FunUp", &constructor::FunUp);
-  on("FunDowm", &constructor::FunDowm);
-  on("TFire", &constructor::TFire);
-  on("FireEnd", &constructor::FireEnd);
-  // Menus and help.
-  on("OpemMenu", &constructor::OpemMenu);
-  on("CloseMenu", &constructor::CloseMenu);
-  on("OpenGraphics", &constructor::OpenGraphics);
-  on("CloseGraphics", &constructor::CloseGraphics);
-  on("OpenObjHelp", &constructor::OpenObjHelp);
-  on("CloseObjHelp", &constructor::CloseObjHelp);
-  on("OpenShareMenu", &constructor::OpenShareMenu);
-  on("CloseShareMenu", &constructor::CloseShareMenu);
-  on("ShareImage", &constructor::ShareImage);
-  on("RateGame", &constructor::RateGame);
-  on("OpenSite", &constructor::OpenSite);
-  on("OpenRulezz", &constructor::OpenRulezz);
+  on(msg::DriveForward, &constructor::Rool);
+  on(msg::DriveBack, &constructor::RoolBack);
+  on(msg::SteerLeft, &constructor::TurnLeft);
+  on(msg::SteerRight, &constructor::TurnRight);
+  on(msg::LiftUp, &constructor::FunUp);
+  on(msg::LiftDown, &constructor::FunDowm);
+  on(msg::Fire, &constructor::TFire);
+  on(msg::FireAlt, &constructor::FireEnd);
 }
 
 void constructor::fields(FieldVisitor& f) {
   f("objs", objs);
   f("button_example", button_example);
-  f("load_button", load_button);
   f("custom_button", custom_button);
   f("root_material", root_material);
   f("start_sound", start_sound);
-  f("text_palette", text_palette);
   f("fari_on_texture", fari_on_texture);
   f("fari_off_texture", fari_off_texture);
-  f("fuel_remove_time", fuel_remove_time);
-  f("fuel_recovery_time", fuel_recovery_time);
   f("share_text_id", share_text_id);
   f("build_text_id", build_text_id);
   f("destroy_text_id", destroy_text_id);
@@ -158,9 +86,24 @@ void constructor::fields(FieldVisitor& f) {
   f("destroing_text_id", destroing_text_id);
   f("zooming_id", zooming_id);
   f("back_text_id", back_text_id);
-  f("store_url", store_url);
-  f("support_mail", support_mail);
-  f("rules_url", rules_url);
+}
+
+bool constructor::accepts(std::string_view operation) const { return es::accepts(operation, state); }
+
+void constructor::enter(std::string_view operation, std::string_view to) {
+  if (!es::allows(operation, state, to)) {
+    ++unlisted_moves;
+    if (object() && object()->scene() && scene().services())
+      services().log("editor: " + std::string(operation) + " moved from \"" + state + "\" to \"" + std::string(to) +
+                     "\", which the state table does not list");
+  }
+  state = std::string(to);
+}
+
+void constructor::analytics(const std::string& category, const std::string& event) {
+  if (!analit) return;
+  analit->send("SetCat", category);
+  analit->send("SendEvent", event);
 }
 
 Services& constructor::services() const { return *scene().services(); }
@@ -171,7 +114,6 @@ void constructor::find_objects() {
   analit = s.find_with_tag("analit");
   local = s.find_with_tag("localize");
   orbit_cam = s.find_with_tag("orbit_cam");
-  billing = s.find_with_tag("billing");
   root_gui = s.find_with_tag("GUI");
   firebase_manager = s.find_with_tag("firebase");
   root_obj = s.find_with_tag("Player");
@@ -180,7 +122,6 @@ void constructor::find_objects() {
   SceneObject* gui = root_gui.get();
   auto at = [&](const char* path) -> ObjRef { return gui ? ObjRef(gui->find(path)) : ObjRef(); };
   help_q_winndow = at("help_q");
-  has_not_ad = at("has_not_ad");
   recenter_button = at("recenter");
   recenter_button_text = at("recenter/Text");
   recenter_help = at("recenter_help");
@@ -192,13 +133,9 @@ void constructor::find_objects() {
   all_catigories.clear();
   for (const char* c : kCategoryNames) all_catigories.push_back(at((std::string("constructor/elements/") + c + "/buttons").c_str()));
   scroll = at("constructor/elements");
-  obj_help = at("constructor/obj_help");
-  obj_help_tet = at("constructor/obj_help/Text");
   remove_all_button = at("constructor/remove_all");
   remove_all_q = at("constructor/remove_all_q");
   build_natification = at("constructor/build_1");
-  ban_send_mess = at("constructor/send_ban");
-  ban_twenty_window = at("constructor/send_ban_20");
   play_button = at("constructor/play");
   rotten_button = at("constructor/rot_ten");
   rot_button = at("constructor/rot");
@@ -206,24 +143,11 @@ void constructor::find_objects() {
   del_help = at("constructor/del_help");
   colors_button = at("constructor/color_paint");
   rate_q = at("constructor/rate_q");
-  graphics_window = at("constructor/graphics");
-  ind_constructor = at("constructor/fuel/ind");
-  ind_controls = at("controls/fuel/ind");
   gold_obj = at("constructor/money");
-  gold_vis = at("constructor/money/Text");
-  bay_item_window = at("constructor/true_bay_element");
-  true_bay_silver_skin = at("constructor/true_bay_silver_skin");
-  no_silver_skin = at("constructor/no_silver_skin");
-  no_money_window = at("constructor/no_money");
-  shop_window = at("constructor/shop");
   game_gui = at("controls");
   time_slider = at("controls/time");
-  money_effect = at("controls/money");
   fari_button = at("controls/fari/img");
-  save_gui = at("save_gui");
-  input = at("save_gui/Panel/name");
   load_gui = at("load_gui");
-  buttons_scroll = at("load_gui/scroll/buttons");
   load_mech_error = at("mech_load_error");
   menu = at("menu_window");
   controls_q = at("controls_q");
@@ -239,35 +163,32 @@ void constructor::find_objects() {
   delay_scroll = at("delay_controler/Panel/delay_scroll");
   doing_text = at("delay_controler/Panel/doing_text");
   doing_scroll = at("delay_controler/Panel/doing_scroll");
-  share_menu = at("share_menu");
   new_help_window = at("new_helps");
   wats_new = at("wats_new");
-  offer_window = at("offer");
-  offet_cost = at("offer/cost");
-  bay_send_window = at("send_cost");
-  sender_input_window = at("sender_nick");
   color_paint = at("color_paint");
-  palette = at("color_paint/palette");
-  color_buttons = at("color_paint/color_buttons");
-  palette_img = at("color_paint/palette/pal");
-  color_r = at("color_paint/palette/r");
-  color_g = at("color_paint/palette/g");
-  color_b = at("color_paint/palette/b");
-  color_a = at("color_paint/palette/a");
-  col_ind = at("color_paint/palette/col");
-  main_color_ind = at("color_paint/color_buttons/col_ind");
-  fuel_shop_window = at("fuel_shop");
+}
+
+void constructor::bind_siblings() {
+  shop_ = object()->get<shop>();
+  painter_ = object()->get<painter>();
+  library_ = object()->get<library>();
+  menus_ = object()->get<menus>();
+  if (shop_) shop_->bind(*this);
+  if (painter_) painter_->bind(*this);
+  if (library_) library_->bind(*this);
+  if (menus_) menus_->bind(*this);
 }
 
 void constructor::on_create() {
   Settings& st = services().settings();
   // 1. Bind to the scene. The root's material at start is its plain material.
   find_objects();
-  render_paint_ = std::make_shared<RenderPaint>(*this);
+  render_paint_ = std::make_shared<RenderPaint>();
   paint = render_paint_.get();
   if (root_obj)
     if (auto* r = root_obj->get<MeshRenderer>()) render_paint_->remember_plain(root_material, r->shared_material());
-  prepare_palette();
+  // The siblings bind to the editor and the scene (the painter prepares its palette).
+  bind_siblings();
   // 2.
   start_routine(GetText());
   // 3. A store that was never initialised is wiped and started afresh.
@@ -295,17 +216,16 @@ void constructor::on_create() {
   keys::set_int(st, keys::Rate, rate);
   if (rate == 15) show(rate_q);
   // 9.
-  if (analit) {
-    analit->send("SetCat", std::string("moneyHave"));
-    analit->send("SendEvent", std::to_string(keys::get_int(st, keys::Money)));
-  }
+  analytics("moneyHave", std::to_string(keys::get_int(st, keys::Money)));
   // 10.
-  UpdateMoney();
-  GetFuel();
+  if (shop_) {
+    shop_->UpdateMoney();
+    shop_->GetFuel();
+  }
   // 11.
   const int big = keys::has(st, keys::Big) ? keys::get_int(st, keys::Big) + 1 : 1;
   keys::set_int(st, keys::Big, big);
-  if (big == 3 || big == 8 || big == 20 || big == 50) BayNoSilverOnLoad();
+  if ((big == 3 || big == 8 || big == 20 || big == 50) && shop_) shop_->BayNoSilverOnLoad();
 }
 
 std::string constructor::general_text(int index) const {
@@ -370,7 +290,7 @@ Routine constructor::CreateButtons() {
     start_routine(Loading("temp"));
   } else {
     show(help_q_winndow);
-    state = "help_q";
+    enter(es::FirstStart, es::HelpQuestion);
   }
 }
 
@@ -386,13 +306,13 @@ void constructor::Help_q_Yes() {
   hide(help_q_winndow);
   hide(menu);
   show(new_help_window);
-  state = "help";
+  enter(msg::HelpYes, es::Help);
 }
 
 void constructor::Help_q_No() {
   hide(help_q_winndow);
   show(recenter_button);
-  state = "constructor";
+  enter(msg::HelpNo, es::Building);
   Changeobj(0);
   keys::set_int(services().settings(), keys::FirstLoad, 1);
   start_routine(Loading("temp"));
@@ -404,7 +324,7 @@ void constructor::CloseNewHelps() {
   hide(help_q_winndow);
   show(recenter_button);
   show(constructor_gui);
-  state = "constructor";
+  enter(msg::CloseHelpPages, es::Building);
   Changeobj(0);
   Settings& st = services().settings();
   if (!keys::has(st, keys::FirstLoad)) {
@@ -414,7 +334,7 @@ void constructor::CloseNewHelps() {
 }
 
 void constructor::PonMes() {
-  state = "menu";
+  enter(msg::CloseNoMachineNotice, es::Menu);
   hide(mes);
   show(recenter_button);
 }
@@ -423,8 +343,6 @@ void constructor::QuitGame() { services().quit(); }
 
 void constructor::CloseWatsNew() { hide(wats_new); }
 void constructor::CloseLoadError() { hide(load_mech_error); }
-void constructor::CloseHasNotAd() { hide(has_not_ad); }
-void constructor::RateNo() { hide(rate_q); }
 
 void constructor::restore_buttons(const nrbf::machine& m) {
   if (!game_gui) return;
@@ -468,7 +386,7 @@ Routine constructor::Loading(std::string name) {
   // 4. A named machine whose file is gone.
   if (!valid) sv.log("refused to load a machine named \"" + name + "\": not a file name of the saves folder");
   if (!exists && name != "temp") {
-    state = "mes";
+    enter(es::LoadEnded, es::NoMachineNotice);
     show(mes);
   } else {
     // 5. Read the record; on failure an empty machine remains.
@@ -481,7 +399,7 @@ Routine constructor::Loading(std::string name) {
       show(load_mech_error);
     }
     // 6-7. A machine with silver blocks that are still locked waits for the silver set.
-    temp_load_mech_with_silver.clear();
+    if (shop_) shop_->temp_load_mech_with_silver.clear();
     bool waits_for_silver = false;
     if (record.object_tupe)
       for (auto& n : *record.object_tupe) {
@@ -492,10 +410,9 @@ Routine constructor::Loading(std::string name) {
         }
       }
     if (waits_for_silver) {
-      show(no_silver_skin);
+      if (shop_) shop_->wait_for_silver(name);
       hide(menu);
-      temp_load_mech_with_silver = name;
-      state = "no_silver_skin";
+      enter(es::LoadEnded, es::SilverNeeded);
       co_return;
     }
     // 8. Blocks, one by one, each given a moment to settle into the scene. Only indices that
@@ -545,17 +462,8 @@ Routine constructor::Loading(std::string name) {
   if (name == "tempory_user_mech") fs::remove(sv.data().saves() / "tempory_user_mech.rgm", ec);
   hide(menu);
   show(recenter_button);
-  state = "constructor";
+  enter(es::LoadEnded, es::Building);
   Changeobj(0);
-}
-
-void register_editor_components(ComponentRegistry& r) {
-  register_component<constructor>(r);
-  register_component<creator_tester>(r);
-  register_component<load_button>(r);
-  register_component<ButtonPress>(r);
-  register_component<helper>(r);
-  register_component<anumator_reanimate>(r);
 }
 
 }  // namespace gy

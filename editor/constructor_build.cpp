@@ -2,6 +2,9 @@
 // removal mode with its red highlight, removing everything, and the foreign-block flag.
 #include "editor/constructor.h"
 #include "editor/creator_tester.h"
+#include "editor/editor_state.h"
+#include "editor/messages.h"
+#include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "machine/custom_button.h"
 #include "model/catalogue/machine_capture.h"
@@ -11,23 +14,17 @@
 
 namespace gy {
 
+namespace es = editor_state;
+
 void constructor::Changeobj(int index) {
-  if (state != "constructor") return;
+  if (!accepts(msg::SelectBlock)) return;
   if (index < 0 || static_cast<size_t>(index) >= objs.size() || !objs[static_cast<size_t>(index)]) return;
   SceneObject* entry = objs[static_cast<size_t>(index)].get();
   auto* mi = entry->get<menu_image>();
   if (!mi) return;
   if (!mi->bayed) {
     // A locked entry asks to be unlocked instead.
-    if (mi->silver) {
-      show(true_bay_silver_skin);
-      state = "true_bay_silver_skin";
-    } else {
-      temp_bay_item_index = index;
-      temp_cost = mi->cost;
-      show(bay_item_window);
-      state = "true_bai_item";
-    }
+    if (shop_) shop_->ask_to_unlock(index, *mi);
     return;
   }
   destroy_preview();
@@ -63,7 +60,7 @@ void constructor::show_preview_on(SceneObject* anchor) {
 void constructor::CanCreate(bool ok) { can_create = ok; }
 
 void constructor::turn_preview(float degrees, Vec3 axis) {
-  if (state != "constructor" || !prewiev_object) return;
+  if (state != es::Building || !prewiev_object) return;
   // About the preview's own axis.
   inst_rotation = glm::normalize(prewiev_object->rotation() * angle_axis(degrees, axis));
   prewiev_object->set_rotation(inst_rotation);
@@ -75,7 +72,7 @@ void constructor::rotate_ten() { turn_preview(10, Vec3(0, 0, 1)); }
 void constructor::rotatex_ten() { turn_preview(10, Vec3(1, 0, 0)); }
 
 void constructor::Create() {
-  if (state == "constructor") {
+  if (state == es::Building) {
     if (!prewiev_object || !can_create) return;
     SceneObject* anchor = temp_hit_obj.get();
     if (!anchor || !obj) return;
@@ -88,7 +85,7 @@ void constructor::Create() {
     temp_obj = ObjRef();
     can_create = false;
     recheck_custom_buttons();
-  } else if (state == "destroy") {
+  } else if (state == es::Removing) {
     if (!temp_obj) return;
     scene().remove(temp_obj.get());
     temp_obj = ObjRef();
@@ -159,7 +156,7 @@ void constructor::ClearPaint() {
 }
 
 void constructor::destr() {
-  if (state == "constructor") {
+  if (state == es::Building) {
     for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &menu_button, &obj_image, &recenter_button,
                     &colors_button, &gold_obj})
       hide(*o);
@@ -167,9 +164,9 @@ void constructor::destr() {
     show(remove_all_button);
     set_text(button_state_text.get(), building_text);
     set_text(build_del_text.get(), destroing_text);
-    state = "destroy";
+    enter(msg::ToggleRemoval, es::Removing);
     destroy_preview();
-  } else if (state == "destroy") {
+  } else if (state == es::Removing) {
     ClearPaint();
     temp_obj = ObjRef();
     for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &menu_button, &obj_image, &recenter_button,
@@ -179,8 +176,8 @@ void constructor::destr() {
     hide(remove_all_button);
     set_text(button_state_text.get(), destroy_text);
     set_text(build_del_text.get(), build_text);
-    state = "constructor";
-  } else if (state == "help") {
+    enter(msg::ToggleRemoval, es::Building);
+  } else if (state == es::Help) {
     // The help pages demonstrate the two buttons: only their labels change.
     if (get_text(button_state_text.get()) == destroy_text) {
       set_text(button_state_text.get(), building_text);
@@ -202,9 +199,9 @@ void constructor::clear_machine() {
 }
 
 void constructor::RenoveQ() {
-  if (state != "destroy") return;
+  if (!accepts(msg::AskRemoveAll)) return;
   show(remove_all_q);
-  state = "remove_all";
+  enter(msg::AskRemoveAll, es::RemoveAllQuestion);
 }
 
 void constructor::RemoveAll() {
@@ -214,31 +211,31 @@ void constructor::RemoveAll() {
   startColor.clear();
   temp_obj = ObjRef();
   hide(remove_all_q);
-  state = "destroy";
+  enter(msg::RemoveAll, es::Removing);
 }
 
 void constructor::RemoveAllCansel() {
   hide(remove_all_q);
-  state = "destroy";
+  enter(msg::CancelRemoveAll, es::Removing);
 }
 
 // ---- the foreign-block flag ----
 
 void constructor::BuildNatification() {
-  if (state != "constructor") return;
+  if (!accepts(msg::ForeignBlockNotice)) return;
   show(build_natification);
-  state = "cant_build";
+  enter(msg::ForeignBlockNotice, es::ForeignBlockNotice);
 }
 
 void constructor::CloseBuildNatification() {
   hide(build_natification);
-  state = "constructor";
+  enter(msg::CloseForeignBlockNotice, es::Building);
 }
 
 void constructor::RemoveBuildNatification() {
   clear_machine();
   hide(build_natification);
-  state = "constructor";
+  enter(msg::RemoveForeignMachine, es::Building);
 }
 
 Routine constructor::CheckBuildBan() {

@@ -1,6 +1,10 @@
 // The editor's frame tick: the fuel clock, then the taps and clicks of the current state, each
 // turned into a pick by a ray from the editor camera.
 #include "editor/constructor.h"
+#include "editor/editor_state.h"
+#include "editor/messages.h"
+#include "editor/painter.h"
+#include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -11,24 +15,23 @@
 
 namespace gy {
 
+namespace es = editor_state;
+
 void constructor::update(float dt) {
   // 1. Fuel refills in the editor and drains while a drive control is held.
-  fuel_clock(dt);
+  if (shop_) shop_->fuel_clock(dt);
   // 2-6. "delay_control", "delay_select_obj", "create_button", "add_objs_to_button" and
   // "change_objs_rotation" belong to the control-button editing; their input is handled there.
   // 7. Building: taps on anchors show the preview.
-  if (state == "constructor") constructor_input();
+  if (state == es::Building) constructor_input();
   // 8. Removal: taps choose a block.
-  if (state == "destroy") destroy_input();
+  if (state == es::Removing) destroy_input();
   // 9. Camera target.
-  if (state == "recenter") recenter_input();
+  if (state == es::CameraTarget) recenter_input();
   // 10. Painting, then the paint colour follows the sliders.
-  if (state == "color_paint") {
-    color_paint_input();
-    color_paint_frame();
-  }
+  if (state == es::Painting && painter_) painter_->frame();
   // 11. Play: the game speed and the keyboard.
-  if (state == "game") game_frame();
+  if (state == es::Play) game_frame();
 }
 
 // ---- pointer ----
@@ -91,7 +94,7 @@ void constructor::constructor_input() {
     // Only anchors count, on the default ray layer.
     SceneObject* h = pick(p.position, 1000, layer_bit(kDefaultLayer));
     if (h && h->name == "joint") show_preview_on(h);
-    if (state != "constructor") return;
+    if (state != es::Building) return;
   }
 }
 
@@ -117,30 +120,21 @@ void constructor::recenter_input() {
   }
 }
 
-void constructor::color_paint_input() {
-  for (const Press& p : presses()) {
-    if (p.on_interface) continue;
-    if (p.touch ? finger_count() != 1 : p.panel_guard) continue;
-    SceneObject* h = pick(p.position);
-    if (belongs_to_machine(h)) paint_pick(h);
-  }
-}
-
 // ---- camera target ----
 
 void constructor::RecenterCamera() {
-  if (state == "constructor" || state == "color_paint") {
+  if (state == es::Building || state == es::Painting) {
     old_state = state;
-    state = "recenter";
+    enter(msg::RecentreCamera, es::CameraTarget);
     set_text(recenter_button_text.get(), back_text);
     hide(constructor_gui);
     hide(color_paint);
     show(recenter_help);
-  } else if (state == "recenter") {
-    state = old_state;
+  } else if (state == es::CameraTarget) {
+    enter(msg::RecentreCamera, old_state);
     set_text(recenter_button_text.get(), zooming_text);
-    if (old_state == "constructor") show(constructor_gui);
-    if (old_state == "color_paint") show(color_paint);
+    if (old_state == es::Building) show(constructor_gui);
+    if (old_state == es::Painting) show(color_paint);
     hide(recenter_help);
   }
 }

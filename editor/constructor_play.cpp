@@ -1,9 +1,12 @@
-// The switch into play, leaving it, and the frame work of play mode: the game speed and the
-// keyboard's drive controls. The controls themselves are forwarded in constructor_money.cpp,
-// where they also run the fuel clock.
+// The switch into play, leaving it, and the frame work of play mode: the game speed, the drive
+// controls forwarded to the machine (they also start and stop the fuel drain) and the keyboard.
 #include <filesystem>
 
 #include "editor/constructor.h"
+#include "editor/editor_state.h"
+#include "editor/library.h"
+#include "editor/messages.h"
+#include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "machine/assembly.h"
 #include "platform/audio/audio_source.h"
@@ -19,15 +22,15 @@ namespace gy {
 namespace fs = std::filesystem;
 
 void constructor::StartGame() {
-  if (state != "constructor") return;
+  if (!accepts(msg::StartPlay)) return;
   Services& sv = services();
   // 1. Play always starts from the working copy.
-  car_name = "temp";
+  if (library_) library_->car_name = "temp";
   std::error_code ec;
   fs::remove(sv.data().saves() / "temp.rgm", ec);
   // 2. The advertising policy counts starts of play; it answers nothing yet.
   // 3. The working copy, without a picture; its closing steps are overridden below.
-  SaveCar();
+  if (library_) library_->SaveCar();
   // 4.
   destroy_preview();
   // 5.
@@ -52,7 +55,7 @@ void constructor::StartGame() {
   if (root_obj) assemble_machine(*root_obj, orbit_cam.get());
   // 9.
   can_create = false;
-  state = "game";
+  enter(msg::StartPlay, editor_state::Play);
 }
 
 void constructor::ReloadLevel() {
@@ -91,5 +94,28 @@ void constructor::game_frame() {
     if (in->get_key_up(k.key)) (this->*k.control)(false);
   }
 }
+
+// ---- drive controls, forwarded to the machine ----
+
+namespace {
+void forward_control(const ObjRef& root, const char* message, bool on) {
+  if (root) root->broadcast(message, on);
+}
+}  // namespace
+
+void constructor::Rool(bool on) {
+  if (shop_) shop_->set_driving(on);
+  forward_control(root_obj, "go", on);
+}
+void constructor::RoolBack(bool on) {
+  if (shop_) shop_->set_driving(on);
+  forward_control(root_obj, "go_back", on);
+}
+void constructor::TurnLeft(bool on) { forward_control(root_obj, "turnleft", on); }
+void constructor::TurnRight(bool on) { forward_control(root_obj, "turnright", on); }
+void constructor::FunUp(bool on) { forward_control(root_obj, "fun_up", on); }
+void constructor::FunDowm(bool on) { forward_control(root_obj, "fun_down", on); }
+void constructor::TFire(bool on) { forward_control(root_obj, "fire", on); }
+void constructor::FireEnd(bool on) { forward_control(root_obj, "fireEnd", on); }
 
 }  // namespace gy

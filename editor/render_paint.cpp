@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "editor/constructor.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -55,7 +54,15 @@ void RenderPaint::set_plain_material(SceneObject& o, const std::string& material
 void RenderPaint::share_lit_materials(SceneObject& root) {
   for (SceneObject* o : scene_index(root))
     if (auto* r = o->get<MeshRenderer>())
-      if (r->shared_material()->shader == ShaderKind::Lit) r->set_shared_material(editor_.CheckAwelableMaterial(r->shared_material()));
+      if (r->shared_material()->shader == ShaderKind::Lit) r->set_shared_material(pooled(r->shared_material()));
+}
+
+MaterialPtr RenderPaint::pooled(MaterialPtr m) {
+  if (!m) return m;
+  for (const MaterialPtr& p : pool_)
+    if (p && same_paint(*p, *m)) return p;
+  pool_.push_back(m);
+  return m;
 }
 
 }  // namespace gy

@@ -4,13 +4,13 @@
 // never changed in place (many blocks may draw with one): every new colour is a new material.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "model/catalogue/machine_capture.h"
 #include "platform/render/material.h"
 
 namespace gy {
 
-struct constructor;
 struct MeshRenderer;
 
 // The pool's rule: equal when the main colours differ by less than 0.01 in each of red, green and
@@ -23,7 +23,6 @@ MaterialPtr recoloured(const Material& m, Color c, bool tint);
 
 class RenderPaint : public PaintAccess {
  public:
-  explicit RenderPaint(constructor& editor) : editor_(editor) {}
 
   std::optional<Color> captured_colour(const SceneObject& o) const override;
   void restore_colour(SceneObject& o, Color c) override;
@@ -34,8 +33,13 @@ class RenderPaint : public PaintAccess {
   void remember_plain(const std::string& name, MaterialPtr m) { plain_[name] = std::move(m); }
   MaterialPtr plain(const std::string& name) const;
 
+  // The shared plain materials of painted and loaded blocks: an equal material already in the
+  // pool is given back in place of `m`, else `m` joins the pool.
+  MaterialPtr pooled(MaterialPtr m);
+  const std::vector<MaterialPtr>& pool() const { return pool_; }
+
  private:
-  constructor& editor_;
+  std::vector<MaterialPtr> pool_;
   std::map<std::string, MaterialPtr> plain_;
 };
 

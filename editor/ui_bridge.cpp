@@ -23,20 +23,6 @@ ui::Text* text_of(SceneObject* o) {
   return nullptr;
 }
 
-// Reads a bool field named `name` of any component through its field list.
-class BoolFieldReader : public NullFieldVisitor {
- public:
-  explicit BoolFieldReader(const char* name) : name_(name) {}
-  void field(const char* n, bool& v) override {
-    if (std::string_view(n) == name_) value = v;
-  }
-  using NullFieldVisitor::field;
-  std::optional<bool> value;
-
- private:
-  std::string_view name_;
-};
-
 }  // namespace
 
 void set_text(SceneObject* o, const std::string& text) {
@@ -152,18 +138,7 @@ Vec2 rect_size(SceneObject* o) {
   return r ? r->size() : Vec2(0);
 }
 
-bool panel_guard_down(const SceneObject* panel) {
-  if (!panel) return false;
-  if (ui::press_guard_down(panel)) return true;
-  // A guard that is not a PressGuard still keeps its flag in the field `down`.
-  for (auto& c : panel->components()) {
-    if (c->dead_ || !c->enabled || std::string_view(c->type_name()) != "click_tester") continue;
-    BoolFieldReader read("down");
-    c->fields(read);
-    if (read.value.value_or(false)) return true;
-  }
-  return false;
-}
+bool panel_guard_down(const SceneObject* panel) { return panel && ui::press_guard_down(panel); }
 
 bool pointer_on_interface(const Scene& scene, int pointer_id) {
   auto* u = ui::UiSystem::of(scene);

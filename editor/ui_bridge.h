@@ -47,8 +47,8 @@ void set_slider_value(SceneObject* o, float v);
 std::optional<Vec2> local_point(SceneObject* o, Vec2 screen);
 Vec2 rect_size(SceneObject* o);
 
-// The press guard on a panel: a component that says a press currently belongs to it
-// (`click_tester` and its `down` flag).
+// The press guard on a panel: a component that says a press currently belongs to it (any
+// ui::PressGuard, such as `click_tester`).
 bool panel_guard_down(const SceneObject* panel);
 // Whether the pointer (finger id, or -1 for the mouse) holds a press that began on the interface.
 bool pointer_on_interface(const Scene& scene, int pointer_id);

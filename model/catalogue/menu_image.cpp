@@ -1,5 +1,6 @@
 #include "model/catalogue/menu_image.h"
 
+#include "model/lang/localise.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/rigid_body.h"
 
@@ -26,6 +27,7 @@ void obj_tupe::HaveWheel(SceneObject* mechanism) {
 void register_model_components(ComponentRegistry& r) {
   register_component<menu_image>(r);
   register_component<obj_tupe>(r);
+  register_component<localise>(r);
 }
 
 }  // namespace gy

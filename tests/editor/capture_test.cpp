@@ -62,7 +62,7 @@ TEST(MachineCapture, RestoredColoursLeaveTheAnchorsLookAlone) {
   ASSERT_NE(dot, nullptr);
   dot->add<MeshFilter>()->primitive = "sphere";
   dot->add<MeshRenderer>()->color = {0.5f, 0.9f, 1, 1};
-  RenderPaint paint(*f.editor);
+  RenderPaint paint;
   const nrbf::machine m = capture_machine(*f.root, {}, &paint);
   body->instance_material()->set_main_color({0, 1, 0, 1});
   restore_colours(*f.root, m, paint);

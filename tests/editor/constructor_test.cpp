@@ -179,11 +179,11 @@ TEST(EditorLoading, SilverBlocksWaitForTheSilverSet) {
   f.frames(10);
   EXPECT_TRUE(f.shown("constructor/no_silver_skin"));
   EXPECT_EQ(f.editor->state, "no_silver_skin");
-  EXPECT_EQ(f.editor->temp_load_mech_with_silver, "shiny");
+  EXPECT_EQ(f.editor->shop_part()->temp_load_mech_with_silver, "shiny");
   EXPECT_TRUE(f.root_blocks().empty());
   f.cam->send("CanselNoSilverLoad");
   EXPECT_EQ(f.editor->state, "constructor");
-  EXPECT_TRUE(f.editor->temp_load_mech_with_silver.empty());
+  EXPECT_TRUE(f.editor->shop_part()->temp_load_mech_with_silver.empty());
 }
 
 TEST(EditorLoading, ForeignBlockFlagAndBlockIds) {

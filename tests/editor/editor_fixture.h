@@ -6,8 +6,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/localise.h"
+#include "model/lang/localise.h"
 #include "editor/constructor.h"
+#include "editor/editor_components.h"
+#include "editor/library.h"
+#include "editor/menus.h"
+#include "editor/painter.h"
+#include "editor/shop.h"
 #include "machine/custom_button.h"
 #include "model/catalogue/machine_capture.h"
 #include "model/catalogue/menu_image.h"
@@ -45,6 +50,10 @@ struct EditorFixture {
     scene.set_services(services.get());
   }
   ~EditorFixture() {
+    // Every state change the editor made is a row of its state table.
+    if (editor) {
+      EXPECT_EQ(editor->unlisted_moves, 0) << "the editor changed state outside its table";
+    }
     scene.clear();
     fs::remove_all(content_dir);
   }
@@ -122,7 +131,7 @@ struct EditorFixture {
 
     cam = scene.create("Main Camera");
     cam->tag = "MainCamera";
-    editor = cam->add<constructor>();
+    editor = add_editor(*cam);
     for (auto& t : catalogue) editor->objs.push_back(ObjRef(t.get()));
     editor->button_example = scene.template_named("palette_button");
     editor->custom_button = scene.template_named("custom");

@@ -9,6 +9,10 @@
 #include "app/game.h"
 #include "tests/support/shipped_game.h"
 #include "editor/constructor.h"
+#include "editor/library.h"
+#include "editor/menus.h"
+#include "editor/painter.h"
+#include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "model/catalogue/machine_capture.h"
 #include "model/catalogue/menu_image.h"
@@ -106,7 +110,7 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
   ASSERT_TRUE(run.press("constructor/menu"));
   EXPECT_EQ(run.editor->state, "menu");
   run.game->scene().find_with_tag("MainCamera")->send("Save", false);
-  set_input_text(run.editor->input.get(), "built by a test");
+  set_input_text(run.editor->library_part()->input.get(), "built by a test");
   run.game->scene().find_with_tag("MainCamera")->send("EnterEnded");
   run.game->frames(3);
   EXPECT_EQ(run.editor->state, "constructor");
@@ -115,8 +119,8 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
   ASSERT_TRUE(run.press("constructor/menu"));
   run.game->scene().find_with_tag("MainCamera")->send("Load");
   EXPECT_EQ(run.editor->state, "load");
-  ASSERT_EQ(run.editor->buttons_scroll->child_count(), 1u);
-  EXPECT_NE(picture_of(run.editor->buttons_scroll->child(0)->find("Image")), nullptr);
+  ASSERT_EQ(run.editor->library_part()->buttons_scroll->child_count(), 1u);
+  EXPECT_NE(picture_of(run.editor->library_part()->buttons_scroll->child(0)->find("Image")), nullptr);
   // A press on the entry loads it back, block by block.
   ASSERT_TRUE(run.press("load_gui/scroll/buttons/load_entry"));
   run.game->frames(240);
@@ -129,7 +133,7 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
   run.game->frames(2);
   EXPECT_FALSE(fs::exists(run.data / "saves1" / "built by a test.rgm"));
   EXPECT_FALSE(fs::exists(run.data / "saves1" / "built by a test.jpg"));
-  EXPECT_EQ(run.editor->buttons_scroll->child_count(), 0u);
+  EXPECT_EQ(run.editor->library_part()->buttons_scroll->child_count(), 0u);
   run.game->scene().find_with_tag("MainCamera")->send("CenselLoad");
   run.game->scene().find_with_tag("MainCamera")->send("CloseMenu");
   run.game->frames(2);

@@ -7,6 +7,10 @@
 
 #include "app/game.h"
 #include "editor/constructor.h"
+#include "editor/library.h"
+#include "editor/menus.h"
+#include "editor/painter.h"
+#include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -56,19 +60,19 @@ TEST(EditorInterface, ShippedWidgetsCallTheEditorsOperations) {
   // Painting: a preset, the darkness slider, the palette picture.
   ASSERT_TRUE(s.press("constructor/color_paint"));
   EXPECT_EQ(s.editor->state, "color_paint");
-  EXPECT_EQ(s.editor->color_p, (Color{0, 1, 0, 1})) << "the sliders start at the starting colour";
+  EXPECT_EQ(s.editor->painter_part()->color_p, (Color{0, 1, 0, 1})) << "the sliders start at the starting colour";
   ASSERT_TRUE(s.press("color_paint/color_buttons/c6"));
   const Color preset = image_color(s.gui->find("color_paint/color_buttons/c6/color"));
-  EXPECT_EQ(s.editor->color_p, preset);
+  EXPECT_EQ(s.editor->painter_part()->color_p, preset);
   s.gui->find("color_paint/palette/a")->get<ui::Slider>()->set_value(0.5f);
   s.game->frames(1);
-  EXPECT_NEAR(s.editor->color_p.r, preset.r - 0.5f, 1e-3);
-  EXPECT_NEAR(s.editor->color_p.b, preset.b - 0.5f, 1e-3);
+  EXPECT_NEAR(s.editor->painter_part()->color_p.r, preset.r - 0.5f, 1e-3);
+  EXPECT_NEAR(s.editor->painter_part()->color_p.b, preset.b - 0.5f, 1e-3);
   // The top-left corner of the palette is white.
   s.tap_in("color_paint/palette/pal", Vec2(6, 194));
-  EXPECT_GT(s.editor->color_p.r, 0.9f);
-  EXPECT_GT(s.editor->color_p.g, 0.9f);
-  EXPECT_GT(s.editor->color_p.b, 0.9f);
+  EXPECT_GT(s.editor->painter_part()->color_p.r, 0.9f);
+  EXPECT_GT(s.editor->painter_part()->color_p.g, 0.9f);
+  EXPECT_GT(s.editor->painter_part()->color_p.b, 0.9f);
   ASSERT_TRUE(s.press("color_paint/close"));
 
   // The money display opens the offers.
@@ -85,11 +89,11 @@ TEST(EditorInterface, ShippedWidgetsCallTheEditorsOperations) {
   ASSERT_TRUE(s.press("share_menu/close"));
   for (const char* p : {"menu_window/rate", "menu_window/mail", "menu_window/rules"}) ASSERT_TRUE(s.press(p));
   ASSERT_EQ(s.game->services().opened.size(), 4u);  // the shared picture, then the three links
-  EXPECT_EQ(s.game->services().opened[1], s.editor->store_url);
-  EXPECT_NE(s.game->services().opened[2].find(s.editor->support_mail), std::string::npos);
-  EXPECT_EQ(s.game->services().opened[3], s.editor->rules_url);
+  EXPECT_EQ(s.game->services().opened[1], s.editor->menus_part()->store_url);
+  EXPECT_NE(s.game->services().opened[2].find(s.editor->menus_part()->support_mail), std::string::npos);
+  EXPECT_EQ(s.game->services().opened[3], s.editor->menus_part()->rules_url);
   s.gui->find("constructor/rate_q")->set_active(true);
   ASSERT_TRUE(s.press("constructor/rate_q/yes"));
-  EXPECT_EQ(s.game->services().opened.back(), s.editor->store_url);
+  EXPECT_EQ(s.game->services().opened.back(), s.editor->menus_part()->store_url);
   EXPECT_FALSE(s.gui->find("constructor/rate_q")->active_self());
 }

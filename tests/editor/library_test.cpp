@@ -163,13 +163,13 @@ TEST(EditorLibrary, NamesListingAndReplacing) {
 
   // An empty name is "def" and a number; a name with separators is cleaned, never a way out.
   save_as(f, "");
-  ASSERT_EQ(f.editor->car_name.rfind("def", 0), 0u);
-  const int n = std::stoi(f.editor->car_name.substr(3));
+  ASSERT_EQ(f.editor->library_part()->car_name.rfind("def", 0), 0u);
+  const int n = std::stoi(f.editor->library_part()->car_name.substr(3));
   EXPECT_GE(n, 0);
   EXPECT_LE(n, 9998);
-  EXPECT_TRUE(fs::exists(f.save(f.editor->car_name)));
+  EXPECT_TRUE(fs::exists(f.save(f.editor->library_part()->car_name)));
   save_as(f, "../../escape");
-  EXPECT_EQ(f.editor->car_name, "escape");
+  EXPECT_EQ(f.editor->library_part()->car_name, "escape");
   EXPECT_TRUE(fs::exists(f.save("escape")));
   EXPECT_FALSE(fs::exists(f.data_dir.parent_path() / "escape.rgm"));
 
@@ -221,7 +221,7 @@ TEST(EditorLibrary, HostileNamesNeverLeaveTheSavesFolder) {
   EXPECT_TRUE(f.shown("mes"));
   EXPECT_TRUE(fs::exists(outside));
   // A save under a name the dialog never made is refused.
-  f.editor->car_name = "../precious";
+  f.editor->library_part()->car_name = "../precious";
   f.cam->send("SaveCar");
   EXPECT_EQ(*read_text_file(outside), "keep me");
 }

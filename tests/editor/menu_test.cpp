@@ -68,7 +68,7 @@ TEST(EditorMenus, MenuHelpShareAndLinks) {
   ASSERT_TRUE(pic.ok()) << pic.error;
   EXPECT_EQ(pic.image.w, f.renderer.width());
   EXPECT_EQ(*read_text_file(f.data_dir / "shared" / "gearyard-share.txt"),
-            "Share a picture\n" + f.editor->store_url + "\n");
+            "Share a picture\n" + f.editor->menus_part()->store_url + "\n");
   EXPECT_TRUE(f.gui->active_self());
   f.cam->send("CloseShareMenu");
   EXPECT_FALSE(f.shown("share_menu"));
@@ -79,9 +79,9 @@ TEST(EditorMenus, MenuHelpShareAndLinks) {
   f.cam->send("OpenSite");
   f.cam->send("OpenRulezz");
   ASSERT_EQ(f.services->opened.size(), 3u);
-  EXPECT_EQ(f.services->opened[0], f.editor->store_url);
-  EXPECT_NE(f.services->opened[1].find(f.editor->support_mail), std::string::npos);
-  EXPECT_EQ(f.services->opened[2], f.editor->rules_url);
+  EXPECT_EQ(f.services->opened[0], f.editor->menus_part()->store_url);
+  EXPECT_NE(f.services->opened[1].find(f.editor->menus_part()->support_mail), std::string::npos);
+  EXPECT_EQ(f.services->opened[2], f.editor->menus_part()->rules_url);
   f.cam->send("QuitGame");
   EXPECT_TRUE(f.services->quit_requested());
 }
@@ -130,13 +130,13 @@ TEST(EditorPaint, PaletteSamplingDarknessAndTheLamp) {
 
   // The palette picture is 200 x 200 units at (900, 300); pointing 50 units right and 150 up
   // samples grid cell (25, 75) of the 100 x 100 grid.
-  auto pic = f.ui.sprites().find(f.editor->text_palette);
+  auto pic = f.ui.sprites().find(f.editor->painter_part()->text_palette);
   ASSERT_NE(pic, nullptr);
   f.tap(Vec2(950, 450));  // the picture's press calls PickColor
   const int step = pic->width / 100;
   const uint8_t* px = pic->rgba.data() + (static_cast<size_t>(pic->height - 1 - 75 * step) * pic->width + 25 * step) * 4;
   const Color expected{px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, 1};
-  EXPECT_EQ(f.editor->color_p, expected);
+  EXPECT_EQ(f.editor->painter_part()->color_p, expected);
   EXPECT_FLOAT_EQ(*slider_value(f.gui->find("color_paint/palette/r")), expected.r);
   EXPECT_EQ(image_color(f.gui->find("color_paint/palette/col")), expected);
 
@@ -145,19 +145,19 @@ TEST(EditorPaint, PaletteSamplingDarknessAndTheLamp) {
   set_slider_value(dark, 0.75f);
   f.cam->send("Setblack");
   f.frames(2);
-  const Color darker = f.editor->color_p;
+  const Color darker = f.editor->painter_part()->color_p;
   EXPECT_NEAR(darker.r, std::max(0.0f, expected.r - 0.25f), 1e-5);
   EXPECT_NEAR(darker.g, std::max(0.0f, expected.g - 0.25f), 1e-5);
   set_slider_value(dark, 0.9f);  // raising it again does nothing
   f.cam->send("Setblack");
-  EXPECT_EQ(f.editor->color_p, darker);
+  EXPECT_EQ(f.editor->painter_part()->color_p, darker);
 
   // The lamp: glass tinted and its light in the paint colour.
   f.tap(lamp->position());
   SceneObject* glass = lamp->find("owheel");
-  EXPECT_EQ(glass->get<MeshRenderer>()->shared_material()->get_tint_color(), f.editor->color_p);
-  EXPECT_EQ(glass->get<Light>()->color, f.editor->color_p);
-  EXPECT_EQ(lamp->get<MeshRenderer>()->shared_material()->main_color(), f.editor->color_p);
+  EXPECT_EQ(glass->get<MeshRenderer>()->shared_material()->get_tint_color(), f.editor->painter_part()->color_p);
+  EXPECT_EQ(glass->get<Light>()->color, f.editor->painter_part()->color_p);
+  EXPECT_EQ(lamp->get<MeshRenderer>()->shared_material()->main_color(), f.editor->painter_part()->color_p);
   f.cam->send("ClosePalette");
   EXPECT_TRUE(f.shown("color_paint/color_buttons"));
 }

@@ -66,7 +66,7 @@ TEST(EditorMoney, EarnedOnlyInPlayRewardsAlways) {
   f.editor->state = "game";
   f.cam->send("AddMoney", 30);
   EXPECT_EQ(keys::get_int(f.settings(), keys::Money), start + 130);
-  EXPECT_EQ(f.editor->gold, start + 130);
+  EXPECT_EQ(f.editor->shop_part()->gold, start + 130);
   // The balance saturates instead of wrapping round.
   keys::set_int(f.settings(), keys::Money, 2147483600);
   f.cam->send("TakeMoney", 1000);
@@ -103,7 +103,7 @@ TEST(EditorFuel, RefillAfterAbsenceThenByTheClockAndDrainWhileDriving) {
     keys::set_text(f.settings(), keys::FuelTime, packed_text(pack_local(f.services->now())));
     f.services->shift_clock(c.ago);
     f.start(false);
-    EXPECT_NEAR(static_cast<double>(f.editor->fuel), static_cast<double>(c.expected), 600);
+    EXPECT_NEAR(static_cast<double>(f.editor->shop_part()->fuel), static_cast<double>(c.expected), 600);
   }
 
   PlayFixture f("fuel-clock");
@@ -113,10 +113,10 @@ TEST(EditorFuel, RefillAfterAbsenceThenByTheClockAndDrainWhileDriving) {
   keys::set_text(f.settings(), keys::Fuel, "100000");
   keys::set_text(f.settings(), keys::FuelTime, packed_text(pack_local(f.services->now())));
   f.start(false);
-  const int64_t at_start = f.editor->fuel;
+  const int64_t at_start = f.editor->shop_part()->fuel;
   // A second in the editor adds a second of fuel, stored with its time.
   f.frames(61);
-  EXPECT_EQ(f.editor->fuel, at_start + 1000);
+  EXPECT_EQ(f.editor->shop_part()->fuel, at_start + 1000);
   EXPECT_EQ(keys::get_text(f.settings(), keys::Fuel), std::to_string(at_start + 1000));
   const auto stored_time = parse_packed(keys::get_text(f.settings(), keys::FuelTime));
   ASSERT_TRUE(stored_time.has_value());
@@ -126,11 +126,11 @@ TEST(EditorFuel, RefillAfterAbsenceThenByTheClockAndDrainWhileDriving) {
   EXPECT_NEAR(gauge, static_cast<float>(at_start + 1000) / 600000.0f, 0.01f);
   // Holding the forward control drains fuel_remove_time a second.
   f.frames(30);
-  f.editor->temp_time = 0;
-  const int64_t before = f.editor->fuel;
+  f.editor->shop_part()->temp_time = 0;
+  const int64_t before = f.editor->shop_part()->fuel;
   f.cam->send("Rool", true);
   f.frames(61);
-  EXPECT_EQ(f.editor->fuel, before - 2000);
+  EXPECT_EQ(f.editor->shop_part()->fuel, before - 2000);
   f.cam->send("Rool", false);
-  EXPECT_FALSE(f.editor->need_timer);
+  EXPECT_FALSE(f.editor->shop_part()->need_timer);
 }

@@ -8,7 +8,7 @@
 //   SceneObject* a = f.place(0, f.anchor(f.root, {1, 0, 0}));
 #include <gtest/gtest.h>
 
-#include "app/click_tester.h"
+#include "editor/click_tester.h"
 #include "editor/load_button.h"
 #include "editor/ui_bridge.h"
 #include "editor_fixture.h"
@@ -245,13 +245,13 @@ struct PlayFixture : EditorFixture {
     cam->tag = "MainCamera";
     cam->set_pose(Vec3(2, 5, -9), look_rotation(Vec3(-2, -5, 9)));
     cam->add<Camera>();
-    editor = cam->add<constructor>();
+    editor = add_editor(*cam);
     for (auto& t : catalogue) editor->objs.push_back(ObjRef(t.get()));
     editor->button_example = scene.template_named("palette_button");
     editor->custom_button = scene.template_named("custom");
-    editor->load_button = entry.get();
-    editor->fuel_recovery_time = 600000;
-    editor->fuel_remove_time = 2000;
+    cam->get<library>()->load_button = entry.get();
+    cam->get<shop>()->fuel_recovery_time = 600000;
+    cam->get<shop>()->fuel_remove_time = 2000;
     scene.create_components(cam);
   }
 

@@ -6,6 +6,10 @@
 
 #include "app/game.h"
 #include "editor/constructor.h"
+#include "editor/library.h"
+#include "editor/menus.h"
+#include "editor/painter.h"
+#include "editor/shop.h"
 #include "model/catalogue/menu_image.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -91,7 +95,7 @@ TEST(EditorPlay, PlayDriveAndBackToTheEditor) {
     game.frames(180);
     game.input().key("down", false);
     game.frames(1);
-    EXPECT_FALSE(editor()->need_timer) << "the fuel drain stops with the key";
+    EXPECT_FALSE(editor()->shop_part()->need_timer) << "the fuel drain stops with the key";
     EXPECT_GT(root()->position().z - start.z, 5.0f) << "the car drove forward";
 
     press("controls/editor");

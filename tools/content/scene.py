@@ -71,8 +71,13 @@ def scene():
     camera = {"name": "camera", "tag": "MainCamera", "position": [0, 1, 10], "rotation": [0, 180, 0],
               "components": [
                   {"type": "Camera", "field_of_view": 55, "near": 0.1, "far": 1500, "main": True},
+                  # The editor: its controller and the siblings that carry the rest of it.
                   {"type": "constructor", "objs": "catalogue", "button_example": "template:palette_button",
-                   "load_button": "template:load_entry", "custom_button": "template:cbutton"},
+                   "custom_button": "template:cbutton"},
+                  {"type": "shop"},
+                  {"type": "painter"},
+                  {"type": "library", "load_button": "template:load_entry"},
+                  {"type": "menus"},
               ]}
     return {
         "templates": ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json"] +

@@ -18,6 +18,8 @@
 
 #include "app/game.h"
 #include "editor/constructor.h"
+#include "editor/library.h"
+#include "editor/painter.h"
 #include "editor/ui_bridge.h"
 #include "machine/orbit_camera.h"
 #include "model/catalogue/menu_image.h"
@@ -192,14 +194,15 @@ class Seeder {
   void paint() {
     send("OpenColorPaint");
     expect_state("color_paint", "painting");
+    painter& brush = *editor_->painter_part();
     for (auto& [block, c] : to_paint_) {
-      editor_->color_p = c;
-      set_slider_value(editor_->color_r.get(), c.r);
-      set_slider_value(editor_->color_g.get(), c.g);
-      set_slider_value(editor_->color_b.get(), c.b);
-      set_slider_value(editor_->color_a.get(), 1);
-      editor_->old_a_value = 1;
-      editor_->paint_pick(block);
+      brush.color_p = c;
+      set_slider_value(brush.color_r.get(), c.r);
+      set_slider_value(brush.color_g.get(), c.g);
+      set_slider_value(brush.color_b.get(), c.b);
+      set_slider_value(brush.color_a.get(), 1);
+      brush.old_a_value = 1;
+      brush.paint_pick(block);
       frames(1);
     }
     send("CloseColorPaint");
@@ -272,7 +275,7 @@ class Seeder {
     expect_state("menu", "opening the menu");
     send("Save", false);
     expect_state("save", "opening the save dialog");
-    set_input_text(editor_->input.get(), name);
+    set_input_text(editor_->library_part()->input.get(), name);
     send("EnterEnded");
     for (int i = 0; i < 60 && editor_->state != "constructor"; ++i) frames(1);
     expect_state("constructor", "saving " + name);

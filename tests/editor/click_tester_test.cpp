@@ -1,5 +1,5 @@
 // The editor panel's press guard, through the interface as a player's fingers and mouse use it.
-#include "app/click_tester.h"
+#include "editor/click_tester.h"
 
 #include <gtest/gtest.h>
 

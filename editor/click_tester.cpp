@@ -1,4 +1,4 @@
-#include "app/click_tester.h"
+#include "editor/click_tester.h"
 
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -9,7 +9,5 @@ void click_tester::update(float) {
   const Input* in = Input::of(scene());
   if (in && in->is_touch_device() && in->touch_count() == 0) down = false;
 }
-
-void register_click_tester(ComponentRegistry& r) { register_component<click_tester>(r); }
 
 }  // namespace gy

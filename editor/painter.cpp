@@ -1,8 +1,11 @@
-// Painting: the paint colour from preset buttons or the palette picture and its sliders, and
-// painting a tapped block. Plain materials of one colour are shared through the pool.
+#include "editor/painter.h"
+
+#include <algorithm>
 #include <cmath>
 
 #include "editor/constructor.h"
+#include "editor/editor_state.h"
+#include "editor/messages.h"
 #include "editor/render_paint.h"
 #include "editor/ui_bridge.h"
 #include "platform/core/scene.h"
@@ -58,7 +61,44 @@ Color texture_pixel(const ui::Picture& p, int x, int y) {
 
 }  // namespace
 
-void constructor::prepare_palette() {
+namespace es = editor_state;
+
+painter::painter() {
+  on(msg::OpenPainting, &painter::OpenColorPaint);
+  on(msg::ClosePainting, &painter::CloseColorPaint);
+  on(msg::PresetColour, &painter::SetColor);
+  on(msg::OpenPalette, &painter::OpenPalette);
+  on(msg::ClosePalette, &painter::ClosePalette);
+  on(msg::PickColour, &painter::PickColor);
+  on(msg::Darken, &painter::Setblack);
+}
+
+void painter::fields(FieldVisitor& f) { f("text_palette", text_palette); }
+
+void painter::on_create() {
+  // Added after the editor was created: the editor takes it in now.
+  if (!editor_)
+    if (auto* e = object()->get<constructor>(); e && e->created_) e->bind_siblings();
+}
+
+void painter::bind(constructor& editor) {
+  editor_ = &editor;
+  SceneObject* gui = editor.root_gui.get();
+  auto at = [&](const char* path) -> ObjRef { return gui ? ObjRef(gui->find(path)) : ObjRef(); };
+  color_paint = at("color_paint");
+  palette = at("color_paint/palette");
+  color_buttons = at("color_paint/color_buttons");
+  palette_img = at("color_paint/palette/pal");
+  color_r = at("color_paint/palette/r");
+  color_g = at("color_paint/palette/g");
+  color_b = at("color_paint/palette/b");
+  color_a = at("color_paint/palette/a");
+  col_ind = at("color_paint/palette/col");
+  main_color_ind = at("color_paint/color_buttons/col_ind");
+  prepare_palette();
+}
+
+void painter::prepare_palette() {
   ui::UiSystem* u = ui::UiSystem::of(scene());
   if (u) palette_picture_ = u->sprites().find(text_palette);
   if (palette_picture_) return;
@@ -69,32 +109,30 @@ void constructor::prepare_palette() {
 
 // ---- the window ----
 
-void constructor::OpenColorPaint() {
-  if (state != "constructor") return;
-  state = "color_paint";
-  hide(constructor_gui);
+void painter::OpenColorPaint() {
+  if (!ed().accepts(msg::OpenPainting)) return;
+  ed().enter(msg::OpenPainting, es::Painting);
+  hide(ed().constructor_gui);
   show(color_paint);
 }
 
-void constructor::CloseColorPaint() {
-  if (state != "color_paint") return;
-  state = "constructor";
-  show(constructor_gui);
+void painter::CloseColorPaint() {
+  if (!ed().accepts(msg::ClosePainting)) return;
+  ed().enter(msg::ClosePainting, es::Building);
+  show(ed().constructor_gui);
   hide(color_paint);
 }
 
-namespace {
-void set_sliders(constructor& c, Color col) {
-  set_slider_value(c.color_r.get(), col.r);
-  set_slider_value(c.color_g.get(), col.g);
-  set_slider_value(c.color_b.get(), col.b);
-  set_slider_value(c.color_a.get(), 1);
+void painter::set_sliders(Color col) {
+  set_slider_value(color_r.get(), col.r);
+  set_slider_value(color_g.get(), col.g);
+  set_slider_value(color_b.get(), col.b);
+  set_slider_value(color_a.get(), 1);
   // The darkness slider is back at the top, so it may darken from there again.
-  c.old_a_value = 1;
+  old_a_value = 1;
 }
-}  // namespace
 
-void constructor::SetColor(const Arg& button) {
+void painter::SetColor(const Arg& button) {
   SceneObject* b = button.as_object();
   // A preset button may also name itself (a call cannot carry an object).
   if (!b && color_buttons) {
@@ -104,22 +142,22 @@ void constructor::SetColor(const Arg& button) {
   SceneObject* swatch = b ? b->find("color") : nullptr;
   if (!swatch) return;
   color_p = image_color(swatch);
-  set_sliders(*this, color_p);
+  set_sliders(color_p);
 }
 
-void constructor::OpenPalette() {
-  set_sliders(*this, color_p);
+void painter::OpenPalette() {
+  set_sliders(color_p);
   set_image_color(col_ind.get(), color_p);
   hide(color_buttons);
   show(palette);
 }
 
-void constructor::ClosePalette() {
+void painter::ClosePalette() {
   show(color_buttons);
   hide(palette);
 }
 
-void constructor::PickColor() {
+void painter::PickColor() {
   if (!palette_picture_ || !palette_img) return;
   Vec2 pointer(0);
   if (Input* in = Input::of(scene())) {
@@ -136,11 +174,11 @@ void constructor::PickColor() {
   const int v = static_cast<int>(std::nearbyint(p->y / (size.y / 100)));
   const ui::Picture& pic = *palette_picture_;
   color_p = texture_pixel(pic, u * (pic.width / 100), v * (pic.height / 100));
-  set_sliders(*this, color_p);
+  set_sliders(color_p);
   set_image_color(col_ind.get(), color_p);
 }
 
-void constructor::Setblack() {
+void painter::Setblack() {
   const auto a = slider_value(color_a.get());
   if (!a || *a >= old_a_value) return;
   const float d = old_a_value - *a;
@@ -154,7 +192,14 @@ void constructor::Setblack() {
   set_slider_value(color_b.get(), color_p.b);
 }
 
-void constructor::color_paint_frame() {
+void painter::frame() {
+  for (const constructor::Press& p : ed().presses()) {
+    if (p.on_interface) continue;
+    if (p.touch ? ed().finger_count() != 1 : p.panel_guard) continue;
+    SceneObject* h = ed().pick(p.position);
+    if (constructor::belongs_to_machine(h)) paint_pick(h);
+  }
+
   set_image_color(col_ind.get(), color_p);
   set_image_color(main_color_ind.get(), color_p);
   const auto r = slider_value(color_r.get()), g = slider_value(color_g.get()), b = slider_value(color_b.get());
@@ -165,7 +210,7 @@ void constructor::color_paint_frame() {
 
 // ---- painting a block ----
 
-void constructor::paint_pick(SceneObject* h) {
+void painter::paint_pick(SceneObject* h) {
   SceneObject* target = h;
   if (h->name == "joint" && h->parent())
     target = h->parent()->name == "owheel" ? h->parent()->parent() : h->parent();
@@ -192,12 +237,9 @@ void constructor::paint_pick(SceneObject* h) {
   }
 }
 
-MaterialPtr constructor::CheckAwelableMaterial(MaterialPtr m) {
-  if (!m) return m;
-  for (const MaterialPtr& p : paint_materials)
-    if (p && same_paint(*p, *m)) return p;
-  paint_materials.push_back(m);
-  return m;
+MaterialPtr painter::CheckAwelableMaterial(MaterialPtr m) {
+  RenderPaint* pool = ed().render_paint();
+  return pool ? pool->pooled(std::move(m)) : m;
 }
 
 }  // namespace gy

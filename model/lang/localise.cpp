@@ -1,4 +1,4 @@
-#include "app/localise.h"
+#include "model/lang/localise.h"
 
 #include "platform/core/scene.h"
 #include "platform/services/services.h"

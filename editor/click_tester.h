@@ -35,6 +35,5 @@ struct click_tester : ComponentOf<click_tester>, ui::PressGuard {
   bool guard_down() const override { return down; }
 };
 
-void register_click_tester(ComponentRegistry& r);
 
 }  // namespace gy

@@ -1,0 +1,40 @@
+#include "editor/editor_components.h"
+
+#include "editor/button_press.h"
+#include "editor/click_tester.h"
+#include "editor/constructor.h"
+#include "editor/creator_tester.h"
+#include "editor/library.h"
+#include "editor/load_button.h"
+#include "editor/menus.h"
+#include "editor/painter.h"
+#include "editor/shop.h"
+#include "platform/core/scene_object.h"
+
+namespace gy {
+
+void register_editor_components(ComponentRegistry& r) {
+  register_component<constructor>(r);
+  register_component<shop>(r);
+  register_component<painter>(r);
+  register_component<library>(r);
+  register_component<menus>(r);
+  register_component<click_tester>(r);
+  register_component<creator_tester>(r);
+  register_component<load_button>(r);
+  register_component<ButtonPress>(r);
+  register_component<helper>(r);
+  register_component<anumator_reanimate>(r);
+}
+
+constructor* add_editor(SceneObject& camera) {
+  // On a live object each component is created as it is added: the siblings first, so the
+  // editor finds them when it starts up.
+  camera.add<shop>();
+  camera.add<painter>();
+  camera.add<library>();
+  camera.add<menus>();
+  return camera.add<constructor>();
+}
+
+}  // namespace gy

@@ -1,0 +1,126 @@
+#include "editor/menus.h"
+
+#include "editor/constructor.h"
+#include "editor/editor_state.h"
+#include "editor/messages.h"
+#include "editor/ui_bridge.h"
+#include "model/catalogue/menu_image.h"
+#include "platform/core/scene.h"
+#include "platform/image/image.h"
+#include "platform/render/renderer.h"
+#include "platform/services/services.h"
+
+namespace gy {
+
+namespace {
+constexpr int kShareQuality = 90;
+}  // namespace
+
+namespace es = editor_state;
+
+menus::menus() {
+  on(msg::OpenMenu, &menus::OpemMenu);
+  on(msg::CloseMenu, &menus::CloseMenu);
+  on(msg::OpenSettings, &menus::OpenGraphics);
+  on(msg::CloseSettings, &menus::CloseGraphics);
+  on(msg::OpenBlockHelp, &menus::OpenObjHelp);
+  on(msg::CloseBlockHelp, &menus::CloseObjHelp);
+  on(msg::OpenShareMenu, &menus::OpenShareMenu);
+  on(msg::CloseShareMenu, &menus::CloseShareMenu);
+  on(msg::SharePicture, &menus::ShareImage);
+  on(msg::RateGame, &menus::RateGame);
+  on(msg::RateLater, &menus::RateNo);
+  on(msg::OpenSupportMail, &menus::OpenSite);
+  on(msg::OpenRules, &menus::OpenRulezz);
+}
+
+void menus::fields(FieldVisitor& f) {
+  f("store_url", store_url);
+  f("support_mail", support_mail);
+  f("rules_url", rules_url);
+}
+
+void menus::on_create() {
+  // Added after the editor was created: the editor takes it in now.
+  if (!editor_)
+    if (auto* e = object()->get<constructor>(); e && e->created_) e->bind_siblings();
+}
+
+void menus::bind(constructor& editor) {
+  editor_ = &editor;
+  SceneObject* gui = editor.root_gui.get();
+  auto at = [&](const char* path) -> ObjRef { return gui ? ObjRef(gui->find(path)) : ObjRef(); };
+  graphics_window = at("constructor/graphics");
+  obj_help = at("constructor/obj_help");
+  obj_help_tet = at("constructor/obj_help/Text");
+  share_menu = at("share_menu");
+}
+
+void menus::OpemMenu() {
+  if (!ed().accepts(msg::OpenMenu)) return;
+  show(ed().menu);
+  ed().enter(msg::OpenMenu, es::Menu);
+}
+
+void menus::CloseMenu() {
+  if (!ed().accepts(msg::CloseMenu)) return;
+  hide(ed().menu);
+  ed().enter(msg::CloseMenu, es::Building);
+}
+
+void menus::OpenGraphics() {
+  ed().enter(msg::OpenSettings, es::Settings);
+  show(graphics_window);
+  hide(ed().menu);
+}
+
+void menus::CloseGraphics() {
+  ed().enter(msg::CloseSettings, es::Building);
+  hide(graphics_window);
+}
+
+void menus::OpenObjHelp() {
+  if (!ed().accepts(msg::OpenBlockHelp) || !ed().prewiev_object) return;
+  show(obj_help);
+  ed().enter(msg::OpenBlockHelp, es::BlockHelp);
+  const auto* mi = ed().prewiev_object->get<menu_image>();
+  set_text(obj_help_tet.get(), ed().obj_help_text(mi ? mi->my_id : -1));
+}
+
+void menus::CloseObjHelp() {
+  hide(obj_help);
+  ed().enter(msg::CloseBlockHelp, es::Building);
+}
+
+void menus::OpenShareMenu() { show(share_menu); }
+void menus::CloseShareMenu() { hide(share_menu); }
+
+void menus::ShareImage() {
+  if (ed().capturing || !ed().root_gui || !ed().root_gui->active_self()) return;
+  start_routine(CaptureAndShare());
+}
+
+Routine menus::CaptureAndShare() {
+  ed().capturing = true;
+  hide(ed().root_gui);
+  co_await end_of_frame();
+  if (Renderer* r = Renderer::of(scene())) {
+    std::string error;
+    const std::vector<uint8_t> jpeg = encode_jpeg(r->capture(false), kShareQuality, &error);
+    // The caption, then the message: the link to the game's store page.
+    if (jpeg.empty() || !ed().services().share_picture(jpeg, ed().share_text + "\n" + store_url))
+      ed().services().log("cannot share the screenshot" + (error.empty() ? std::string() : ": " + error));
+  }
+  show(ed().root_gui);
+  ed().capturing = false;
+}
+
+void menus::RateGame() {
+  hide(ed().rate_q);
+  ed().services().open_url(store_url);
+}
+void menus::RateNo() { hide(ed().rate_q); }
+void menus::OpenSite() { ed().services().open_mail(support_mail); }
+void menus::OpenRulezz() { ed().services().open_url(rules_url); }
+
+}  // namespace gy

@@ -1,0 +1,137 @@
+#pragma once
+// The names of the messages the editor's components answer, written once. The constant's name
+// says what the message does; its value is the spelling the interface and the other components
+// use, which stored content relies on and must not change.
+#include <string_view>
+
+namespace gy::msg {
+
+// ---- start-up and loading (constructor) ----
+inline constexpr std::string_view Load = "Loading";                      // string: machine name
+inline constexpr std::string_view HelpYes = "Help_q_Yes";
+inline constexpr std::string_view HelpNo = "Help_q_No";
+inline constexpr std::string_view CloseHelpPages = "CloseNewHelps";
+inline constexpr std::string_view CloseNoMachineNotice = "PonMes";
+inline constexpr std::string_view QuitGame = "QuitGame";
+inline constexpr std::string_view CloseWhatsNew = "CloseWatsNew";
+inline constexpr std::string_view CloseLoadError = "CloseLoadError";
+inline constexpr std::string_view CloseNoAdNotice = "CloseHasNotAd";
+inline constexpr std::string_view RecentreCamera = "RecenterCamera";
+
+// ---- placing and removing (constructor) ----
+inline constexpr std::string_view SelectBlock = "Changeobj";            // int: catalogue index
+inline constexpr std::string_view PlacementVerdict = "CanCreate";       // bool: the preview fits
+inline constexpr std::string_view TurnPreview = "rotate";
+inline constexpr std::string_view TurnPreviewTen = "rotate_ten";
+inline constexpr std::string_view TiltPreviewTen = "rotatex_ten";
+inline constexpr std::string_view Place = "Create";
+inline constexpr std::string_view ToggleRemoval = "destr";
+inline constexpr std::string_view AskRemoveAll = "RenoveQ";
+inline constexpr std::string_view RemoveAll = "RemoveAll";
+inline constexpr std::string_view CancelRemoveAll = "RemoveAllCansel";
+inline constexpr std::string_view ForeignBlockNotice = "BuildNatification";
+inline constexpr std::string_view CloseForeignBlockNotice = "CloseBuildNatification";
+inline constexpr std::string_view RemoveForeignMachine = "RemoveBuildNatification";
+
+// ---- play (constructor) ----
+inline constexpr std::string_view StartPlay = "StartGame";
+inline constexpr std::string_view BackToEditor = "ReloadLevel";
+inline constexpr std::string_view ToggleLamps = "FariOnOff";
+inline constexpr std::string_view HideControls = "DisableGameGui";
+// The drive controls (bool: held), forwarded to the machine.
+inline constexpr std::string_view DriveForward = "Rool";
+inline constexpr std::string_view DriveBack = "RoolBack";
+inline constexpr std::string_view SteerLeft = "TurnLeft";
+inline constexpr std::string_view SteerRight = "TurnRight";
+inline constexpr std::string_view LiftUp = "FunUp";
+inline constexpr std::string_view LiftDown = "FunDowm";
+inline constexpr std::string_view Fire = "TFire";
+inline constexpr std::string_view FireAlt = "FireEnd";
+
+// ---- saving and the library (library) ----
+inline constexpr std::string_view OpenSave = "Save";                    // bool: publish afterwards
+inline constexpr std::string_view SaveNameEntered = "EnterEnded";
+inline constexpr std::string_view CancelSave = "CenselSave";
+inline constexpr std::string_view SaveMachine = "SaveCar";
+inline constexpr std::string_view OpenLoadList = "Load";
+inline constexpr std::string_view DeleteMachine = "Remove";             // string: machine name
+inline constexpr std::string_view CancelLoad = "CenselLoad";
+inline constexpr std::string_view OpenSharedList = "OpenUsersMechs";
+inline constexpr std::string_view CloseSharedList = "CloseUserMecs";
+inline constexpr std::string_view PreviousPage = "LeftPage";
+inline constexpr std::string_view NextPage = "RightPage";
+inline constexpr std::string_view SortByRating = "SortByRating";
+inline constexpr std::string_view SortByDate = "SortByDate";
+inline constexpr std::string_view CloseAlreadyVoted = "AlreadyCloseMess";
+inline constexpr std::string_view Publish = "SendApparatButton";
+inline constexpr std::string_view PublishAllowed = "BanControl";         // bool: not banned
+inline constexpr std::string_view CloseTooSmall = "CloseTwentyBan";
+inline constexpr std::string_view CloseForeignPublish = "BanSendOk";
+inline constexpr std::string_view RemoveForeignPublish = "BanSendRemove";
+inline constexpr std::string_view CancelPublish = "CanselSendApparat";
+inline constexpr std::string_view PayToPublish = "BaySendApparat";
+inline constexpr std::string_view EnterCreatorName = "StateInput";
+inline constexpr std::string_view SendMachine = "SendMech";
+
+// ---- painting (painter) ----
+inline constexpr std::string_view OpenPainting = "OpenColorPaint";
+inline constexpr std::string_view ClosePainting = "CloseColorPaint";
+inline constexpr std::string_view PresetColour = "SetColor";              // object or string: the button
+inline constexpr std::string_view OpenPalette = "OpenPalette";
+inline constexpr std::string_view ClosePalette = "ClosePalette";
+inline constexpr std::string_view PickColour = "PickColor";
+inline constexpr std::string_view Darken = "Setblack";
+
+// ---- money, unlocking and fuel (shop) ----
+inline constexpr std::string_view ShowMoney = "UpdateMoney";
+inline constexpr std::string_view AddMoney = "AddMoney";                  // int
+inline constexpr std::string_view TakeMoney = "TakeMoney";                // int (negative takes)
+inline constexpr std::string_view ConfirmUnlock = "TrueBayItem";
+inline constexpr std::string_view CancelUnlock = "CanselTrueBayItem";
+inline constexpr std::string_view CloseNoMoney = "CanselNoMoney";
+inline constexpr std::string_view OpenShop = "OpenShop";
+inline constexpr std::string_view CloseShop = "CloseShop";
+inline constexpr std::string_view BuyMoney = "TrueBayGold";               // string: the offer
+inline constexpr std::string_view FreeMoney = "TrueGetFreeGold";
+inline constexpr std::string_view MoneyBack = "GetMoneyBack";
+inline constexpr std::string_view OfferSilverForLoad = "BayNoSilverOnLoad";
+inline constexpr std::string_view BuySilver = "TrueBaySilverSkin";
+inline constexpr std::string_view CancelSilver = "CanselBaySilverSkin";
+inline constexpr std::string_view UnlockSilver = "UnlockSilverSkin";
+inline constexpr std::string_view CancelSilverLoad = "CanselNoSilverLoad";
+inline constexpr std::string_view OfferPrice = "OfferCost";               // string
+inline constexpr std::string_view BuyOffer = "TrueGetOffer";
+inline constexpr std::string_view CancelOffer = "CanselOffer";
+inline constexpr std::string_view GrantOffer = "GetOffer";
+inline constexpr std::string_view GrantEndlessFuel = "GetInfFuelTrue";
+inline constexpr std::string_view BuyEndlessFuel = "FuelGetInf";
+inline constexpr std::string_view FreeFuel = "FuelGetFree";
+inline constexpr std::string_view CloseFuelShop = "CloseFuelWindow";
+inline constexpr std::string_view AdFailed = "AdError";
+
+// ---- menus and help (menus) ----
+inline constexpr std::string_view OpenMenu = "OpemMenu";
+inline constexpr std::string_view CloseMenu = "CloseMenu";
+inline constexpr std::string_view OpenSettings = "OpenGraphics";
+inline constexpr std::string_view CloseSettings = "CloseGraphics";
+inline constexpr std::string_view OpenBlockHelp = "OpenObjHelp";
+inline constexpr std::string_view CloseBlockHelp = "CloseObjHelp";
+inline constexpr std::string_view OpenShareMenu = "OpenShareMenu";
+inline constexpr std::string_view CloseShareMenu = "CloseShareMenu";
+inline constexpr std::string_view SharePicture = "ShareImage";
+inline constexpr std::string_view RateGame = "RateGame";
+inline constexpr std::string_view RateLater = "RateNo";
+inline constexpr std::string_view OpenSupportMail = "OpenSite";
+inline constexpr std::string_view OpenRules = "OpenRulezz";
+
+// ---- the editor's small parts ----
+inline constexpr std::string_view SetPaletteIndex = "SetIndex";           // int, on a palette button
+inline constexpr std::string_view Click = "Click";
+inline constexpr std::string_view GuardDown = "Down";                     // the press guard
+inline constexpr std::string_view GuardUp = "Up";
+inline constexpr std::string_view ToRemoval = "ToDestroy";
+inline constexpr std::string_view TakeTarget = "TakeTarget";              // string: machine name
+inline constexpr std::string_view LoadEntry = "SendLoad";
+inline constexpr std::string_view DeleteEntry = "SendRemove";
+
+}  // namespace gy::msg

@@ -20,6 +20,7 @@
 #include "server/certs.h"
 #include "server/http_server.h"
 #include "server/rest.h"
+#include "server/rules.h"
 #include "server/store.h"
 
 namespace fs = std::filesystem;
@@ -57,6 +58,11 @@ Options:
   --cert FILE --key FILE serve with this certificate and key instead of the generated ones
   --san NAME             one more host name or address for the generated certificate
                          (repeatable)
+  --rules FILE           serve with the access rules of FILE (the hosted service's rules
+                         language) instead of the built-in ones, which allow exactly what the
+                         game does: listing, reading a machine and its picture, publishing a
+                         machine under a new name, voting. The ban list stays read-only for
+                         requests whatever the rules say.
   --max-body BYTES       largest request body (default 16777216)
   --sync full|normal     full (default): a commit survives a power cut; normal: it survives a
                          killed server or a crash of the program, not a power cut, and writes
@@ -97,6 +103,7 @@ struct Options {
   std::size_t max_body = 16 * 1024 * 1024;
   Sync sync = Sync::kFull;
   int threads = 32;
+  std::optional<fs::path> rules;
   ImportOptions import;
 };
 
@@ -177,6 +184,8 @@ Options parse(int argc, char** argv) {
       o.key = fs::path(value());
     } else if (a == "--san") {
       o.sans.push_back(value());
+    } else if (a == "--rules") {
+      o.rules = fs::path(value());
     } else if (a == "--max-body") {
       o.max_body = parse_size(value(), "--max-body");
     } else if (a == "--sync") {
@@ -311,6 +320,16 @@ int run_serve(const fs::path& dir, const Options& o) {
   std::vector<std::pair<std::string, RestService*>> routes;
   RestSettings rest;
   rest.max_body = o.max_body;
+  if (o.rules) {
+    const std::string text = read_file(*o.rules, 16u << 20);
+    try {
+      rest.rules = std::make_shared<Rules>(Rules::parse(text));
+    } catch (const RulesError& e) {
+      throw std::runtime_error(o.rules->string() + ": " + e.what());
+    }
+  } else {
+    rest.rules = std::shared_ptr<const Rules>(&Rules::game(), [](const Rules*) {});
+  }
   for (const auto& name : o.databases) {
     if (std::any_of(routes.begin(), routes.end(), [&](const auto& r) { return r.first == name; })) continue;
     stores.push_back(std::make_unique<Store>(database_file(dir, name), o.sync));

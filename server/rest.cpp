@@ -85,7 +85,19 @@ Json RestService::parse_body(const RestRequest& request, std::optional<std::size
   return value;
 }
 
+bool RestService::permitted(const Path& path) const {
+  return settings_.rules->can_read(path, StoreRuleTree(store_), rules_now());
+}
+
+bool RestService::permitted(std::span<const Change> changes) const {
+  for (const auto& change : changes) {
+    if (reaches_protected(change.path)) return false;
+  }
+  return settings_.rules->can_write(changes, StoreRuleTree(store_), rules_now());
+}
+
 RestReply RestService::get(const Path& path, const RestRequest& request) {
+  if (!permitted(path)) return error_reply(401, "Permission denied");
   ReadOptions options;
   options.shallow = request.shallow;
   return ok(store_.read(path, options));
@@ -95,8 +107,8 @@ RestReply RestService::put(const Path& path, const RestRequest& request) {
   RestReply error;
   const Json value = parse_body(request, path.size(), error);
   if (value.is_discarded()) return error;
-  if (reaches_protected(path)) return error_reply(401, "Permission denied");
   const Change change{path, &value};
+  if (!permitted({&change, 1})) return error_reply(401, "Permission denied");
   store_.write({&change, 1});
   return ok(to_text(value));
 }
@@ -135,9 +147,7 @@ RestReply RestService::patch(const Path& path, const RestRequest& request) {
                                   " is an ancestor of " + join_path(*sorted[i]) + ".");
     }
   }
-  for (const auto& change : changes) {
-    if (reaches_protected(change.path)) return error_reply(401, "Permission denied");
-  }
+  if (!permitted(changes)) return error_reply(401, "Permission denied");
   if (!changes.empty()) store_.write(changes);
   return ok(to_text(body));
 }
@@ -149,8 +159,8 @@ RestReply RestService::post(const Path& path, const RestRequest& request) {
   if (value.is_discarded()) return error;
   Path target = path;
   target.push_back(push_ids_.next());
-  if (reaches_protected(target)) return error_reply(401, "Permission denied");
   const Change change{target, &value};
+  if (!permitted({&change, 1})) return error_reply(401, "Permission denied");
   store_.write({&change, 1});
   Json answer = Json::object();
   answer["name"] = target.back();
@@ -158,8 +168,8 @@ RestReply RestService::post(const Path& path, const RestRequest& request) {
 }
 
 RestReply RestService::remove(const Path& path) {
-  if (reaches_protected(path)) return error_reply(401, "Permission denied");
   const Change change{path, nullptr};
+  if (!permitted({&change, 1})) return error_reply(401, "Permission denied");
   store_.write({&change, 1});
   return ok("null");
 }

@@ -8,6 +8,7 @@
 //   DELETE remove the node, answer null
 // print=silent turns every success into 204 with no body. Errors are {"error": "..."}.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "server/keys.h"
 #include "server/push_id.h"
+#include "server/rules.h"
 #include "server/store.h"
 
 namespace gearyard::db {
@@ -38,6 +40,8 @@ struct RestSettings {
   // Nodes that no request may write, nor any write that would replace them; only the
   // administrator changes them.
   std::vector<Path> protected_nodes = {{"OpenBase126", "Bans"}};
+  // Checked on every request; a refusal is 401 {"error": "Permission denied"}.
+  std::shared_ptr<const Rules> rules = std::make_shared<Rules>(Rules::open());
 };
 
 RestReply error_reply(int status, std::string_view message);
@@ -59,6 +63,10 @@ class RestService {
   RestReply remove(const Path& path);
 
   bool reaches_protected(const Path& target) const;
+  // Whether the request may read `path`, or make all of `changes`: the protected nodes, then
+  // the rules.
+  bool permitted(const Path& path) const;
+  bool permitted(std::span<const Change> changes) const;
   // Parses a body and, unless depth is nullopt, checks it as a value stored at that depth. On
   // failure fills `error` and returns a discarded value.
   Json parse_body(const RestRequest& request, std::optional<std::size_t> depth,

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,10 @@ DbServer::~DbServer() {
 void DbServer::start() {
   std::vector<std::string> args = {"--data-dir", data_dir_.string(), "--listen", "127.0.0.1:0"};
   args.insert(args.end(), extra_.begin(), extra_.end());
+  // The tree's own behaviour is tested on any path; the game's rules have their own tests.
+  if (std::find(extra_.begin(), extra_.end(), "--rules") == extra_.end()) {
+    args.insert(args.end(), {"--rules", GEARYARD_DB_OPEN_RULES});
+  }
   args.push_back("serve");
   fs::create_directories(data_dir_);
   pid_ = spawn(args, out_fd_, /*both=*/false, data_dir_ / "server.log");

@@ -36,7 +36,8 @@ CommandResult run_db(const std::vector<std::string>& args);
 
 class DbServer {
  public:
-  // extra: more command-line options, e.g. {"--max-body", "1048576"}.
+  // extra: more command-line options, e.g. {"--max-body", "1048576"}. Without "--rules" among
+  // them every request is allowed (but for the ban list).
   explicit DbServer(std::filesystem::path data_dir, std::vector<std::string> extra = {});
   ~DbServer();
   DbServer(const DbServer&) = delete;

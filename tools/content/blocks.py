@@ -5,6 +5,7 @@ after changing a block and commit what it writes."""
 import json
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.join(HERE, "..", "..", "content")
@@ -509,21 +510,21 @@ def rounded(x):
     return x
 
 
-def main():
+def main(content=CONTENT):
     check(BLOCKS)
-    os.makedirs(os.path.join(CONTENT, "catalogue"), exist_ok=True)
-    os.makedirs(os.path.join(CONTENT, "blocks"), exist_ok=True)
+    os.makedirs(os.path.join(content, "catalogue"), exist_ok=True)
+    os.makedirs(os.path.join(content, "blocks"), exist_ok=True)
     for b in BLOCKS:
-        with open(os.path.join(CONTENT, "catalogue", b["key"] + ".json"), "w") as f:
+        with open(os.path.join(content, "catalogue", b["key"] + ".json"), "w") as f:
             json.dump(rounded(block(b)), f, indent=1)
             f.write("\n")
-        with open(os.path.join(CONTENT, "blocks", b["key"] + "_prewiev.json"), "w") as f:
+        with open(os.path.join(content, "blocks", b["key"] + "_prewiev.json"), "w") as f:
             json.dump(rounded(preview(b)), f, indent=1)
             f.write("\n")
-    with open(os.path.join(CONTENT, "catalogue", "order.json"), "w") as f:
+    with open(os.path.join(content, "catalogue", "order.json"), "w") as f:
         json.dump({"folder": "catalogue", "blocks": [b["key"] for b in BLOCKS]}, f, indent=1)
         f.write("\n")
 
 
 if __name__ == "__main__":
-    main()
+    main(*sys.argv[1:2])

@@ -4,9 +4,10 @@ The editor finds its objects by these names and paths; keep them. Run after a ch
 what it writes."""
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-UI = os.path.join(HERE, "..", "..", "content", "ui")
+CONTENT = os.path.join(HERE, "..", "..", "content")
 
 PANEL = [0.11, 0.14, 0.19, 0.86]
 WINDOW = [0.14, 0.17, 0.23, 1]
@@ -420,16 +421,17 @@ def gui():
                 children=[editor_panel()] + windows(), tag="GUI")
 
 
-def main():
-    os.makedirs(UI, exist_ok=True)
-    with open(os.path.join(UI, "gui.json"), "w") as f:
+def main(content=CONTENT):
+    ui = os.path.join(content, "ui")
+    os.makedirs(ui, exist_ok=True)
+    with open(os.path.join(ui, "gui.json"), "w") as f:
         json.dump(gui(), f, indent=1, ensure_ascii=False)
         f.write("\n")
     for name, t in templates().items():
-        with open(os.path.join(UI, name + ".json"), "w") as f:
+        with open(os.path.join(ui, name + ".json"), "w") as f:
             json.dump(t, f, indent=1, ensure_ascii=False)
             f.write("\n")
 
 
 if __name__ == "__main__":
-    main()
+    main(*sys.argv[1:2])

@@ -3,9 +3,10 @@
 general texts by caption index, block names and descriptions by a block's text index."""
 import json
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "content", "lang", "localise.json")
+CONTENT = os.path.join(HERE, "..", "..", "content")
 
 # Block names and descriptions, by the blocks' text index (my_id): English, Russian and Chinese
 # names, then the descriptions in the same order.
@@ -191,8 +192,9 @@ def table(lang):
     return out
 
 
-def main():
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
+def main(content=CONTENT):
+    out = os.path.join(content, "lang", "localise.json")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
     loc = {
         "type": "localise",
         "English": table(0), "English_units": [u[0] for u in UNITS], "English_obj_helps": [u[3] for u in UNITS],
@@ -200,10 +202,10 @@ def main():
         "Chinese": table(2), "Chinese_units": [u[2] for u in UNITS], "Chinese_obj_helps": [u[5] for u in UNITS],
         "need_rus": True, "force_cz": False,
     }
-    with open(OUT, "w") as f:
+    with open(out, "w") as f:
         json.dump({"name": "localisation", "tag": "localize", "components": [loc]}, f, indent=1, ensure_ascii=False)
         f.write("\n")
 
 
 if __name__ == "__main__":
-    main()
+    main(*sys.argv[1:2])

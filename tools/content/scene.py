@@ -5,11 +5,12 @@ import json
 import math
 import os
 import random
+import sys
 
 import blocks
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "content", "scene.json")
+CONTENT = os.path.join(HERE, "..", "..", "content")
 
 
 def root_body():
@@ -98,12 +99,12 @@ def scene():
     }
 
 
-def main():
+def main(content=CONTENT):
     s = scene()
     text = json.dumps(s, indent=1, ensure_ascii=False)
-    with open(OUT, "w") as f:
+    with open(os.path.join(content, "scene.json"), "w") as f:
         f.write(text + "\n")
 
 
 if __name__ == "__main__":
-    main()
+    main(*sys.argv[1:2])

@@ -1,5 +1,7 @@
 #include "platform/content/loader.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -34,6 +36,24 @@ SceneObject* resolve_ref(const std::string& s, Scene& scene, SceneObject* owner)
   return nullptr;
 }
 
+// A whole number that fits an int (a fraction is cut off, as the scene files have always been read).
+bool to_int(const json& j, int& out) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  if (!std::isfinite(d) || d < INT_MIN || d > INT_MAX) return false;
+  out = static_cast<int>(d);
+  return true;
+}
+
+// An optional member of an object, of the type asked for; a member of another type is an error
+// that names the object and the member.
+std::string text_member(const json& j, const char* key, const std::string& otherwise, const std::string& where) {
+  auto it = j.find(key);
+  if (it == j.end()) return otherwise;
+  if (!it->is_string()) throw ContentError{where + ": \"" + key + "\" must be a text"};
+  return it->get<std::string>();
+}
+
 class JsonFieldReader : public FieldVisitor {
  public:
   JsonFieldReader(const json& j, Scene& scene, SceneObject* owner, const std::vector<SceneObject*>& catalogue)
@@ -50,7 +70,7 @@ class JsonFieldReader : public FieldVisitor {
     }
   }
   void field(const char* n, int& v) override {
-    if (auto* x = find(n)) x->is_number() ? void(v = static_cast<int>(x->get<double>())) : bad(n);
+    if (auto* x = find(n)) to_int(*x, v) ? void() : bad(n);
   }
   void field(const char* n, float& v) override {
     if (auto* x = find(n)) {
@@ -84,11 +104,7 @@ class JsonFieldReader : public FieldVisitor {
     }
   }
   void field(const char* n, std::vector<int>& v) override {
-    list(n, v, [](const json& e, int& o) {
-      if (!e.is_number()) return false;
-      o = static_cast<int>(e.get<double>());
-      return true;
-    });
+    list(n, v, [](const json& e, int& o) { return to_int(e, o); });
   }
   void field(const char* n, std::vector<float>& v) override {
     list(n, v, [](const json& e, float& o) {
@@ -189,13 +205,15 @@ void apply_fields(Component& c, const json& fields, Scene& scene, SceneObject* o
   }
   JsonFieldReader r(own, scene, owner, catalogue);
   c.fields(r);
+  auto enabled = fields.find("enabled");
   if (unknown) {
     for (auto& e : r.errors) unknown->push_back(e);
     for (auto it = own.begin(); it != own.end(); ++it)
       if (it.key() != "enabled" && !r.seen.count(it.key()))
         unknown->push_back("unknown field \"" + it.key() + "\"");
+    if (enabled != fields.end() && !enabled->is_boolean()) unknown->push_back("field \"enabled\" has the wrong type");
   }
-  if (auto it = fields.find("enabled"); it != fields.end() && it->is_boolean()) c.enabled = it->get<bool>();
+  if (enabled != fields.end() && enabled->is_boolean()) c.enabled = enabled->get<bool>();
 }
 
 ContentLoader::ContentLoader(const Resources& res, Scene& scene, ComponentRegistry& registry)
@@ -215,8 +233,10 @@ json ContentLoader::expand(const json& j, int depth) const {
   if (depth > 32) throw ContentError{"content includes nest too deeply"};
   if (!j.is_object()) return j;
   json out = j;
-  if (auto it = j.find("include"); it != j.end() && it->is_string()) {
+  if (auto it = j.find("include"); it != j.end()) {
+    if (!it->is_string()) throw ContentError{"\"include\" must name a content file"};
     json base = expand(read_json(it->get<std::string>()), depth + 1);
+    if (!base.is_object()) throw ContentError{"included file " + it->get<std::string>() + " is not an object"};
     for (auto m = j.begin(); m != j.end(); ++m)
       if (m.key() != "include") base[m.key()] = m.value();
     out = base;
@@ -225,12 +245,18 @@ json ContentLoader::expand(const json& j, int depth) const {
 }
 
 std::shared_ptr<SceneObject> ContentLoader::build(const json& jin, const std::string& where) {
-  const json j = expand(jin, 0);
+  json j;
+  try {
+    j = expand(jin, 0);
+  } catch (const ContentError& e) {
+    throw ContentError{where + ": " + e.message};
+  }
   if (!j.is_object()) throw ContentError{where + ": an object must be a JSON object"};
-  auto o = std::make_shared<SceneObject>(j.value("name", std::string("object")));
+  auto o = std::make_shared<SceneObject>(text_member(j, "name", "object", where));
   const std::string here = where + "/" + o->name;
-  o->tag = j.value("tag", std::string());
-  o->layer = j.value("layer", 0);
+  o->tag = text_member(j, "tag", "", here);
+  if (auto it = j.find("layer"); it != j.end() && !to_int(*it, o->layer))
+    throw ContentError{here + ": \"layer\" must be a whole number"};
   Vec3 v;
   if (auto it = j.find("position"); it != j.end()) {
     if (!parse_vec3(*it, v)) throw ContentError{here + ": bad position"};
@@ -245,13 +271,18 @@ std::shared_ptr<SceneObject> ContentLoader::build(const json& jin, const std::st
     else if (!parse_vec3(*it, v)) throw ContentError{here + ": bad scale"};
     o->set_local_scale(v);
   }
-  if (j.value("active", true) == false) o->set_active(false);
+  if (auto it = j.find("active"); it != j.end()) {
+    if (!it->is_boolean()) throw ContentError{here + ": \"active\" must be true or false"};
+    if (!it->get<bool>()) o->set_active(false);
+  }
   if (auto it = j.find("components"); it != j.end()) {
     if (!it->is_array()) throw ContentError{here + ": components must be a list"};
     for (auto& cj : *it) {
+      if (!cj.is_object()) throw ContentError{here + ": a component must be a JSON object"};
       // A component whose own fields include "type" names its kind under "component" instead.
-      const std::string type = cj.contains("component") ? cj.value("component", std::string())
-                                                         : cj.value("type", std::string());
+      const char* key = cj.contains("component") ? "component" : "type";
+      const std::string type = text_member(cj, key, "", here);
+      if (type.empty()) throw ContentError{here + ": a component without a type"};
       auto c = registry_.make(type);
       if (!c) throw ContentError{here + ": unknown component type \"" + type + "\""};
       Component* raw = o->add_component(std::move(c));
@@ -286,23 +317,60 @@ SceneObject* ContentLoader::load_template(const std::string& rel) {
   return raw;
 }
 
-void ContentLoader::load_scene(const std::string& rel) {
-  const json j = read_json(rel);
-  if (auto it = j.find("templates"); it != j.end())
-    for (auto& t : *it) load_template(t.get<std::string>());
-  if (auto it = j.find("catalogue"); it != j.end()) {
-    const json order = read_json(it->get<std::string>());
-    const std::string dir = order.value("folder", std::string("catalogue"));
-    for (auto& name : order.at("blocks")) catalogue_.push_back(load_template(dir + "/" + name.get<std::string>() + ".json"));
+namespace {
+// A member that must be a list of texts, or absent.
+std::vector<std::string> text_list(const json& j, const char* key, const std::string& where) {
+  std::vector<std::string> out;
+  auto it = j.find(key);
+  if (it == j.end()) return out;
+  if (!it->is_array()) throw ContentError{where + ": \"" + key + "\" must be a list of texts"};
+  for (auto& e : *it) {
+    if (!e.is_string()) throw ContentError{where + ": \"" + key + "\" must be a list of texts"};
+    out.push_back(e.get<std::string>());
   }
+  return out;
+}
+}  // namespace
+
+json ContentLoader::read_scene_file(const std::string& rel) const {
+  json j = read_json(rel);
+  if (!j.is_object()) throw ContentError{rel + ": a scene must be a JSON object"};
+  return j;
+}
+
+void ContentLoader::load_templates_of(const json& j, const std::string& rel) {
+  for (auto& t : text_list(j, "templates", rel)) load_template(t);
+  if (auto it = j.find("catalogue"); it != j.end()) {
+    if (!it->is_string()) throw ContentError{rel + ": \"catalogue\" must name a content file"};
+    const std::string order_file = it->get<std::string>();
+    const json order = read_json(order_file);
+    if (!order.is_object() || !order.contains("blocks"))
+      throw ContentError{order_file + ": the catalogue order needs a list \"blocks\""};
+    const std::string dir = text_member(order, "folder", "catalogue", order_file);
+    for (auto& name : text_list(order, "blocks", order_file)) catalogue_.push_back(load_template(dir + "/" + name + ".json"));
+  }
+}
+
+void ContentLoader::load_templates(const std::string& rel) { load_templates_of(read_scene_file(rel), rel); }
+
+void ContentLoader::load_scene(const std::string& rel) {
+  const json j = read_scene_file(rel);
+  load_templates_of(j, rel);
   std::vector<std::shared_ptr<SceneObject>> roots;
-  if (auto it = j.find("objects"); it != j.end())
+  if (auto it = j.find("objects"); it != j.end()) {
+    if (!it->is_array()) throw ContentError{rel + ": \"objects\" must be a list"};
     for (auto& oj : *it) roots.push_back(build(oj, rel));
+  }
   // Every object joins the scene and every field is set before any component is created, so that
   // creation can find any object by tag or path.
   scene_.set_creation_suspended(true);
   for (auto& r : roots) scene_.adopt(r);
-  finish();
+  try {
+    finish();
+  } catch (...) {
+    scene_.set_creation_suspended(false);
+    throw;
+  }
   scene_.set_creation_suspended(false);
   for (auto& r : roots) scene_.create_components(r.get());
 }

@@ -36,6 +36,9 @@ class ContentLoader {
   // Loads a whole scene file: templates, the catalogue and the objects, then creates the objects'
   // components in the scene. Throws ContentError with the file and object named on bad content.
   void load_scene(const std::string& relative_path);
+  // Loads the templates and the catalogue a scene file names, without its objects (a test's scene
+  // with every shipped block). Call finish() afterwards.
+  void load_templates(const std::string& relative_path);
   // Loads one object template file and adds it to the scene's templates.
   SceneObject* load_template(const std::string& relative_path);
   // Builds an object tree from JSON without adding it anywhere (fields with references are set
@@ -54,6 +57,8 @@ class ContentLoader {
     std::string where;
   };
   nlohmann::json read_json(const std::string& relative_path) const;
+  nlohmann::json read_scene_file(const std::string& relative_path) const;
+  void load_templates_of(const nlohmann::json& scene, const std::string& relative_path);
   nlohmann::json expand(const nlohmann::json& j, int depth) const;
 
   const Resources& res_;

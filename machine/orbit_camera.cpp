@@ -6,9 +6,7 @@
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/ui/pointer.h"
-#if defined(GEARYARD_HAVE_PHYSICS)
 #include "platform/physics/physics_world.h"
-#endif
 
 namespace gy {
 
@@ -180,16 +178,11 @@ void orbit_camera::follow_step(float dt) {
 }
 
 bool camera_ground_ray(const Scene& scene, Vec3 origin, Vec3 direction, float length, Vec3& normal) {
-#if defined(GEARYARD_HAVE_PHYSICS)
   PhysicsWorld* world = PhysicsWorld::of(scene);
   RaycastHit hit;
   if (!world || !world->raycast(origin, direction, length, kAllLayers, &hit, QueryTriggers::Ignore)) return false;
   normal = hit.normal;
   return true;
-#else
-  (void)scene, (void)origin, (void)direction, (void)length, (void)normal;
-  return false;
-#endif
 }
 
 void register_orbit_camera(ComponentRegistry& r) { register_component<orbit_camera>(r); }

@@ -29,10 +29,8 @@ struct CarFixture {
     Resources res(Resources::default_root());
     ContentLoader loader(res, scene);
     try {
-      for (const char* b : {"box", "wheel", "rul_wheel", "big_wheel", "small_wheel", "monster_wheel"}) {
-        loader.load_template(std::string("blocks/") + b + "_prewiev.json");
-        loader.load_template(std::string("catalogue/") + b + ".json");
-      }
+      // Every template the shipped scene names, so a new block is there without a list to extend.
+      loader.load_templates("scene.json");
       loader.finish();
     } catch (const ContentError& e) {
       ADD_FAILURE() << e.message;

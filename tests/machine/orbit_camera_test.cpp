@@ -7,10 +7,8 @@
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/ui/pointer.h"
-#if defined(GEARYARD_HAVE_PHYSICS)
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
-#endif
 
 namespace gy {
 namespace {
@@ -219,7 +217,6 @@ TEST_F(Camera, MessagesSetTheTargetAndTheFollowCamera) {
   EXPECT_EQ(oc->angle, a) << "the follow camera takes no input";
 }
 
-#if defined(GEARYARD_HAVE_PHYSICS)
 TEST_F(Camera, MovingTowardTheGroundLiftsTheView) {
   PhysicsWorld physics(scene);
   SceneObject* ground = scene.create("ground");
@@ -252,7 +249,6 @@ TEST_F(Camera, MovingTowardTheGroundLiftsTheView) {
     EXPECT_EQ(oc->can_down, !r.nudged);
   }
 }
-#endif
 
 }  // namespace
 }  // namespace gy

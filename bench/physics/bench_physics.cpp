@@ -1,117 +1,76 @@
-// Physics figures: the cost of a physics tick for a field of jointed machines, and of ray and
-// sphere casts against a large machine standing on terrain. Prints figures; it checks nothing.
-#include <chrono>
+// Physics figures. The box stack and the jointed field are each built twice from one
+// description, through the engine's physics layer and directly on Bullet, and stepped side by
+// side in chunks, so the ratio of the two compares like with like on a noisy machine. Then how a
+// jointed plate grows with its blocks, and ray and sphere casts against a machine on terrain.
+//   bench_physics [ticks, default 300]
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
+#include "bench/common/bench_util.h"
 #include "platform/core/scene.h"
 #include "platform/physics/box_collider.h"
-#include "platform/physics/configurable_joint.h"
-#include "platform/physics/hinge_joint.h"
 #include "platform/physics/mesh_collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
+#include "raw_bullet.h"
+#include "scenarios/physics_scenes.h"
 
 using namespace gy;
-using Timer = std::chrono::steady_clock;
+using bench::cpu_seconds;
+using bench::figure;
 
 namespace {
 
-double seconds_since(Timer::time_point t) { return std::chrono::duration<double>(Timer::now() - t).count(); }
+constexpr float kStep = 0.02f;
 
-// A deterministic stream of numbers in [0, 1).
-struct Lcg {
-  uint32_t s = 12345;
-  float next() {
-    s = s * 1664525u + 1013904223u;
-    return (s >> 8) * (1.0f / 16777216.0f);
-  }
+// The engine's side: a scene with its physics world, one frame per physics tick.
+struct LayerWorld {
+  Scene scene;
+  PhysicsWorld physics{scene};
+  explicit LayerWorld(const scenarios::PhysicsScene& spec) { scenarios::build(scene, spec); }
+  void step() { scene.frame(kStep); }
 };
 
-SceneObject* slab(Scene& s, Vec3 pos, Vec3 size) {
-  SceneObject* o = s.create("ground");
-  o->set_position(pos);
-  o->add<BoxCollider>()->size = size;
-  return o;
-}
-
-// A body of five boxes: a plus shape (chassis) or a star about x (wheel).
-SceneObject* five_box_body(Scene& s, const char* name, Vec3 pos, float mass, bool wheel) {
-  SceneObject* o = s.create(name);
-  o->set_position(pos);
-  for (int i = 0; i < 5; ++i) {
-    SceneObject* part = s.create("box", o);
-    auto* c = part->add<BoxCollider>();
-    if (wheel) {
-      part->set_local_rotation(angle_axis(36.0f * i, {1, 0, 0}));
-      c->size = {0.3f, 0.9f, 0.25f};
-    } else {
-      static const Vec3 at[5] = {{0, 0, 0}, {0.9f, 0, 0}, {-0.9f, 0, 0}, {0, 0, 0.9f}, {0, 0, -0.9f}};
-      part->set_local_position(at[i]);
-      c->size = {0.9f, 0.4f, 0.9f};
-    }
+// Both worlds step the same ticks in chunks of ten, the layer and Bullet taking turns.
+void side_by_side(const char* name, const scenarios::PhysicsScene& spec, int ticks) {
+  LayerWorld layer(spec);
+  bench::RawWorld raw(spec);
+  double t_layer = 0, t_raw = 0;
+  for (int done = 0; done < ticks; done += 10) {
+    double t = cpu_seconds();
+    for (int i = 0; i < 10; ++i) layer.step();
+    t_layer += cpu_seconds() - t;
+    t = cpu_seconds();
+    for (int i = 0; i < 10; ++i) raw.step(kStep);
+    t_raw += cpu_seconds() - t;
   }
-  auto* rb = o->add<RigidBody>();
-  rb->mass = mass;
-  rb->max_angular_velocity = 20;
-  return o;
+  const auto st = layer.physics.stats();
+  std::printf("# %s: %zu bodies, %d joints, %d contact pairs in the layer, %d manifolds in Bullet, %lld layer steps\n",
+              name, spec.bodies.size(), st.joints, st.contact_pairs, raw.manifolds(), layer.physics.step_count());
+  const std::string n(name);
+  figure(n + " layer", t_layer * 1000 / ticks, "ms");
+  figure(n + " bullet", t_raw * 1000 / ticks, "ms");
+  figure(n + " layer over bullet", t_layer / t_raw, "x");
 }
 
-ConfigurableJoint* locked_six_axis(SceneObject* o, SceneObject* to) {
-  auto* j = o->add<ConfigurableJoint>();
-  j->connected_body = to;
-  j->axis = {1, 0, 0};
-  j->secondary_axis = {0, 1, 0};
-  j->x_motion = j->y_motion = j->z_motion = JointMotion::Locked;
-  j->angular_x_motion = j->angular_y_motion = j->angular_z_motion = JointMotion::Locked;
-  return j;
+// Cost of a physics tick of a jointed plate of `blocks` blocks, after it has settled.
+double plate_tick(int blocks, int ticks) {
+  LayerWorld w(scenarios::jointed_plate(blocks));
+  for (int i = 0; i < 20; ++i) w.step();
+  const double t = cpu_seconds();
+  for (int i = 0; i < ticks; ++i) w.step();
+  return (cpu_seconds() - t) * 1000 / ticks;
 }
 
-// 20 machines: a chassis and two wheels each (60 bodies of 5 boxes). Every wheel has a driven
-// hinge and a sprung six-axis suspension (40 + 40); the chassis are coupled in a train by
-// six-axis joints with soft linear limits (20, the first one to the world).
-void jointed_field() {
-  Scene scene;
-  PhysicsWorld physics(scene);
-  slab(scene, {0, -0.5f, 0}, {400, 1, 400});
-  SceneObject* previous = nullptr;
-  int hinges = 0, six = 0;
-  for (int m = 0; m < 20; ++m) {
-    const float z = m * 4.0f;
-    SceneObject* chassis = five_box_body(scene, "chassis", {0, 1.4f, z}, 5, false);
-    for (float x : {-1.7f, 1.7f}) {
-      SceneObject* wheel = five_box_body(scene, "wheel", {x, 0.5f, z}, 1, true);
-      auto* h = wheel->add<HingeJoint>();
-      h->connected_body = chassis;
-      h->axis = {1, 0, 0};
-      h->use_motor = true;
-      h->motor = {120, 40};
-      ++hinges;
-      auto* s = locked_six_axis(wheel, chassis);
-      s->angular_x_motion = JointMotion::Free;
-      s->y_motion = JointMotion::Limited;
-      s->linear_limit = {0.05f, 0, 0};
-      s->linear_limit_spring = {800, 20};
-      ++six;
-    }
-    auto* c = locked_six_axis(chassis, previous);
-    c->x_motion = c->y_motion = c->z_motion = JointMotion::Limited;
-    c->angular_x_motion = c->angular_y_motion = c->angular_z_motion = JointMotion::Free;
-    c->linear_limit = {previous ? 0.6f : 50.0f, 0, 0};
-    c->linear_limit_spring = {200, 10};
-    if (!previous) c->x_motion = c->z_motion = JointMotion::Free;
-    ++six;
-    previous = chassis;
+void plate_growth() {
+  const int sizes[] = {200, 400, 700, 1000};
+  double ms[4];
+  for (int i = 0; i < 4; ++i) {
+    ms[i] = plate_tick(sizes[i], 100);
+    figure("jointed plate " + std::to_string(sizes[i]) + " blocks", ms[i], "ms");
   }
-  scene.run_frames(50, 0.02f);  // settle and warm up
-  const auto t = Timer::now();
-  const int ticks = 500;
-  scene.run_frames(ticks, 0.02f);
-  const double ms = seconds_since(t) * 1000 / ticks;
-  const auto st = physics.stats();
-  std::printf("jointed field: %d bodies (300 boxes), %d six-axis + %d hinge joints, %d contact pairs\n", st.bodies, six,
-              hinges, st.contact_pairs);
-  std::printf("  %.3f ms per physics tick over %d ticks (goal < 1.5 ms)\n", ms, ticks);
+  figure("jointed plate slope 200 to 1000", std::log(ms[3] / ms[0]) / std::log(1000.0 / 200.0), "");
 }
 
 // A machine of 200 blocks on a body, standing on hilly terrain, and casts around it.
@@ -152,43 +111,42 @@ void casts() {
     }
   }
   root->add<RigidBody>()->mass = 50;
-  scene.run_frames(100, 0.02f);  // the machine settles on the ground
+  scene.run_frames(100, kStep);  // the machine settles on the ground
 
-  Lcg rng;
-  const int casts = 1000;
-  std::vector<Vec3> from(casts), dir(casts);
-  for (int i = 0; i < casts; ++i) {
-    from[i] = {rng.next() * 30 - 15, 12 + rng.next() * 4, rng.next() * 30 - 15};
-    dir[i] = glm::normalize(Vec3(rng.next() - 0.5f, -2, rng.next() - 0.5f));
+  uint32_t s = 12345;
+  auto next = [&] {
+    s = s * 1664525u + 1013904223u;
+    return (s >> 8) * (1.0f / 16777216.0f);
+  };
+  const int count = 1000;
+  std::vector<Vec3> from(count), dir(count);
+  for (int i = 0; i < count; ++i) {
+    from[i] = {next() * 30 - 15, 12 + next() * 4, next() * 30 - 15};
+    dir[i] = glm::normalize(Vec3(next() - 0.5f, -2, next() - 0.5f));
   }
   RaycastHit hit;
   physics.raycast(from[0], dir[0], 50, kAllLayers, &hit);  // the first query of a tick syncs poses
-  int hits = 0, machine = 0;
-  auto t = Timer::now();
-  for (int i = 0; i < casts; ++i)
-    if (physics.raycast(from[i], dir[i], 50, kAllLayers, &hit)) {
-      ++hits;
-      machine += hit.rigidbody ? 1 : 0;
-    }
-  const double ray_us = seconds_since(t) * 1e6 / casts;
-  int sphere_hits = 0;
-  t = Timer::now();
-  for (int i = 0; i < casts; ++i) sphere_hits += physics.sphere_cast(from[i], 0.5f, dir[i], 50, kAllLayers, &hit) ? 1 : 0;
-  const double sphere_us = seconds_since(t) * 1e6 / casts;
+  int hits = 0;
+  double t = cpu_seconds();
+  for (int i = 0; i < count; ++i) hits += physics.raycast(from[i], dir[i], 50, kAllLayers, &hit) ? 1 : 0;
+  figure("ray cast", (cpu_seconds() - t) * 1e6 / count, "us");
+  t = cpu_seconds();
+  for (int i = 0; i < count; ++i) hits += physics.sphere_cast(from[i], 0.5f, dir[i], 50, kAllLayers, &hit) ? 1 : 0;
+  figure("sphere cast", (cpu_seconds() - t) * 1e6 / count, "us");
   size_t found = 0;
-  t = Timer::now();
-  for (int i = 0; i < casts; ++i) found += physics.overlap_sphere(from[i] + dir[i] * 10.0f, 2).size();
-  const double overlap_us = seconds_since(t) * 1e6 / casts;
-  std::printf("casts: a 200-block machine on %d-triangle terrain\n", n * n * 2);
-  std::printf("  ray cast     %.2f us each (%d of %d hit, %d on the machine; goal < 5 us)\n", ray_us, hits, casts, machine);
-  std::printf("  sphere cast  %.2f us each (%d hit)\n", sphere_us, sphere_hits);
-  std::printf("  overlap sphere %.2f us each (%zu colliders found)\n", overlap_us, found);
+  t = cpu_seconds();
+  for (int i = 0; i < count; ++i) found += physics.overlap_sphere(from[i] + dir[i] * 10.0f, 2).size();
+  figure("overlap sphere", (cpu_seconds() - t) * 1e6 / count, "us");
+  std::printf("# casts: %d hits, %zu colliders found\n", hits, found);
 }
 
 }  // namespace
 
-int main() {
-  jointed_field();
+int main(int argc, char** argv) {
+  const int ticks = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  side_by_side("box stack", scenarios::box_stack(), ticks);
+  side_by_side("jointed field", scenarios::jointed_field(), ticks);
+  plate_growth();
   casts();
   return 0;
 }

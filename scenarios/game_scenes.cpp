@@ -1,0 +1,198 @@
+#include "scenarios/game_scenes.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "editor/constructor.h"
+#include "model/catalogue/menu_image.h"
+#include "platform/core/scene.h"
+#include "platform/ui/ui_system.h"
+#include "world/terrain.h"
+
+namespace gy::scenarios {
+
+namespace fs = std::filesystem;
+
+HeadlessGame::HeadlessGame(const std::string& name, GameOptions options) {
+  data_ = fs::temp_directory_path() / ("gy-scenario-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(data_);
+  options.headless = true;
+  options.data_dir = data_;
+  game_ = std::make_unique<Game>(options);
+  if (!game_->load_scene(&error_)) return;
+  editor_ = game_->scene().find_component<constructor>();
+  root_ = game_->scene().find_with_tag("Player");
+  if (!editor_ || !root_) error_ = "the editor scene has no editor or no root";
+}
+
+HeadlessGame::~HeadlessGame() {
+  game_.reset();
+  std::error_code ec;
+  fs::remove_all(data_, ec);
+}
+
+Scene& HeadlessGame::scene() { return game_->scene(); }
+
+bool HeadlessGame::fail(const std::string& why) {
+  error_ = why;
+  return false;
+}
+
+bool HeadlessGame::start_editor() {
+  if (!editor_) return false;
+  game_->frames(30);
+  if (editor_->state != "help_q") return fail("the first start does not ask about help (" + editor_->state + ")");
+  for (const char* p : {"help_q/no", "wats_new/ok"}) {
+    std::string why;
+    if (!game_->ui().press(p, &why)) return fail(why);
+    game_->frames(1);
+  }
+  game_->frames(60);
+  if (editor_->state != "constructor") return fail("the editor is in \"" + editor_->state + "\" after the first start");
+  return true;
+}
+
+void HeadlessGame::clear_stage() {
+  for (auto& c : root_->children())
+    if (c->get<menu_image>()) game_->scene().remove(c.get());
+  game_->frames(2);
+}
+
+bool HeadlessGame::save(const std::string& name) {
+  editor_->car_name = name;
+  editor_->SaveCar();
+  if (!fs::is_regular_file(data_ / "saves1" / (name + ".rgm"))) return fail("the editor did not write " + name);
+  return true;
+}
+
+int HeadlessGame::block_count() const {
+  return static_cast<int>(root_->get_all_in_children<menu_image>().size());
+}
+
+bool HeadlessGame::load(const std::string& name, int blocks, int max_frames) {
+  game_->scene().find_with_tag("MainCamera")->send("Loading", name);
+  game_->frames(1);  // the machine on the stage goes at the end of the frame
+  for (int i = 0; i < max_frames; ++i) {
+    if (editor_->state == "constructor" && block_count() >= blocks) return true;
+    game_->frame();
+  }
+  return fail(name + " loaded " + std::to_string(block_count()) + " of " + std::to_string(blocks) + " blocks");
+}
+
+bool HeadlessGame::press_play() {
+  std::string why;
+  if (!game_->ui().press("constructor/play", &why)) return fail(why);
+  if (editor_->state != "game") return fail("Play left the editor in \"" + editor_->state + "\"");
+  return true;
+}
+
+namespace {
+
+using Cell = std::tuple<int, int, int>;
+
+// The grid of unit blocks around the root: cell (0, 0, 0) is the root itself.
+struct Grid {
+  HeadlessGame& g;
+  std::map<Cell, SceneObject*> placed;
+  Vec3 origin;
+
+  explicit Grid(HeadlessGame& game) : g(game), origin(game.root().position()) {
+    placed[{0, 0, 0}] = &game.root();
+    for (SceneObject* o : scene_index(game.root()))
+      if (o->get<menu_image>()) {
+        const Vec3 d = o->position() - origin;
+        placed[{int(std::lround(d.x)), int(std::lround(d.y)), int(std::lround(d.z))}] = o;
+      }
+  }
+
+  Vec3 at(Cell c) const { return origin + Vec3(float(std::get<0>(c)), float(std::get<1>(c)), float(std::get<2>(c))); }
+
+  // An anchor of a placed neighbour that sits on the cell.
+  SceneObject* anchor_for(Cell c) const {
+    static const int steps[6][3] = {{0, -1, 0}, {-1, 0, 0}, {1, 0, 0}, {0, 0, -1}, {0, 0, 1}, {0, 1, 0}};
+    const Vec3 want = at(c);
+    for (auto& s : steps) {
+      auto it = placed.find({std::get<0>(c) + s[0], std::get<1>(c) + s[1], std::get<2>(c) + s[2]});
+      if (it == placed.end()) continue;
+      for (SceneObject* o : scene_index(*it->second))
+        if (o->name == "joint" && glm::length(o->position() - want) < 0.05f &&
+            (o->parent() == it->second || o->parent()->parent() == it->second))
+          return o;
+    }
+    return nullptr;
+  }
+
+  // What the build button does once the preview stands on `anchor`: the selected block made
+  // there, turned as the anchor is, owned by this device.
+  SceneObject* place(const std::string& key, Cell c) {
+    if (placed.count(c)) return nullptr;
+    SceneObject* anchor = anchor_for(c);
+    constructor& e = g.editor();
+    SceneObject* templ = nullptr;
+    for (auto& t : e.objs)
+      if (t && t->name == key) templ = t.get();
+    if (!anchor || !templ) return nullptr;
+    SceneObject* block = g.scene().spawn(*templ, anchor->position(), anchor->rotation(), anchor->parent());
+    block->name = templ->name;
+    if (auto* mi = block->get<menu_image>()) mi->block_id = e.device_id;
+    placed[c] = block;
+    return block;
+  }
+};
+
+// Cells of a slab around the root, nearest rows first, so every cell has a placed neighbour.
+std::vector<Cell> slab_cells(int width, int depth, int layers) {
+  std::vector<Cell> out;
+  auto outward = [](int n) {
+    std::vector<int> v{0};
+    for (int i = 1; static_cast<int>(v.size()) < n; ++i) {
+      v.push_back(i);
+      if (static_cast<int>(v.size()) < n) v.push_back(-i);
+    }
+    return v;
+  };
+  for (int y = 0; y < layers; ++y)
+    for (int z : outward(depth))
+      for (int x : outward(width)) out.emplace_back(x, y, z);
+  return out;
+}
+
+}  // namespace
+
+int build_boxes(HeadlessGame& g, int blocks, int width, int depth) {
+  Grid grid(g);
+  int made = 0;
+  const int layers = (blocks + width * depth) / (width * depth) + 1;
+  for (const Cell& c : slab_cells(width, depth, layers)) {
+    if (made >= blocks) break;
+    if (grid.place("box", c)) ++made;
+  }
+  g.game().frames(2);
+  return made;
+}
+
+bool car_on_hills(HeadlessGame& g) { return g.start_editor() && g.block_count() > 0; }
+
+bool boat_on_lake(HeadlessGame& g) {
+  if (!g.start_editor()) return false;
+  g.clear_stage();
+  Grid grid(g);
+  int made = 0;
+  // A deck of boxes five long and three wide, a float under every deck block.
+  for (const Cell& c : slab_cells(3, 5, 1)) made += grid.place("box", c) ? 1 : 0;
+  for (const Cell& c : slab_cells(3, 5, 1))
+    made += grid.place("float", {std::get<0>(c), -1, std::get<2>(c)}) ? 1 : 0;
+  g.game().frames(2);
+  const terrain* ground = g.scene().find_component<terrain>();
+  if (made < 20 || !ground) return false;
+  // Out over the middle of the lake, the floats on the water.
+  g.root().set_position(Vec3(ground->lake_center.x, ground->water_level + 1, ground->lake_center.y));
+  g.game().frames(1);
+  return true;
+}
+
+}  // namespace gy::scenarios

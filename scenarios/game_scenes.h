@@ -1,0 +1,76 @@
+#pragma once
+// Scenes of the real game, headless, on the shipped content: the default car on the hills, a
+// machine of any number of blocks built and saved by the editor itself, and a boat on the lake.
+// Tests, benchmarks and the demos build from here, so they all talk about the same machines.
+//
+//   scenarios::HeadlessGame g("bench");  g.start_editor();
+//   scenarios::build_boxes(g, 500);  g.save("big");  g.load("big");  g.press_play();
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/game.h"
+
+namespace gy {
+
+struct constructor;
+class SceneObject;
+
+namespace scenarios {
+
+// The game on the shipped content in a data folder of its own (removed again at the end).
+class HeadlessGame {
+ public:
+  // `name` keeps the data folders of games running at once apart.
+  explicit HeadlessGame(const std::string& name, GameOptions options = {});
+  ~HeadlessGame();
+  HeadlessGame(const HeadlessGame&) = delete;
+  HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+  Game& game() { return *game_; }
+  Scene& scene();
+  constructor& editor() { return *editor_; }
+  SceneObject& root() { return *root_; }
+  const std::filesystem::path& data() const { return data_; }
+  // Empty when the scene loaded; else why not.
+  const std::string& error() const { return error_; }
+
+  // The first start: help declined, what is new closed, the default machine built. False (with
+  // error() set) when the editor does not reach "constructor".
+  bool start_editor();
+  // Removes every block from the stage (gone at the end of the next frame), as removing
+  // everything in the editor does.
+  void clear_stage();
+  // Saves the machine on the stage through the editor's own writer as saves1/NAME.rgm.
+  bool save(const std::string& name);
+  // Loads saves1/NAME.rgm the way the load list does and waits until every block is placed;
+  // false after `max_frames` frames.
+  bool load(const std::string& name, int blocks, int max_frames = 100000);
+  // Presses the play button of the editor panel (the switch into play happens inside the press).
+  bool press_play();
+  int block_count() const;
+
+ private:
+  bool fail(const std::string& why);
+
+  std::filesystem::path data_;
+  std::unique_ptr<Game> game_;
+  constructor* editor_ = nullptr;
+  SceneObject* root_ = nullptr;
+  std::string error_;
+};
+
+// Grows the machine on the stage by `blocks` boxes, placed by the editor's own placing rule on
+// the anchors of the blocks already there: a slab `width` blocks across and `depth` deep around
+// the root, layer on layer. Returns the number placed.
+int build_boxes(HeadlessGame& g, int blocks, int width = 20, int depth = 25);
+
+// The default car (the built-in machine) in the editor on the meadow among the hills.
+bool car_on_hills(HeadlessGame& g);
+
+// A raft of hulls and floats with a box deck, built in the editor and moved out over the lake,
+// ready for Play.
+bool boat_on_lake(HeadlessGame& g);
+
+}  // namespace scenarios
+}  // namespace gy

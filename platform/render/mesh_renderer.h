@@ -66,6 +66,9 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
 
   // Engine bookkeeping: the renderer tells us when our object's filter goes.
   void forget_filter() { filter_ = nullptr; }
+  // The renderer's slot for this component in its list, or kNoSlot.
+  static constexpr size_t kNoSlot = static_cast<size_t>(-1);
+  size_t render_slot_ = kNoSlot;
 
  private:
   mutable std::vector<MaterialPtr> materials_;

@@ -96,7 +96,14 @@ void Renderer::remove_overlay(int id) {
 // ---- component tracking ----
 
 void Renderer::track(Component* c) {
-  if (auto* r = dynamic_cast<MeshRenderer*>(c)) mesh_renderers_.push_back(r);
+  if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+    const size_t slot = r->render_slot_;
+    if (slot < mesh_renderers_.size() && mesh_renderers_[slot] == r) return;  // already here
+    // A renderer tracked by a second renderer of the scene keeps the first one's slot.
+    if (slot == MeshRenderer::kNoSlot) r->render_slot_ = mesh_renderers_.size();
+    mesh_renderers_.push_back(r);
+    return;
+  }
   if (auto* l = dynamic_cast<Light*>(c)) lights_.push_back(l);
   if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam);
   if (auto* ln = dynamic_cast<LineRenderer*>(c)) lines_.push_back(ln);
@@ -105,15 +112,43 @@ void Renderer::track(Component* c) {
 
 void Renderer::untrack(Component* c) {
   if (dynamic_cast<MeshFilter*>(c)) {
-    for (MeshRenderer* r : mesh_renderers_)
-      if (r->object() == c->object()) r->forget_filter();
+    for (auto& other : c->object()->components())
+      if (auto* r = dynamic_cast<MeshRenderer*>(other.get())) r->forget_filter();
     return;
   }
-  erase_value(mesh_renderers_, c);
-  erase_value(lights_, c);
-  erase_value(cameras_, c);
-  erase_value(lines_, c);
-  erase_value(particles_, c);
+  if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
+    const size_t slot = r->render_slot_;
+    if (slot < mesh_renderers_.size() && mesh_renderers_[slot] == r) {
+      mesh_renderers_[slot] = nullptr;
+      ++mesh_renderer_holes_;
+      r->render_slot_ = MeshRenderer::kNoSlot;
+    } else {
+      for (MeshRenderer*& x : mesh_renderers_)
+        if (x == r) {
+          x = nullptr;
+          ++mesh_renderer_holes_;
+        }
+    }
+    return;
+  }
+  if (dynamic_cast<Light*>(c)) erase_value(lights_, c);
+  if (dynamic_cast<Camera*>(c)) erase_value(cameras_, c);
+  if (dynamic_cast<LineRenderer*>(c)) erase_value(lines_, c);
+  if (dynamic_cast<ParticleSystem*>(c)) erase_value(particles_, c);
+}
+
+void Renderer::compact_mesh_renderers() {
+  if (!mesh_renderer_holes_) return;
+  size_t out = 0;
+  for (MeshRenderer* r : mesh_renderers_)
+    if (r) {
+      if (r->render_slot_ != MeshRenderer::kNoSlot && r->render_slot_ < mesh_renderers_.size() &&
+          mesh_renderers_[r->render_slot_] == r)
+        r->render_slot_ = out;
+      mesh_renderers_[out++] = r;
+    }
+  mesh_renderers_.resize(out);
+  mesh_renderer_holes_ = 0;
 }
 
 void Renderer::on_component_added(Component* c) {
@@ -246,6 +281,7 @@ void Renderer::build_frame() {
   }
 
   // Meshes.
+  compact_mesh_renderers();
   for (MeshRenderer* r : mesh_renderers_) {
     if (!live(r)) continue;
     const Mesh* mesh = r->mesh();

@@ -116,7 +116,7 @@ class Renderer : public SceneSystem {
   // The sun: settings().sun's directional light, else the most intense active directional light.
   const Light* sun() const;
 
-  size_t tracked_mesh_renderers() const { return mesh_renderers_.size(); }
+  size_t tracked_mesh_renderers() const { return mesh_renderers_.size() - mesh_renderer_holes_; }
   size_t tracked_lights() const { return lights_.size(); }
 
   // The renderer serving a scene, or null.
@@ -129,6 +129,8 @@ class Renderer : public SceneSystem {
  private:
   void track(Component* c);
   void untrack(Component* c);
+  // Closes the holes removals left in the mesh renderer list, keeping its order.
+  void compact_mesh_renderers();
   void build_dynamic(const Vec3& cam_right, const Vec3& cam_up);
   void build_lines();
   Image plain_picture() const;
@@ -141,7 +143,10 @@ class Renderer : public SceneSystem {
   std::vector<std::pair<int, Overlay>> overlays_;
   int next_overlay_id_ = 1;
 
+  // Each renderer knows its slot here, so removing thousands at once (the anchors at the switch
+  // into play) never scans the list; a removal leaves a hole until the next frame is built.
   std::vector<MeshRenderer*> mesh_renderers_;
+  size_t mesh_renderer_holes_ = 0;
   std::vector<Light*> lights_;
   std::vector<Camera*> cameras_;
   std::vector<LineRenderer*> lines_;

@@ -102,7 +102,7 @@ Impl::~Impl() {
   }
   for (auto& c : colliders) {
     remove_object(*c);
-    set_rec(c->comp, nullptr);
+    if (!c->dead) set_rec(c->comp, nullptr);
   }
   for (auto& b : bodies) {
     remove_body_from_world(*b);
@@ -127,6 +127,7 @@ void Impl::add(Component* c) {
     r->tag.body = r.get();
     set_rec(rb, r.get());
     bodies.push_back(std::move(r));
+    full_topology = true;  // the colliders below it may change hands
   } else if (auto* col = dynamic_cast<Collider*>(c)) {
     if (rec(col)) return;
     auto r = std::make_unique<ColliderRec>();
@@ -136,6 +137,7 @@ void Impl::add(Component* c) {
     r->enabled_seen = col->enabled;
     set_rec(col, r.get());
     collider_by_id[r->id] = r.get();
+    dirty_colliders.push_back(r.get());
     colliders.push_back(std::move(r));
   } else if (auto* j = dynamic_cast<Joint*>(c)) {
     if (rec(j)) return;
@@ -168,6 +170,7 @@ void Impl::remove_body(BodyRec* b) {
       j->rebuild = true;
     }
   for (ColliderRec* c : b->colliders) {
+    if (c->dead) continue;
     remove_object(*c);
     c->owner = nullptr;
     c->participating = false;
@@ -181,23 +184,25 @@ void Impl::remove_body(BodyRec* b) {
   set_rec(b->comp, nullptr);
   std::erase_if(bodies, [&](auto& p) { return p.get() == b; });
   topology_dirty = true;
+  full_topology = true;
 }
 
 void Impl::remove_collider(ColliderRec* c) {
   if (BodyRec* b = c->owner) {
-    std::erase(b->colliders, c);
+    b->holds_dead = true;
     b->dirty = true;
     // The compound still points at this shape until the body is rebuilt before the next use.
-    for (ColliderRec*& s : b->solids)
-      if (s == c) s = nullptr;
+    if (c->child >= 0 && static_cast<size_t>(c->child) < b->solids.size() && b->solids[size_t(c->child)] == c)
+      b->solids[size_t(c->child)] = nullptr;
   }
   remove_object(*c);
   graveyard.push_back({std::move(c->mesh), std::move(c->shape)});
-  forget_touches(c->id);
-  std::erase_if(ignored, [&](uint64_t k) { return uint32_t(k >> 32) == c->id || uint32_t(k) == c->id; });
+  // Its touches, ignored pairs and the record itself go together at the next flush.
+  removed_ids.push_back(c->id);
   collider_by_id.erase(c->id);
   set_rec(c->comp, nullptr);
-  std::erase_if(colliders, [&](auto& p) { return p.get() == c; });
+  c->dead = true;
+  c->participating = false;
   topology_dirty = true;
 }
 
@@ -303,10 +308,12 @@ void PhysicsWorld::ignore_layer_collision(int a, int b, bool ignore) {
   }
   if (before != impl_->layer_matrix[a]) {
     // Every pair is judged again.
+    impl_->flush_removed();
     for (auto& body : impl_->bodies) body->dirty = true;
     for (auto& c : impl_->colliders)
       if (c->object && c->object_in_world) impl_->refresh_pairs(c->object.get());
     impl_->topology_dirty = true;
+    impl_->full_topology = true;
   }
 }
 
@@ -344,6 +351,7 @@ void PhysicsWorld::sync_transforms() {
 long long PhysicsWorld::step_count() const { return impl_->steps; }
 
 PhysicsWorld::Stats PhysicsWorld::stats() const {
+  impl_->flush_removed();
   Stats s;
   for (auto& b : impl_->bodies) s.bodies += b->in_world ? 1 : 0;
   for (auto& c : impl_->colliders) {
@@ -375,7 +383,7 @@ void PhysicsWorld::end_frame() {
   impl_->poses_stale = true;
 }
 
-void PhysicsWorld::on_parent_changed(SceneObject*) { impl_->topology_dirty = true; }
+void PhysicsWorld::on_parent_changed(SceneObject* o) { impl_->mark_subtree(o); }
 
 void PhysicsWorld::on_component_added(Component* c) { impl_->add(c); }
 
@@ -386,6 +394,6 @@ void PhysicsWorld::on_object_removing(SceneObject* o) {
 
 void PhysicsWorld::on_component_removing(Component* c) { impl_->remove(c); }
 
-void PhysicsWorld::on_active_changed(SceneObject*) { impl_->topology_dirty = true; }
+void PhysicsWorld::on_active_changed(SceneObject* o) { impl_->mark_subtree(o); }
 
 }  // namespace gy

@@ -44,6 +44,16 @@ void Impl::forget_touches(uint32_t id) {
   std::erase_if(touching_now, [&](auto& kv) { return kv.second.a == id || kv.second.b == id; });
 }
 
+void Impl::forget_touches(const std::vector<uint32_t>& sorted_ids) {
+  if (sorted_ids.empty()) return;
+  auto gone = [&](const auto& kv) {
+    return std::binary_search(sorted_ids.begin(), sorted_ids.end(), kv.second.a) ||
+           std::binary_search(sorted_ids.begin(), sorted_ids.end(), kv.second.b);
+  };
+  std::erase_if(touching, gone);
+  std::erase_if(touching_now, gone);
+}
+
 bool Impl::awake(const Touch& t) const {
   for (uint32_t id : {t.a, t.b}) {
     auto it = collider_by_id.find(id);

@@ -67,6 +67,7 @@ struct ColliderRec {
 
   bool participating = false;  // enabled and active in the hierarchy
   bool enabled_seen = true;
+  bool dead = false;           // its component is gone; the record goes at the next flush
   BodyRec* owner = nullptr;    // the body it belongs to; null for scenery
   bool trigger = false;
   int layer = 0;
@@ -103,6 +104,7 @@ struct BodyRec {
 
   bool participating = false;
   bool dirty = true;    // compound to rebuild
+  bool holds_dead = false;  // `colliders` still lists removed colliders
   bool in_world = false;
   bool kinematic = false;
   std::unique_ptr<Body> body;
@@ -217,6 +219,14 @@ class Impl {
   std::vector<std::unique_ptr<JointRec>> joints;
   std::unordered_map<uint32_t, ColliderRec*> collider_by_id;
   bool topology_dirty = true;
+  // What the next topology pass looks at: everything, or only the colliders and the subtrees
+  // that changed (a machine loading one block a frame must not re-resolve all its colliders).
+  bool full_topology = true;
+  std::vector<ObjRef> dirty_objects;
+  std::vector<ColliderRec*> dirty_colliders;
+  // Colliders removed since the last flush: their touches and ignored pairs go in one pass, so
+  // removing thousands at once (the anchors at the switch into play) stays linear.
+  std::vector<uint32_t> removed_ids;
   bool poses_stale = true;
   // Shapes (and the triangles they read) kept until the compounds using them are rebuilt.
   struct Grave {
@@ -246,6 +256,11 @@ class Impl {
   void prepare();              // everything dirty rebuilt, fields polled
   void prepare_for_query();    // prepare() and pose sync once per frame and tick
   void resolve_topology();
+  void resolve_body(BodyRec& b);
+  // Finds the collider's body again; returns whether anything changed.
+  bool resolve_collider(ColliderRec& c);
+  void mark_subtree(SceneObject* o);
+  void flush_removed();
   void poll();
   void detach(ColliderRec& c);
   void attach(ColliderRec& c);
@@ -276,6 +291,7 @@ class Impl {
   void collect_touches();
   void dispatch();
   void forget_touches(uint32_t collider_id);
+  void forget_touches(const std::vector<uint32_t>& ids);
   bool awake(const Touch& t) const;
   ColliderRec* collider_of_point(const btCollisionObject* o, int part, int index, const btVector3& p) const;
 

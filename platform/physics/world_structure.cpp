@@ -49,9 +49,11 @@ btTransform Impl::collider_pose(const ColliderRec& c) const {
 // ---- the pass before every step and query ----
 
 void Impl::prepare() {
+  flush_removed();
   for (auto& c : colliders)
     if (c->comp->enabled != c->enabled_seen) {
       c->enabled_seen = c->comp->enabled;
+      dirty_colliders.push_back(c.get());
       topology_dirty = true;
     }
   if (topology_dirty) resolve_topology();
@@ -65,6 +67,34 @@ void Impl::prepare() {
   graveyard.clear();
 }
 
+void Impl::flush_removed() {
+  if (removed_ids.empty()) return;
+  std::sort(removed_ids.begin(), removed_ids.end());
+  forget_touches(removed_ids);
+  auto gone = [&](uint32_t id) { return std::binary_search(removed_ids.begin(), removed_ids.end(), id); };
+  if (!ignored.empty()) std::erase_if(ignored, [&](uint64_t k) { return gone(uint32_t(k >> 32)) || gone(uint32_t(k)); });
+  for (auto& b : bodies)
+    if (b->holds_dead) {
+      std::erase_if(b->colliders, [](const ColliderRec* c) { return c->dead; });
+      b->holds_dead = false;
+    }
+  std::erase_if(dirty_colliders, [](const ColliderRec* c) { return c->dead; });
+  std::erase_if(colliders, [](const auto& c) { return c->dead; });
+  removed_ids.clear();
+}
+
+void Impl::mark_subtree(SceneObject* o) {
+  topology_dirty = true;
+  if (full_topology || !o) return;
+  // Past a few hundred changed subtrees one pass over everything is cheaper.
+  if (dirty_objects.size() > 256) {
+    full_topology = true;
+    dirty_objects.clear();
+    return;
+  }
+  dirty_objects.emplace_back(o);
+}
+
 void Impl::prepare_for_query() {
   if (!topology_dirty && !poses_stale) return;
   prepare();
@@ -72,43 +102,78 @@ void Impl::prepare_for_query() {
   poses_stale = false;
 }
 
-void Impl::resolve_topology() {
-  for (auto& b : bodies) {
-    SceneObject* o = b->comp->object();
-    const bool part = !b->comp->dead_ && o && o->active_in_hierarchy();
-    b->depth = o ? depth_of(o) : 0;
-    if (part == b->participating) continue;
-    b->participating = part;
-    b->dirty = true;
-    if (!part) {
-      for (auto& j : joints)
-        if (j->a == b.get() || j->b == b.get()) {
-          destroy_constraint(*j);
-          j->rebuild = true;
-        }
-      remove_body_from_world(*b);
-    }
+void Impl::resolve_body(BodyRec& b) {
+  SceneObject* o = b.comp->object();
+  const bool part = !b.comp->dead_ && o && o->active_in_hierarchy();
+  b.depth = o ? depth_of(o) : 0;
+  if (part == b.participating) return;
+  b.participating = part;
+  b.dirty = true;
+  if (!part) {
+    for (auto& j : joints)
+      if (j->a == &b || j->b == &b) {
+        destroy_constraint(*j);
+        j->rebuild = true;
+      }
+    remove_body_from_world(b);
   }
-  for (auto& c : colliders) {
-    SceneObject* o = c->comp->object();
-    const bool part = !c->comp->dead_ && c->comp->enabled && o && o->active_in_hierarchy();
-    BodyRec* owner = nullptr;
-    if (part)
-      for (SceneObject* p = o; p; p = p->parent())
-        if (RigidBody* rb = p->get<RigidBody>()) {
-          BodyRec* r = rec(rb);
-          if (r && r->participating) {
-            owner = r;
-            break;
+}
+
+bool Impl::resolve_collider(ColliderRec& c) {
+  if (c.dead) return false;
+  SceneObject* o = c.comp->object();
+  const bool part = !c.comp->dead_ && c.comp->enabled && o && o->active_in_hierarchy();
+  BodyRec* owner = nullptr;
+  if (part)
+    for (SceneObject* p = o; p; p = p->parent())
+      if (RigidBody* rb = p->get<RigidBody>()) {
+        BodyRec* r = rec(rb);
+        if (r && r->participating) {
+          owner = r;
+          break;
+        }
+      }
+  if (part == c.participating && owner == c.owner) return false;
+  detach(c);
+  c.participating = part;
+  c.owner = owner;
+  if (part) attach(c);
+  return true;
+}
+
+void Impl::resolve_topology() {
+  std::vector<uint32_t> changed;
+  if (full_topology) {
+    for (auto& b : bodies) resolve_body(*b);
+    for (auto& c : colliders)
+      if (resolve_collider(*c)) changed.push_back(c->id);
+  } else {
+    // Bodies first, then the colliders below them: a collider's body is always above it, so one
+    // that changed with a subtree is inside that subtree too.
+    std::vector<ColliderRec*> todo;
+    todo.swap(dirty_colliders);
+    std::vector<SceneObject*> roots;
+    for (const ObjRef& r : dirty_objects)
+      if (SceneObject* o = r.get()) roots.push_back(o);
+    for (SceneObject* root : roots)
+      for (SceneObject* o : scene_index(*root))
+        for (auto& comp : o->components()) {
+          if (auto* rb = dynamic_cast<RigidBody*>(comp.get())) {
+            if (BodyRec* b = rec(rb)) resolve_body(*b);
+          } else if (auto* col = dynamic_cast<Collider*>(comp.get())) {
+            if (ColliderRec* c = rec(col)) todo.push_back(c);
           }
         }
-    if (part == c->participating && owner == c->owner) continue;
-    detach(*c);
-    c->participating = part;
-    c->owner = owner;
-    if (part) attach(*c);
-    forget_touches(c->id);
+    for (ColliderRec* c : todo)
+      if (resolve_collider(*c)) changed.push_back(c->id);
   }
+  if (!changed.empty()) {
+    std::sort(changed.begin(), changed.end());
+    forget_touches(changed);
+  }
+  full_topology = false;
+  dirty_objects.clear();
+  dirty_colliders.clear();
   topology_dirty = false;
 }
 
@@ -275,7 +340,12 @@ bool Impl::build_shape(ColliderRec& c) {
 // ---- bodies ----
 
 void Impl::rebuild_body(BodyRec& b) {
-  remove_body_from_world(b);
+  // Only the body leaves the world while its compound is rebuilt: its trigger objects stay where
+  // they are (thousands of anchors must not leave and rejoin the broadphase for one new block).
+  if (b.in_world) {
+    world->removeRigidBody(b.body.get());
+    b.in_world = false;
+  }
   SceneObject& o = *b.comp->object();
   const btTransform obj = object_pose(o);
   const btTransform inv = obj.inverse();
@@ -285,7 +355,11 @@ void Impl::rebuild_body(BodyRec& b) {
   uint32_t layers = 0;
   for (ColliderRec* c : b.colliders) {
     c->child = -1;
-    if (!build_shape(*c) || !c->shape) continue;
+    const btCollisionShape* before = c->shape.get();
+    const bool built = build_shape(*c) && c->shape;
+    // A trigger object goes when it is no trigger any more or its shape was made again.
+    if (c->object && (!built || !c->trigger || c->shape.get() != before)) remove_object(*c);
+    if (!built) continue;
     c->local = inv * collider_pose(*c);
     c->stamp = chain_stamp(c->comp->object(), &o);
     if (!c->trigger) {
@@ -445,7 +519,7 @@ void Impl::place_triggers(BodyRec& b, bool force) {
       c->object->setWorldTransform(t);
       world->addCollisionObject(c->object.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
       c->object_in_world = true;
-    } else {
+    } else if (!(c->object->getWorldTransform() == t)) {
       c->object->setWorldTransform(t);
       world->updateSingleAabb(c->object.get());
     }

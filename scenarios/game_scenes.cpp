@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/constructor.h"
+#include "editor/library.h"
 #include "model/catalogue/menu_image.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui_system.h"
@@ -63,8 +64,10 @@ void HeadlessGame::clear_stage() {
 }
 
 bool HeadlessGame::save(const std::string& name) {
-  editor_->car_name = name;
-  editor_->SaveCar();
+  auto* lib = editor_->object()->get<library>();
+  if (!lib) return fail("the editor has no library");
+  lib->car_name = name;
+  lib->SaveCar();
   if (!fs::is_regular_file(data_ / "saves1" / (name + ".rgm"))) return fail("the editor did not write " + name);
   return true;
 }

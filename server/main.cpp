@@ -1,6 +1,9 @@
 // gearyard-db: the shared machine database for offline play, a LAN group and the tests. It answers
 // the same REST requests as the hosted service, over HTTPS, from a SQLite file in its data folder.
 #include <fcntl.h>
+#include <malloc.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,7 +70,11 @@ Options:
   --sync full|normal     full (default): a commit survives a power cut; normal: it survives a
                          killed server or a crash of the program, not a power cut, and writes
                          are faster
-  --threads N            connections served at once (default 32)
+  --threads N            requests worked on at once (default 32); waiting connections take
+                         no thread
+  --memory-budget MB     memory the server may spend on clients (default 256); what would
+                         exceed it is answered 503 with Retry-After
+  --max-per-address N    open connections from one client address (default 64)
   --creator NAME         import: the creator name of the listing records (default "gearyard")
   --replace              import: publish again machines whose name is already listed
   --help                 this text
@@ -104,6 +111,8 @@ struct Options {
   Sync sync = Sync::kFull;
   int threads = 32;
   std::optional<fs::path> rules;
+  std::size_t memory_budget_mb = 256;
+  int max_per_address = 64;
   ImportOptions import;
 };
 
@@ -195,6 +204,10 @@ Options parse(int argc, char** argv) {
       else throw UsageError("--sync is full or normal");
     } else if (a == "--threads") {
       o.threads = static_cast<int>(std::min<std::size_t>(parse_size(value(), "--threads"), 1024));
+    } else if (a == "--memory-budget") {
+      o.memory_budget_mb = std::min<std::size_t>(parse_size(value(), "--memory-budget"), 1u << 20);
+    } else if (a == "--max-per-address") {
+      o.max_per_address = static_cast<int>(std::min<std::size_t>(parse_size(value(), "--max-per-address"), 100000));
     } else if (a == "--creator") {
       o.import.creator = value();
     } else if (a == "--replace") {
@@ -315,6 +328,20 @@ int run_serve(const fs::path& dir, const Options& o) {
 
   const int lock = lock_data_dir(dir);
 
+  // Many waiting clients need many descriptors; take what the system allows.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  // Few heap arenas: memory freed by one worker is reused by the next instead of kept per thread.
+  mallopt(M_ARENA_MAX, 2);
+  const std::size_t budget_bytes = o.memory_budget_mb << 20;
+  // SQLite's page caches get a quarter of the budget; clients the rest, less what the server
+  // itself holds.
+  sqlite3_soft_heap_limit64(static_cast<sqlite3_int64>(budget_bytes / 4));
+  MemoryBudget budget(budget_bytes - budget_bytes / 4 - std::min<std::size_t>(budget_bytes / 8, 24u << 20));
+
   std::vector<std::unique_ptr<Store>> stores;
   std::vector<std::unique_ptr<RestService>> services;
   std::vector<std::pair<std::string, RestService*>> routes;
@@ -342,6 +369,8 @@ int run_serve(const fs::path& dir, const Options& o) {
   http.port = o.port;
   http.max_body = o.max_body;
   http.threads = o.threads;
+  http.max_per_address = o.max_per_address;
+  http.budget = &budget;
   std::optional<fs::path> ca;
   if (o.cert) {
     http.cert = *o.cert;

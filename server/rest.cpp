@@ -7,7 +7,14 @@ namespace {
 
 constexpr std::string_view kSuffix = ".json";
 
-RestReply ok(std::string body) { return RestReply{200, std::move(body)}; }
+RestReply make_reply(int status, std::string body) {
+  RestReply r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
+RestReply ok(std::string body) { return make_reply(200, std::move(body)); }
 
 RestReply invalid_data() {
   return error_reply(400, "Invalid data; couldn't parse JSON object, array, or value.");
@@ -18,7 +25,7 @@ RestReply invalid_data() {
 RestReply error_reply(int status, std::string_view message) {
   Json body = Json::object();
   body["error"] = std::string(message);
-  return RestReply{status, to_text(body)};
+  return make_reply(status, to_text(body));
 }
 
 RestService::RestService(Store& store, RestSettings settings)
@@ -50,7 +57,7 @@ RestReply RestService::handle(const RestRequest& request) {
   } catch (const StoreError& e) {
     return error_reply(500, std::string("Database error: ") + e.what());
   }
-  if (reply.status == 200 && request.silent) return RestReply{204, {}};
+  if (reply.status == 200 && request.silent) return make_reply(204, {});
   return reply;
 }
 

@@ -30,9 +30,19 @@ struct RestRequest {
   bool body_too_large = false;  // the transport stopped reading at the limit
 };
 
+// A body made while it is sent, so that a large answer is never held whole.
+class BodyStream {
+ public:
+  virtual ~BodyStream() = default;
+  // Appends the next piece of the text to `out`; false once the text is complete (the last
+  // piece may come with the false).
+  virtual bool next(std::string& out) = 0;
+};
+
 struct RestReply {
   int status = 200;
   std::string body;  // JSON text; empty for 204
+  std::unique_ptr<BodyStream> stream;  // when set, the body comes from here instead
 };
 
 struct RestSettings {

@@ -49,6 +49,7 @@ class DbServer {
   void kill9();  // SIGKILL, then wait
 
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   const std::string& host() const { return host_; }  // "127.0.0.1:PORT"
   std::filesystem::path ca() const { return data_dir_ / "ca.pem"; }
   const std::filesystem::path& data_dir() const { return data_dir_; }

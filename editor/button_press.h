@@ -1,4 +1,6 @@
 #pragma once
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/component.h"
 #include "platform/core/scene.h"
 
@@ -11,18 +13,18 @@ struct ButtonPress : ComponentOf<ButtonPress> {
   int index = 0;
   ObjRef cam;
   ButtonPress() {
-    on("SetIndex", &ButtonPress::SetIndex);
-    on("Click", &ButtonPress::Click);
-    on("Up", &ButtonPress::Up);
+    on(msg::SetPaletteIndex, &ButtonPress::SetIndex);
+    on(msg::Click, &ButtonPress::Click);
+    on(msg::GuardUp, &ButtonPress::Up);
   }
-  void on_create() override { cam = scene().find_with_tag("MainCamera"); }
+  void on_create() override { cam = scene().find_with_tag(tag::MainCamera); }
   void SetIndex(int i) { index = i; }
   void Click() {
-    if (obj().parent()) obj().parent()->send("Up");
-    if (cam) cam->send("Changeobj", index);
+    if (obj().parent()) obj().parent()->send(msg::GuardUp);
+    if (cam) cam->send(msg::SelectBlock, index);
   }
   void Up() {
-    if (obj().parent()) obj().parent()->send("Up");
+    if (obj().parent()) obj().parent()->send(msg::GuardUp);
   }
 };
 
@@ -31,10 +33,10 @@ struct ButtonPress : ComponentOf<ButtonPress> {
 struct helper : ComponentOf<helper> {
   GY_COMPONENT_NAME("helper")
   ObjRef cam;
-  helper() { on("ToDestroy", &helper::ToDestroy); }
-  void on_create() override { cam = scene().find_with_tag("MainCamera"); }
+  helper() { on(msg::ToRemoval, &helper::ToDestroy); }
+  void on_create() override { cam = scene().find_with_tag(tag::MainCamera); }
   void ToDestroy() {
-    if (cam) cam->send("destr");
+    if (cam) cam->send(msg::ToggleRemoval);
   }
 };
 

@@ -10,6 +10,7 @@
 // Which device is a touch device: the one whose Input has seen a touch (Input::is_touch_device).
 // There, a frame with no finger on the screen clears the flag, so a release that never arrived
 // cannot leave it stuck; with a mouse only "Up" clears it.
+#include "editor/messages.h"
 #include "platform/core/component.h"
 #include "platform/ui/pointer.h"
 
@@ -20,8 +21,8 @@ struct click_tester : ComponentOf<click_tester>, ui::PressGuard {
   bool down = false;  // a press that began on the editor panel is still held
 
   click_tester() {
-    on("Down", &click_tester::Down);
-    on("Up", &click_tester::Up);
+    on(msg::GuardDown, &click_tester::Down);
+    on(msg::GuardUp, &click_tester::Up);
   }
   void fields(FieldVisitor& f) override { f("down", down); }
 

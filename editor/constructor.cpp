@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "editor/editor_state.h"
+#include "editor/interface_paths.h"
 #include "editor/library.h"
 #include "editor/menus.h"
 #include "editor/messages.h"
@@ -14,11 +15,14 @@
 #include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "machine/custom_button.h"
+#include "machine/messages.h"
 #include "model/catalogue/machine_capture.h"
 #include "model/catalogue/menu_image.h"
-#include "model/lang/localise.h"
 #include "model/catalogue/packed_date.h"
+#include "model/catalogue/scene_names.h"
+#include "model/catalogue/service_messages.h"
 #include "model/catalogue/settings_keys.h"
+#include "model/lang/localise.h"
 #include "model/nrbf/machine_file.h"
 #include "platform/core/scene.h"
 #include "platform/render/mesh_renderer.h"
@@ -102,70 +106,71 @@ void constructor::enter(std::string_view operation, std::string_view to) {
 
 void constructor::analytics(const std::string& category, const std::string& event) {
   if (!analit) return;
-  analit->send("SetCat", category);
-  analit->send("SendEvent", event);
+  analit->send(msg::analytics::SetCategory, category);
+  analit->send(msg::analytics::Event, event);
 }
 
 Services& constructor::services() const { return *scene().services(); }
 
 void constructor::find_objects() {
   Scene& s = scene();
-  ads = s.find_with_tag("ads");
-  analit = s.find_with_tag("analit");
-  local = s.find_with_tag("localize");
-  orbit_cam = s.find_with_tag("orbit_cam");
-  root_gui = s.find_with_tag("GUI");
-  firebase_manager = s.find_with_tag("firebase");
-  root_obj = s.find_with_tag("Player");
+  ads = s.find_with_tag(tag::Ads);
+  analit = s.find_with_tag(tag::Analytics);
+  local = s.find_with_tag(tag::Localisation);
+  orbit_cam = s.find_with_tag(tag::CameraRig);
+  root_gui = s.find_with_tag(tag::Interface);
+  firebase_manager = s.find_with_tag(tag::SharedDatabase);
+  root_obj = s.find_with_tag(tag::Machine);
   device_id = services().device_id();
 
   SceneObject* gui = root_gui.get();
-  auto at = [&](const char* path) -> ObjRef { return gui ? ObjRef(gui->find(path)) : ObjRef(); };
-  help_q_winndow = at("help_q");
-  recenter_button = at("recenter");
-  recenter_button_text = at("recenter/Text");
-  recenter_help = at("recenter_help");
-  constructor_gui = at("constructor");
-  obj_image = at("constructor/obj_img");
-  build_del_text = at("constructor/build/Text");
-  button_state_text = at("constructor/destroy/Text");
-  mes = at("mes");
+  auto at = [&](std::string_view path) { return find_below(gui, path); };
+  help_q_winndow = at(ui_path::HelpQuestion);
+  recenter_button = at(ui_path::RecentreButton);
+  recenter_button_text = at(ui_path::RecentreButtonLabel);
+  recenter_help = at(ui_path::RecentreHint);
+  constructor_gui = at(ui_path::EditorPanel);
+  obj_image = at(ui_path::SelectedBlockImage);
+  build_del_text = at(ui_path::BuildButtonLabel);
+  button_state_text = at(ui_path::RemoveButtonLabel);
+  mes = at(ui_path::NoMachineNotice);
   all_catigories.clear();
-  for (const char* c : kCategoryNames) all_catigories.push_back(at((std::string("constructor/elements/") + c + "/buttons").c_str()));
-  scroll = at("constructor/elements");
-  remove_all_button = at("constructor/remove_all");
-  remove_all_q = at("constructor/remove_all_q");
-  build_natification = at("constructor/build_1");
-  play_button = at("constructor/play");
-  rotten_button = at("constructor/rot_ten");
-  rot_button = at("constructor/rot");
-  menu_button = at("constructor/menu");
-  del_help = at("constructor/del_help");
-  colors_button = at("constructor/color_paint");
-  rate_q = at("constructor/rate_q");
-  gold_obj = at("constructor/money");
-  game_gui = at("controls");
-  time_slider = at("controls/time");
-  fari_button = at("controls/fari/img");
-  load_gui = at("load_gui");
-  load_mech_error = at("mech_load_error");
-  menu = at("menu_window");
-  controls_q = at("controls_q");
-  create_button_menu = at("create_button");
-  create_button_ready = at("create_button/ready");
-  create_button_select_obj = at("create_button_select_obj");
-  change_boj_rot_help = at("create_button_rot_obj");
-  delete_button_help = at("destroy_button_help");
-  select_ico_window = at("create_button_ico");
-  delay_select_obj_menu = at("delay_select_obj_help");
-  delay_control = at("delay_controler");
-  delay_text = at("delay_controler/Panel/delay_text");
-  delay_scroll = at("delay_controler/Panel/delay_scroll");
-  doing_text = at("delay_controler/Panel/doing_text");
-  doing_scroll = at("delay_controler/Panel/doing_scroll");
-  new_help_window = at("new_helps");
-  wats_new = at("wats_new");
-  color_paint = at("color_paint");
+  for (const char* c : kCategoryNames)
+    all_catigories.push_back(at(std::string(ui_path::PaletteListPrefix) + c + std::string(ui_path::PaletteListSuffix)));
+  scroll = at(ui_path::Palette);
+  remove_all_button = at(ui_path::RemoveAllButton);
+  remove_all_q = at(ui_path::RemoveAllQuestion);
+  build_natification = at(ui_path::ForeignBlockNotice);
+  play_button = at(ui_path::PlayButton);
+  rotten_button = at(ui_path::TurnTenButton);
+  rot_button = at(ui_path::TurnButton);
+  menu_button = at(ui_path::MenuButton);
+  del_help = at(ui_path::RemovalHint);
+  colors_button = at(ui_path::PaintButton);
+  rate_q = at(ui_path::RatingQuestion);
+  gold_obj = at(ui_path::MoneyCounter);
+  game_gui = at(ui_path::Controls);
+  time_slider = at(ui_path::SpeedSlider);
+  fari_button = at(ui_path::LampsButtonImage);
+  load_gui = at(ui_path::LoadList);
+  load_mech_error = at(ui_path::LoadError);
+  menu = at(ui_path::Menu);
+  controls_q = at(ui_path::ControlsMenu);
+  create_button_menu = at(ui_path::NewButtonWindow);
+  create_button_ready = at(ui_path::NewButtonReady);
+  create_button_select_obj = at(ui_path::BindPartsHint);
+  change_boj_rot_help = at(ui_path::PartDirectionsHint);
+  delete_button_help = at(ui_path::DeleteButtonsHint);
+  select_ico_window = at(ui_path::ButtonIconWindow);
+  delay_select_obj_menu = at(ui_path::DelayPickHint);
+  delay_control = at(ui_path::DelayWindow);
+  delay_text = at(ui_path::DelayText);
+  delay_scroll = at(ui_path::DelayScroll);
+  doing_text = at(ui_path::WorkText);
+  doing_scroll = at(ui_path::WorkScroll);
+  new_help_window = at(ui_path::HelpPages);
+  wats_new = at(ui_path::WhatsNew);
+  color_paint = at(ui_path::PaintWindow);
 }
 
 void constructor::bind_siblings() {
@@ -275,19 +280,19 @@ Routine constructor::CreateButtons() {
     if (!mi->bayed) {
       if (st.get_int(entry->name) == 1) {
         mi->bayed = true;
-      } else if (SceneObject* lock = b->find("lock")) {
+      } else if (SceneObject* lock = b->find(ui_path::Lock)) {
         lock->set_active(true);
-        set_text(lock->find("cost"), mi->silver ? std::string("$$$") : std::to_string(mi->cost));
+        set_text(lock->find(ui_path::Price), mi->silver ? std::string("$$$") : std::to_string(mi->cost));
       }
     }
-    set_sprite(b->find("Image"), mi->img);
-    set_text(b->find("Text"), unit_name(mi->my_id));
-    b->send("SetIndex", static_cast<int>(i));
+    set_sprite(b->find(ui_path::Image), mi->img);
+    set_text(b->find(ui_path::Text), unit_name(mi->my_id));
+    b->send(msg::SetPaletteIndex, static_cast<int>(i));
   }
   services().data().ensure_saves();
   start_routine(mov());
   if (keys::has(st, keys::FirstLoad)) {
-    start_routine(Loading("temp"));
+    start_routine(Loading(std::string(machine_name::WorkingCopy)));
   } else {
     show(help_q_winndow);
     enter(es::FirstStart, es::HelpQuestion);
@@ -315,7 +320,7 @@ void constructor::Help_q_No() {
   enter(msg::HelpNo, es::Building);
   Changeobj(0);
   keys::set_int(services().settings(), keys::FirstLoad, 1);
-  start_routine(Loading("temp"));
+  start_routine(Loading(std::string(machine_name::WorkingCopy)));
 }
 
 void constructor::CloseNewHelps() {
@@ -329,7 +334,7 @@ void constructor::CloseNewHelps() {
   Settings& st = services().settings();
   if (!keys::has(st, keys::FirstLoad)) {
     keys::set_int(st, keys::FirstLoad, 1);
-    start_routine(Loading("temp"));
+    start_routine(Loading(std::string(machine_name::WorkingCopy)));
   }
 }
 
@@ -360,7 +365,7 @@ void constructor::restore_buttons(const nrbf::machine& m) {
       cb->ico_index = rec.ico;
     }
     show(game_gui);
-    b->send("LoadObjects");
+    b->send(msg::RestoreBindings);
   }
 }
 
@@ -385,7 +390,7 @@ Routine constructor::Loading(std::string name) {
   const bool exists = valid && fs::is_regular_file(file, ec);
   // 4. A named machine whose file is gone.
   if (!valid) sv.log("refused to load a machine named \"" + name + "\": not a file name of the saves folder");
-  if (!exists && name != "temp") {
+  if (!exists && name != machine_name::WorkingCopy) {
     enter(es::LoadEnded, es::NoMachineNotice);
     show(mes);
   } else {
@@ -459,7 +464,8 @@ Routine constructor::Loading(std::string name) {
     restore_buttons(record);
   }
   // 11.
-  if (name == "tempory_user_mech") fs::remove(sv.data().saves() / "tempory_user_mech.rgm", ec);
+  if (name == machine_name::FromSharedList)
+    fs::remove(sv.data().saves() / (std::string(machine_name::FromSharedList) + ".rgm"), ec);
   hide(menu);
   show(recenter_button);
   enter(es::LoadEnded, es::Building);

@@ -7,8 +7,10 @@
 #include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "machine/custom_button.h"
+#include "machine/messages.h"
 #include "model/catalogue/machine_capture.h"
 #include "model/catalogue/menu_image.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -101,7 +103,7 @@ void constructor::recheck_custom_buttons() {
   if (!game_gui) return;
   for (auto* b : game_gui->get_all_in_children<custom_button_component>(true)) {
     show(game_gui);
-    b->obj().send("ReCheckIndexis");
+    b->obj().send(msg::RecheckBindings);
   }
 }
 
@@ -115,10 +117,10 @@ Routine constructor::recheck_after_removal() {
 void constructor::choose_for_removal(SceneObject* h) {
   temp_hit_obj = h;
   SceneObject* candidate = h;
-  if (h->name == "joint") {
+  if (h->name == part::Anchor) {
     candidate = h->parent();
-    if (candidate && candidate->name == "owheel") candidate = candidate->parent();
-  } else if (h->name == "owheel") {
+    if (candidate && candidate->name == part::MovingPart) candidate = candidate->parent();
+  } else if (h->name == part::MovingPart) {
     candidate = h->parent();
   }
   // A part that hangs deeper in its block (a steering wheel's tyre on its axle) chooses the block.
@@ -192,7 +194,7 @@ void constructor::destr() {
 void constructor::clear_machine() {
   if (SceneObject* root = root_obj.get()) {
     for (auto& c : root->children())
-      if (c->name != "joint") scene().remove(c.get());
+      if (c->name != part::Anchor) scene().remove(c.get());
     if (paint) paint->set_plain_material(*root, root_material);
   }
   can_build_ban = false;
@@ -244,7 +246,7 @@ Routine constructor::CheckBuildBan() {
   if (!root_obj) co_return;
   std::vector<ObjRef> blocks;
   for (auto& c : root_obj->children())
-    if (c->name != "joint") blocks.emplace_back(c.get());
+    if (c->name != part::Anchor) blocks.emplace_back(c.get());
   for (auto& b : blocks) {
     if (!b || b->removal_pending()) continue;
     auto* mi = b->get<menu_image>();

@@ -6,6 +6,8 @@
 #include "editor/painter.h"
 #include "editor/shop.h"
 #include "editor/ui_bridge.h"
+#include "machine/messages.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
@@ -83,7 +85,7 @@ SceneObject* constructor::pick(Vec2 screen, float max_distance, uint32_t layer_m
   return nullptr;
 }
 
-bool constructor::belongs_to_machine(const SceneObject* o) { return o && o->top()->name == "root"; }
+bool constructor::belongs_to_machine(const SceneObject* o) { return o && o->top()->name == part::Root; }
 
 // ---- the states' picks ----
 
@@ -93,7 +95,7 @@ void constructor::constructor_input() {
     if (p.panel_guard || p.on_interface) continue;
     // Only anchors count, on the default ray layer.
     SceneObject* h = pick(p.position, 1000, layer_bit(kDefaultLayer));
-    if (h && h->name == "joint") show_preview_on(h);
+    if (h && h->name == part::Anchor) show_preview_on(h);
     if (state != es::Building) return;
   }
 }
@@ -104,7 +106,7 @@ void constructor::destroy_input() {
     if (p.panel_guard || p.on_interface) continue;
     SceneObject* h = pick(p.position);
     if (!belongs_to_machine(h) || h == root_obj.get()) continue;
-    if (h->name == "joint" && h->parent() == root_obj.get()) continue;  // the root's own anchors stay
+    if (h->name == part::Anchor && h->parent() == root_obj.get()) continue;  // the root's own anchors stay
     choose_for_removal(h);
   }
 }
@@ -115,8 +117,8 @@ void constructor::recenter_input() {
     if (p.touch ? finger_count() != 1 : p.panel_guard) continue;
     SceneObject* h = pick(p.position);
     if (!belongs_to_machine(h)) continue;
-    SceneObject* target = h->name == "joint" && h->parent() ? h->parent() : h;
-    if (orbit_cam) orbit_cam->send("NewTarget", target);
+    SceneObject* target = h->name == part::Anchor && h->parent() ? h->parent() : h;
+    if (orbit_cam) orbit_cam->send(msg::CameraTarget, target);
   }
 }
 

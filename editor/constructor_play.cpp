@@ -9,6 +9,9 @@
 #include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "machine/assembly.h"
+#include "machine/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "model/catalogue/service_messages.h"
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/scene.h"
@@ -25,7 +28,7 @@ void constructor::StartGame() {
   if (!accepts(msg::StartPlay)) return;
   Services& sv = services();
   // 1. Play always starts from the working copy.
-  if (library_) library_->car_name = "temp";
+  if (library_) library_->car_name = std::string(machine_name::WorkingCopy);
   std::error_code ec;
   fs::remove(sv.data().saves() / "temp.rgm", ec);
   // 2. The advertising policy counts starts of play; it answers nothing yet.
@@ -60,7 +63,7 @@ void constructor::StartGame() {
 
 void constructor::ReloadLevel() {
   scene().set_time_scale(1);
-  if (ads) ads->send("ShowADS");
+  if (ads) ads->send(msg::ads::Show);
   // Everything of play is dropped with the scene; the editor comes back with the working copy.
   services().request_reload();
 }
@@ -68,7 +71,7 @@ void constructor::ReloadLevel() {
 void constructor::FariOnOff() {
   fari_state = !fari_state;
   set_sprite(fari_button.get(), fari_state ? fari_on_texture : fari_off_texture);
-  if (root_obj) root_obj->broadcast("LightEnable", fari_state);
+  if (root_obj) root_obj->broadcast(msg::Lamps, fari_state);
 }
 
 void constructor::DisableGameGui() { hide(game_gui); }
@@ -98,24 +101,24 @@ void constructor::game_frame() {
 // ---- drive controls, forwarded to the machine ----
 
 namespace {
-void forward_control(const ObjRef& root, const char* message, bool on) {
+void forward_control(const ObjRef& root, std::string_view message, bool on) {
   if (root) root->broadcast(message, on);
 }
 }  // namespace
 
 void constructor::Rool(bool on) {
   if (shop_) shop_->set_driving(on);
-  forward_control(root_obj, "go", on);
+  forward_control(root_obj, msg::Forward, on);
 }
 void constructor::RoolBack(bool on) {
   if (shop_) shop_->set_driving(on);
-  forward_control(root_obj, "go_back", on);
+  forward_control(root_obj, msg::Backward, on);
 }
-void constructor::TurnLeft(bool on) { forward_control(root_obj, "turnleft", on); }
-void constructor::TurnRight(bool on) { forward_control(root_obj, "turnright", on); }
-void constructor::FunUp(bool on) { forward_control(root_obj, "fun_up", on); }
-void constructor::FunDowm(bool on) { forward_control(root_obj, "fun_down", on); }
-void constructor::TFire(bool on) { forward_control(root_obj, "fire", on); }
-void constructor::FireEnd(bool on) { forward_control(root_obj, "fireEnd", on); }
+void constructor::TurnLeft(bool on) { forward_control(root_obj, msg::Left, on); }
+void constructor::TurnRight(bool on) { forward_control(root_obj, msg::Right, on); }
+void constructor::FunUp(bool on) { forward_control(root_obj, msg::Raise, on); }
+void constructor::FunDowm(bool on) { forward_control(root_obj, msg::Lower, on); }
+void constructor::TFire(bool on) { forward_control(root_obj, msg::FireHeld, on); }
+void constructor::FireEnd(bool on) { forward_control(root_obj, msg::FireAltHeld, on); }
 
 }  // namespace gy

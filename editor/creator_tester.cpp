@@ -1,5 +1,7 @@
 #include "editor/creator_tester.h"
 
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -24,7 +26,7 @@ creator_tester::creator_tester(const creator_tester& o)
       col_b(o.col_b), col_a(o.col_a) {}
 
 void creator_tester::on_create() {
-  main_constructor = scene().find_with_tag("MainCamera");
+  main_constructor = scene().find_with_tag(tag::MainCamera);
   rends_ = obj().get_all_in_children<MeshRenderer>();
   colours_.clear();
   for (MeshRenderer* r : rends_) colours_.push_back(visible(*r->instance_material()));
@@ -53,7 +55,7 @@ void creator_tester::update(float) {
   if (waiting) {
     waiting = false;
     colour_all(collided);
-    if (main_constructor) main_constructor->send("CanCreate", !collided);
+    if (main_constructor) main_constructor->send(msg::PlacementVerdict, !collided);
   }
 }
 
@@ -63,7 +65,7 @@ Routine creator_tester::Wait() {
 }
 
 void creator_tester::touched(SceneObject* other) {
-  if (other && other->name != "joint") collided = true;
+  if (other && other->name != part::Anchor) collided = true;
 }
 
 void creator_tester::colour_all(bool red) {

@@ -5,13 +5,17 @@
 
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
-#include "editor/messages.h"
-#include "editor/shop.h"
+#include "editor/interface_paths.h"
 #include "editor/load_button.h"
+#include "editor/messages.h"
 #include "editor/save_names.h"
+#include "editor/shop.h"
 #include "editor/ui_bridge.h"
 #include "machine/custom_button.h"
+#include "machine/messages.h"
 #include "model/catalogue/machine_capture.h"
+#include "model/catalogue/scene_names.h"
+#include "model/catalogue/service_messages.h"
 #include "model/nrbf/machine_file.h"
 #include "platform/core/scene.h"
 #include "platform/image/image.h"
@@ -92,14 +96,14 @@ void library::on_create() {
 void library::bind(constructor& editor) {
   editor_ = &editor;
   SceneObject* gui = editor.root_gui.get();
-  auto at = [&](const char* path) -> ObjRef { return gui ? ObjRef(gui->find(path)) : ObjRef(); };
-  save_gui = at("save_gui");
-  input = at("save_gui/Panel/name");
-  buttons_scroll = at("load_gui/scroll/buttons");
-  ban_send_mess = at("constructor/send_ban");
-  ban_twenty_window = at("constructor/send_ban_20");
-  bay_send_window = at("send_cost");
-  sender_input_window = at("sender_nick");
+  auto at = [&](std::string_view path) { return find_below(gui, path); };
+  save_gui = at(ui_path::SaveDialog);
+  input = at(ui_path::SaveName);
+  buttons_scroll = at(ui_path::LoadEntries);
+  ban_send_mess = at(ui_path::ForeignPublishNotice);
+  ban_twenty_window = at(ui_path::TooSmallNotice);
+  bay_send_window = at(ui_path::PublishPrice);
+  sender_input_window = at(ui_path::CreatorName);
 }
 
 // ---- saving ----
@@ -189,13 +193,13 @@ void library::SaveCar() {
   if (send_to_base) {
     send_to_base = false;
     // Only a file that was written can be published.
-    if (written && ed().firebase_manager) ed().firebase_manager->send("SetMech", car_name);
+    if (written && ed().firebase_manager) ed().firebase_manager->send(msg::shared_list::Publish, car_name);
   }
   hide(save_gui);
   hide(ed().menu);
   show(ed().constructor_gui);
   show(ed().recenter_button);
-  if (ed().orbit_cam) ed().orbit_cam->send("GetTarget");
+  if (ed().orbit_cam) ed().orbit_cam->send(msg::CameraOnMachine);
   ed().enter(msg::SaveMachine, es::Building);
 }
 
@@ -221,14 +225,14 @@ void library::Load() {
     if (!it->is_regular_file(kind) || p.extension() != ".rgm") continue;
     const std::string base = p.stem().string();
     // The working copy is never listed, nor a file whose name loading would refuse.
-    if (base == "temp" || !is_save_name(base)) continue;
+    if (base == machine_name::WorkingCopy || !is_save_name(base)) continue;
     ++listed;
     if (!load_button || !buttons_scroll) continue;
     SceneObject* entry = scene().spawn(*load_button, buttons_scroll.get());
     entry->set_local_scale(Vec3(1));
-    set_text(entry->find("Text"), base);
+    set_text(entry->find(ui_path::Text), base);
     const ImageResult pic = read_jpeg(sv.data().saves() / (base + ".jpg"));
-    set_picture(entry->find("Image"), pic.ok() ? to_picture(pic.image) : nullptr, true);
+    set_picture(entry->find(ui_path::Image), pic.ok() ? to_picture(pic.image) : nullptr, true);
     if (auto* lb = entry->get<gy::load_button>()) lb->target_file = base;
   }
   show(ed().load_gui);
@@ -258,7 +262,7 @@ void library::CenselLoad() {
   show(ed().constructor_gui);
   hide(ed().load_gui);
   show(ed().recenter_button);
-  if (ed().orbit_cam) ed().orbit_cam->send("GetTarget");
+  if (ed().orbit_cam) ed().orbit_cam->send(msg::CameraOnMachine);
   ed().enter(msg::CancelLoad, es::Menu);
 }
 
@@ -270,32 +274,32 @@ void library::OpenUsersMechs() {
   hide(ed().menu);
   hide(ed().recenter_button);
   hide(ed().constructor_gui);
-  if (ed().firebase_manager) ed().firebase_manager->send("GetMechs");
+  if (ed().firebase_manager) ed().firebase_manager->send(msg::shared_list::Open);
   ed().enter(msg::OpenSharedList, es::SharedList);
 }
 
 void library::CloseUserMecs() {
   if (!ed().accepts(msg::CloseSharedList)) return;
-  if (ed().firebase_manager) ed().firebase_manager->send("ClearData");
+  if (ed().firebase_manager) ed().firebase_manager->send(msg::shared_list::Close);
   show(ed().constructor_gui);
   show(ed().recenter_button);
   ed().enter(msg::CloseSharedList, es::Building);
 }
 
-void library::forward(const char* message) {
+void library::forward(std::string_view message) {
   if (ed().state == es::SharedList && ed().firebase_manager) ed().firebase_manager->send(message);
 }
 
-void library::LeftPage() { forward("LeftPage"); }
-void library::RightPage() { forward("RightPage"); }
-void library::SortByRating() { forward("SortMechsByRating"); }
-void library::SortByDate() { forward("SortMechsByDate"); }
-void library::AlreadyCloseMess() { forward("CloseAlreadyMess"); }
+void library::LeftPage() { forward(msg::shared_list::PreviousPage); }
+void library::RightPage() { forward(msg::shared_list::NextPage); }
+void library::SortByRating() { forward(msg::shared_list::SortByRating); }
+void library::SortByDate() { forward(msg::shared_list::SortByDate); }
+void library::AlreadyCloseMess() { forward(msg::shared_list::CloseAlreadyVoted); }
 
 // ---- publishing ----
 
 void library::SendApparatButton() {
-  if (ed().firebase_manager) ed().firebase_manager->send("CheckBanList", ed().device_id);
+  if (ed().firebase_manager) ed().firebase_manager->send(msg::shared_list::CheckBan, ed().device_id);
 }
 
 void library::BanControl(bool allowed) {
@@ -310,7 +314,7 @@ void library::BanControl(bool allowed) {
   int parts = 0;
   if (SceneObject* root = ed().root_obj.get())
     for (SceneObject* o : scene_index(*root))
-      if (o->name != "joint" && o->name != "owheel" && o->name != "body") ++parts;
+      if (o->name != part::Anchor && o->name != part::MovingPart && o->name != part::Body) ++parts;
   hide(ed().menu);
   if (parts >= kPublishMinParts) {
     show(bay_send_window);
@@ -357,14 +361,14 @@ void library::BaySendApparat() {
 }
 
 void library::StateInput() {
-  if (ed().firebase_manager) ed().firebase_manager->send("FocusInput");
+  if (ed().firebase_manager) ed().firebase_manager->send(msg::shared_list::FocusCreatorName);
   ed().enter(msg::EnterCreatorName, es::CreatorName);
 }
 
 void library::SendMech() {
   if (!ed().accepts(msg::SendMachine)) return;
   ed().analytics("Base", "SendMech");
-  if (ed().firebase_manager) ed().firebase_manager->send("SetSenderName");
+  if (ed().firebase_manager) ed().firebase_manager->send(msg::shared_list::TakeCreatorName);
   ed().enter(msg::SendMachine, es::Menu);
   Save(true);
 }

@@ -3,8 +3,10 @@
 // the picture beside each file, the load list, deleting, and the editor's side of the shared list
 // and of publishing.
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "model/catalogue/scene_names.h"
 #include "model/nrbf/machine.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
@@ -20,7 +22,7 @@ struct library : ComponentOf<library> {
   ObjRef load_button;  // one entry of the load list
 
   // ---- working state ----
-  std::string car_name = "temp";  // the name the next save uses
+  std::string car_name = std::string(machine_name::WorkingCopy);  // the name the next save uses
   bool send_to_base = false;      // the next save is published
 
   // Found at creation.
@@ -69,7 +71,7 @@ struct library : ComponentOf<library> {
   std::vector<nrbf::CustomButton> capture_buttons() const;
   void delete_entries();
   // Sends a shared-list message to the online controller while the list is open.
-  void forward(const char* message);
+  void forward(std::string_view message);
   constructor* editor_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 // here, its delete button "SendRemove".
 #include <string>
 
+#include "editor/messages.h"
 #include "platform/core/component.h"
 
 namespace gy {
@@ -16,9 +17,9 @@ struct load_button : ComponentOf<load_button> {
   ObjRef cam;                  // the main camera object
 
   load_button() {
-    on("TakeTarget", &load_button::TakeTarget);
-    on("SendLoad", &load_button::SendLoad);
-    on("SendRemove", &load_button::SendRemove);
+    on(msg::TakeTarget, &load_button::TakeTarget);
+    on(msg::LoadEntry, &load_button::SendLoad);
+    on(msg::DeleteEntry, &load_button::SendRemove);
   }
   void fields(FieldVisitor& f) override {
     f("user_mechs", user_mechs);

@@ -2,6 +2,7 @@
 
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
+#include "editor/interface_paths.h"
 #include "editor/messages.h"
 #include "editor/ui_bridge.h"
 #include "model/catalogue/menu_image.h"
@@ -49,11 +50,11 @@ void menus::on_create() {
 void menus::bind(constructor& editor) {
   editor_ = &editor;
   SceneObject* gui = editor.root_gui.get();
-  auto at = [&](const char* path) -> ObjRef { return gui ? ObjRef(gui->find(path)) : ObjRef(); };
-  graphics_window = at("constructor/graphics");
-  obj_help = at("constructor/obj_help");
-  obj_help_tet = at("constructor/obj_help/Text");
-  share_menu = at("share_menu");
+  auto at = [&](std::string_view path) { return find_below(gui, path); };
+  graphics_window = at(ui_path::Settings);
+  obj_help = at(ui_path::BlockHelp);
+  obj_help_tet = at(ui_path::BlockHelpText);
+  share_menu = at(ui_path::ShareMenu);
 }
 
 void menus::OpemMenu() {

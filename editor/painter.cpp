@@ -5,9 +5,11 @@
 
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
+#include "editor/interface_paths.h"
 #include "editor/messages.h"
 #include "editor/render_paint.h"
 #include "editor/ui_bridge.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/render/light.h"
@@ -84,17 +86,17 @@ void painter::on_create() {
 void painter::bind(constructor& editor) {
   editor_ = &editor;
   SceneObject* gui = editor.root_gui.get();
-  auto at = [&](const char* path) -> ObjRef { return gui ? ObjRef(gui->find(path)) : ObjRef(); };
-  color_paint = at("color_paint");
-  palette = at("color_paint/palette");
-  color_buttons = at("color_paint/color_buttons");
-  palette_img = at("color_paint/palette/pal");
-  color_r = at("color_paint/palette/r");
-  color_g = at("color_paint/palette/g");
-  color_b = at("color_paint/palette/b");
-  color_a = at("color_paint/palette/a");
-  col_ind = at("color_paint/palette/col");
-  main_color_ind = at("color_paint/color_buttons/col_ind");
+  auto at = [&](std::string_view path) { return find_below(gui, path); };
+  color_paint = at(ui_path::PaintWindow);
+  palette = at(ui_path::PaintPalette);
+  color_buttons = at(ui_path::PaintPresets);
+  palette_img = at(ui_path::PalettePicture);
+  color_r = at(ui_path::RedSlider);
+  color_g = at(ui_path::GreenSlider);
+  color_b = at(ui_path::BlueSlider);
+  color_a = at(ui_path::DarknessSlider);
+  col_ind = at(ui_path::PaletteColourShown);
+  main_color_ind = at(ui_path::PresetColourShown);
   prepare_palette();
 }
 
@@ -139,7 +141,7 @@ void painter::SetColor(const Arg& button) {
     const std::string name = button.as_string();
     if (!name.empty()) b = color_buttons->find(name);
   }
-  SceneObject* swatch = b ? b->find("color") : nullptr;
+  SceneObject* swatch = b ? b->find(ui_path::Swatch) : nullptr;
   if (!swatch) return;
   color_p = image_color(swatch);
   set_sliders(color_p);
@@ -212,21 +214,21 @@ void painter::frame() {
 
 void painter::paint_pick(SceneObject* h) {
   SceneObject* target = h;
-  if (h->name == "joint" && h->parent())
-    target = h->parent()->name == "owheel" ? h->parent()->parent() : h->parent();
-  else if (h->name == "owheel" && h->parent())
+  if (h->name == part::Anchor && h->parent())
+    target = h->parent()->name == part::MovingPart ? h->parent()->parent() : h->parent();
+  else if (h->name == part::MovingPart && h->parent())
     target = h->parent();
   if (!target) return;
   std::vector<SceneObject*> parts{target};
-  for (const char* n : {"owheel", "Cube", "spr"})
+  for (std::string_view n : {part::MovingPart, part::Cube, part::Spring})
     if (SceneObject* c = target->find(n)) parts.push_back(c);
-  if (SceneObject* w = target->find("owheel"))
+  if (SceneObject* w = target->find(part::MovingPart))
     if (auto* l = w->get<Light>()) l->color = color_p;
   for (SceneObject* part : parts) {
     auto* r = part->get<MeshRenderer>();
     if (!r) continue;
     const Material& current = *r->shared_material();
-    if (current.is_additive() && part->name != "parts") {
+    if (current.is_additive() && part->name != part::Glass) {
       r->set_shared_material(recoloured(current, color_p, true));
     } else {
       MaterialPtr m = current.clone();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "model/catalogue/scene_names.h"
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 
@@ -32,7 +33,7 @@ void RenderPaint::restore_colour(SceneObject& o, Color c) {
   auto* r = o.get<MeshRenderer>();
   if (!r) return;
   const Material& m = *r->shared_material();
-  if (m.is_additive() && o.name != "parts") {
+  if (m.is_additive() && o.name != part::Glass) {
     r->set_shared_material(recoloured(m, c, true));
     if (auto* l = o.get<Light>()) l->color = c;
   } else {

@@ -5,10 +5,13 @@
 
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
+#include "editor/interface_paths.h"
 #include "editor/messages.h"
 #include "editor/ui_bridge.h"
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/packed_date.h"
+#include "model/catalogue/scene_names.h"
+#include "model/catalogue/service_messages.h"
 #include "model/catalogue/settings_keys.h"
 #include "platform/core/scene.h"
 #include "platform/services/services.h"
@@ -76,22 +79,22 @@ void shop::on_create() {
 
 void shop::bind(constructor& editor) {
   editor_ = &editor;
-  billing = scene().find_with_tag("billing");
+  billing = scene().find_with_tag(tag::Purchases);
   SceneObject* gui = editor.root_gui.get();
-  auto at = [&](const char* path) -> ObjRef { return gui ? ObjRef(gui->find(path)) : ObjRef(); };
-  gold_vis = at("constructor/money/Text");
-  bay_item_window = at("constructor/true_bay_element");
-  true_bay_silver_skin = at("constructor/true_bay_silver_skin");
-  no_silver_skin = at("constructor/no_silver_skin");
-  no_money_window = at("constructor/no_money");
-  shop_window = at("constructor/shop");
-  money_effect = at("controls/money");
-  ind_constructor = at("constructor/fuel/ind");
-  ind_controls = at("controls/fuel/ind");
-  offer_window = at("offer");
-  offet_cost = at("offer/cost");
-  has_not_ad = at("has_not_ad");
-  fuel_shop_window = at("fuel_shop");
+  auto at = [&](std::string_view path) { return find_below(gui, path); };
+  gold_vis = at(ui_path::MoneyText);
+  bay_item_window = at(ui_path::UnlockQuestion);
+  true_bay_silver_skin = at(ui_path::SilverOffer);
+  no_silver_skin = at(ui_path::SilverNeeded);
+  no_money_window = at(ui_path::NoMoney);
+  shop_window = at(ui_path::Shop);
+  money_effect = at(ui_path::EarnedMoney);
+  ind_constructor = at(ui_path::EditorFuelGauge);
+  ind_controls = at(ui_path::PlayFuelGauge);
+  offer_window = at(ui_path::Offer);
+  offet_cost = at(ui_path::OfferPrice);
+  has_not_ad = at(ui_path::NoAdNotice);
+  fuel_shop_window = at(ui_path::FuelShop);
 }
 
 // ---- money ----
@@ -108,7 +111,7 @@ void shop::UpdateMoney() {
 
 void shop::AddMoney(int amount) {
   if (ed().state != es::Play) return;
-  if (money_effect) money_effect->send("AddMoney", amount);
+  if (money_effect) money_effect->send(msg::AddMoney, amount);
   add_stored_money(amount);
   UpdateMoney();
 }
@@ -127,7 +130,7 @@ void shop::unlock_entry(size_t index) {
   SceneObject* entry = objs[index].get();
   if (auto* mi = entry->get<menu_image>()) mi->bayed = true;
   if (index < buttons.size() && buttons[index])
-    if (SceneObject* lock = buttons[index]->find("lock")) lock->set_active(false);
+    if (SceneObject* lock = buttons[index]->find(ui_path::Lock)) lock->set_active(false);
   ed().services().settings().set_int(entry->name, 1);
 }
 
@@ -205,13 +208,13 @@ void shop::CloseShop() {
 }
 
 void shop::TrueBayGold(const std::string& offer) {
-  if (billing) billing->send("TrueBay", offer);
+  if (billing) billing->send(msg::purchases::Buy, offer);
 }
 void shop::TrueGetFreeGold() {
-  if (billing) billing->send("GetFreeMoney");
+  if (billing) billing->send(msg::purchases::FreeMoney);
 }
 void shop::GetMoneyBack() {
-  if (billing) billing->send("TrueGetMoneyBack");
+  if (billing) billing->send(msg::purchases::MoneyBack);
 }
 
 // ---- the silver set ----
@@ -228,7 +231,7 @@ void shop::BayNoSilverOnLoad() {
 }
 
 void shop::TrueBaySilverSkin() {
-  if (billing) billing->send("BaySilver");
+  if (billing) billing->send(msg::purchases::BuySilver);
   ed().enter(msg::BuySilver, es::Building);
   hide(true_bay_silver_skin);
 }
@@ -260,7 +263,7 @@ void shop::OfferCost(const std::string& text) {
 }
 
 void shop::TrueGetOffer() {
-  if (billing) billing->send("TrueBay", std::string("offer"));
+  if (billing) billing->send(msg::purchases::Buy, std::string("offer"));
 }
 
 void shop::CanselOffer() {
@@ -339,10 +342,10 @@ void shop::GetInfFuelTrue() {
 }
 
 void shop::FuelGetInf() {
-  if (billing) billing->send("TrueBay", std::string("fuel"));
+  if (billing) billing->send(msg::purchases::Buy, std::string("fuel"));
 }
 void shop::FuelGetFree() {
-  if (billing) billing->send("TrueGetFreeFuel");
+  if (billing) billing->send(msg::purchases::FreeFuel);
 }
 void shop::CloseFuelWindow() { hide(fuel_shop_window); }
 

@@ -1,5 +1,6 @@
 #include "editor/ui_bridge.h"
 
+#include "editor/interface_paths.h"
 #include "platform/core/scene.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
@@ -18,7 +19,7 @@ namespace {
 ui::Text* text_of(SceneObject* o) {
   if (!o) return nullptr;
   if (auto* t = o->get<ui::Text>()) return t;
-  if (SceneObject* c = o->find("Text"))
+  if (SceneObject* c = o->find(ui_path::Text))
     if (auto* t = c->get<ui::Text>()) return t;
   return nullptr;
 }

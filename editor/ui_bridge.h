@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/math.h"
 #include "platform/core/scene_object.h"
@@ -13,6 +14,9 @@ namespace gy {
 namespace ui {
 struct Picture;
 }
+
+// The object at `path` below `root`, or nothing (also when there is no root).
+inline ObjRef find_below(SceneObject* root, std::string_view path) { return root ? ObjRef(root->find(path)) : ObjRef(); }
 
 inline void show(const ObjRef& o) {
   if (o) o->set_active(true);

@@ -1,15 +1,29 @@
-// The shipped content's interface wiring: every configured call of every widget (in the scene and
-// in the templates it spawns) names a message that its receiver handles. A misspelt message is
-// silently dropped at run time, so a button that does nothing shows up only here.
+// The shipped content's wiring. Every configured call of every widget (in the scene and in the
+// templates it spawns) names a message that its receiver handles; every message name, tag and
+// interface path the code uses is a named constant, and the shipped content answers or holds each
+// of them. A misspelt message is silently dropped at run time and a misspelt path finds nothing,
+// so a button or a send that does nothing shows up only here.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <span>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/game.h"
+#include "editor/interface_paths.h"
+#include "editor/messages.h"
+#include "machine/messages.h"
+#include "model/catalogue/menu_image.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "model/catalogue/service_messages.h"
 #include "platform/core/component.h"
 #include "platform/core/fields.h"
 #include "platform/core/scene.h"
@@ -111,4 +125,117 @@ TEST(Wiring, EveryConfiguredCallReachesAHandler) {
   for (const auto& f : faults) all += "  " + f + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " calls reach no handler:\n" << all;
   fs::remove_all(data);
+}
+
+namespace {
+
+struct ShippedScene {
+  fs::path data = fs::temp_directory_path() / ("gy-names-" + std::to_string(::getpid()));
+  std::unique_ptr<Game> game;
+  ShippedScene() {
+    fs::remove_all(data);
+    GameOptions o;
+    o.headless = true;
+    o.data_dir = data;
+    game = std::make_unique<Game>(o);
+  }
+  ~ShippedScene() {
+    game.reset();
+    fs::remove_all(data);
+  }
+};
+
+void collect(const SceneObject& o, std::vector<const SceneObject*>& out) {
+  out.push_back(&o);
+  for (const auto& c : o.children()) collect(*c, out);
+}
+
+// Messages whose receivers are parts of the game still being built (weapons, lamps, custom
+// control buttons, the money counter of play, what a hinge's moving part does with the drive).
+const std::set<std::string_view> kAnsweredLater = {
+    msg::FireHeld,   msg::FireAltHeld, msg::Lamps,       msg::RestoreBindings,  msg::RecheckBindings,
+    msg::MovingForward, msg::MovingBack, msg::MovingLeft, msg::MovingRight,     msg::NewConnectedBody,
+    msg::BodyReady,  msg::WakeBodies};
+
+}  // namespace
+
+// The names the code sends, looks up by tag or finds by path, against the shipped content: each
+// message has a receiver among the scene's and the templates' components, each tag an object and
+// each path an interface object. Services the scene lacks are skipped as a whole (their senders
+// do without them); where one is present it answers every message sent to it.
+TEST(Wiring, EveryNameTheCodeUsesIsAnsweredOrHeld) {
+  ShippedScene s;
+  ASSERT_TRUE(s.game->load_scene());
+  s.game->frames(3);
+  Scene& scene = s.game->scene();
+  std::vector<const SceneObject*> objects;
+  for (const auto& r : scene.roots()) collect(*r, objects);
+  for (const auto& t : scene.templates()) collect(*t, objects);
+  auto answered = [&](std::string_view message) {
+    for (const SceneObject* o : objects)
+      for (const auto& c : o->components())
+        if (c->handles(message)) return true;
+    return false;
+  };
+  std::vector<std::string> faults;
+
+  std::vector<std::string_view> messages(std::begin(msg::kAll), std::end(msg::kAll));
+  messages.insert(messages.end(), std::begin(msg::kBlockContract), std::end(msg::kBlockContract));
+  messages.insert(messages.end(), std::begin(msg::kSentByCode), std::end(msg::kSentByCode));
+  for (std::string_view m : messages)
+    if (!kAnsweredLater.count(m) && !answered(m)) faults.push_back("no component answers \"" + std::string(m) + "\"");
+  for (std::string_view m : kAnsweredLater)
+    if (answered(m)) faults.push_back("\"" + std::string(m) + "\" is answered now: take it off the list of later ones");
+
+  for (std::string_view t : tag::kInScene)
+    if (!scene.find_with_tag(t)) faults.push_back("no object is tagged \"" + std::string(t) + "\"");
+  const std::pair<std::string_view, std::span<const std::string_view>> services[] = {
+      {tag::Ads, msg::ads::kAll},
+      {tag::Analytics, msg::analytics::kAll},
+      {tag::Purchases, msg::purchases::kAll},
+      {tag::SharedDatabase, msg::shared_list::kAll}};
+  for (const auto& [t, sent] : services)
+    if (SceneObject* service = scene.find_with_tag(t))
+      for (std::string_view m : sent)
+        if (!handled_by(*service, std::string(m))) faults.push_back("\"" + std::string(t) + "\" has no \"" + std::string(m) + "\"");
+
+  SceneObject* gui = scene.find_with_tag(tag::Interface);
+  ASSERT_NE(gui, nullptr);
+  std::vector<std::string> paths(std::begin(ui_path::kAll), std::end(ui_path::kAll));
+  for (const char* c : kCategoryNames)
+    paths.push_back(std::string(ui_path::PaletteListPrefix) + c + std::string(ui_path::PaletteListSuffix));
+  for (const std::string& p : paths)
+    if (!gui->find(p)) faults.push_back("the interface has no \"" + p + "\"");
+
+  for (std::string_view n : {part::Root, part::Anchor, part::MovingPart, part::Cube})
+    if (std::none_of(objects.begin(), objects.end(), [&](const SceneObject* o) { return o->name == n; }))
+      faults.push_back("no object of the content is named \"" + std::string(n) + "\"");
+
+  std::string all;
+  for (const auto& f : faults) all += "  " + f + "\n";
+  EXPECT_TRUE(faults.empty()) << all;
+}
+
+// The game's code never spells a message name, tag or interface path out where it sends, looks
+// up or answers: it uses the constants above, which the test before checks.
+TEST(Wiring, TheCodeSpellsNoNamesOut) {
+  const fs::path root = GEARYARD_SOURCE_DIR;
+  const std::regex literal(R"((\b(send|broadcast|send_upwards|find_with_tag|on)|->find|\bfind_below\(\w+,)\s*\(?\s*")");
+  std::vector<std::string> faults;
+  for (const char* layer : {"editor"}) {
+    for (const auto& e : fs::recursive_directory_iterator(root / layer)) {
+      const auto ext = e.path().extension();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream in(e.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        const auto code = line.substr(0, line.find("//"));
+        if (std::regex_search(code, literal))
+          faults.push_back(fs::relative(e.path(), root).string() + ":" + std::to_string(n) + ": " + line);
+      }
+    }
+  }
+  std::string all;
+  for (const auto& f : faults) all += "  " + f + "\n";
+  EXPECT_TRUE(faults.empty()) << "names spelt out in the code:\n" << all;
 }

@@ -1,0 +1,112 @@
+#pragma once
+// The interface paths the editor looks up below the interface root (tag "GUI"), written once.
+// The constant's name says what the object is; its value is the path the interface content uses
+// (tools/content/gui.py), which must not change. The wiring test checks that the shipped
+// interface holds each of them.
+#include <string_view>
+
+namespace gy::ui_path {
+inline constexpr std::string_view HelpQuestion = "help_q";  // the first-start question whether to see the help
+inline constexpr std::string_view RecentreButton = "recenter";  // the camera target button
+inline constexpr std::string_view RecentreButtonLabel = "recenter/Text";
+inline constexpr std::string_view RecentreHint = "recenter_help";  // the hint shown while choosing a camera target
+inline constexpr std::string_view EditorPanel = "constructor";  // the editor panel; carries the press guard
+inline constexpr std::string_view SelectedBlockImage = "constructor/obj_img";
+inline constexpr std::string_view BuildButtonLabel = "constructor/build/Text";
+inline constexpr std::string_view RemoveButtonLabel = "constructor/destroy/Text";
+inline constexpr std::string_view NoMachineNotice = "mes";  // there is no machine to load
+inline constexpr std::string_view Palette = "constructor/elements";  // the palette's scroll area; its lists are <category>/buttons
+inline constexpr std::string_view RemoveAllButton = "constructor/remove_all";
+inline constexpr std::string_view RemoveAllQuestion = "constructor/remove_all_q";
+inline constexpr std::string_view ForeignBlockNotice = "constructor/build_1";  // the machine holds another player's blocks
+inline constexpr std::string_view PlayButton = "constructor/play";
+inline constexpr std::string_view TurnTenButton = "constructor/rot_ten";
+inline constexpr std::string_view TurnButton = "constructor/rot";
+inline constexpr std::string_view MenuButton = "constructor/menu";
+inline constexpr std::string_view RemovalHint = "constructor/del_help";
+inline constexpr std::string_view PaintButton = "constructor/color_paint";
+inline constexpr std::string_view RatingQuestion = "constructor/rate_q";
+inline constexpr std::string_view MoneyCounter = "constructor/money";
+inline constexpr std::string_view Controls = "controls";  // the play controls panel; custom buttons go here
+inline constexpr std::string_view SpeedSlider = "controls/time";
+inline constexpr std::string_view LampsButtonImage = "controls/fari/img";
+inline constexpr std::string_view LoadList = "load_gui";
+inline constexpr std::string_view LoadError = "mech_load_error";  // a machine file could not be read
+inline constexpr std::string_view Menu = "menu_window";
+inline constexpr std::string_view ControlsMenu = "controls_q";  // the custom button menu
+inline constexpr std::string_view NewButtonWindow = "create_button";
+inline constexpr std::string_view NewButtonReady = "create_button/ready";
+inline constexpr std::string_view BindPartsHint = "create_button_select_obj";
+inline constexpr std::string_view PartDirectionsHint = "create_button_rot_obj";
+inline constexpr std::string_view DeleteButtonsHint = "destroy_button_help";
+inline constexpr std::string_view ButtonIconWindow = "create_button_ico";
+inline constexpr std::string_view DelayPickHint = "delay_select_obj_help";
+inline constexpr std::string_view DelayWindow = "delay_controler";
+inline constexpr std::string_view DelayText = "delay_controler/Panel/delay_text";
+inline constexpr std::string_view DelayScroll = "delay_controler/Panel/delay_scroll";
+inline constexpr std::string_view WorkText = "delay_controler/Panel/doing_text";
+inline constexpr std::string_view WorkScroll = "delay_controler/Panel/doing_scroll";
+inline constexpr std::string_view HelpPages = "new_helps";
+inline constexpr std::string_view WhatsNew = "wats_new";
+inline constexpr std::string_view PaintWindow = "color_paint";
+inline constexpr std::string_view MoneyText = "constructor/money/Text";
+inline constexpr std::string_view UnlockQuestion = "constructor/true_bay_element";
+inline constexpr std::string_view SilverOffer = "constructor/true_bay_silver_skin";
+inline constexpr std::string_view SilverNeeded = "constructor/no_silver_skin";
+inline constexpr std::string_view NoMoney = "constructor/no_money";
+inline constexpr std::string_view Shop = "constructor/shop";  // the money offers
+inline constexpr std::string_view EarnedMoney = "controls/money";  // the money counter of play
+inline constexpr std::string_view EditorFuelGauge = "constructor/fuel/ind";
+inline constexpr std::string_view PlayFuelGauge = "controls/fuel/ind";
+inline constexpr std::string_view Offer = "offer";
+inline constexpr std::string_view OfferPrice = "offer/cost";
+inline constexpr std::string_view NoAdNotice = "has_not_ad";
+inline constexpr std::string_view FuelShop = "fuel_shop";
+inline constexpr std::string_view PaintPalette = "color_paint/palette";
+inline constexpr std::string_view PaintPresets = "color_paint/color_buttons";
+inline constexpr std::string_view PresetColourShown = "color_paint/color_buttons/col_ind";
+inline constexpr std::string_view PalettePicture = "color_paint/palette/pal";
+inline constexpr std::string_view RedSlider = "color_paint/palette/r";
+inline constexpr std::string_view GreenSlider = "color_paint/palette/g";
+inline constexpr std::string_view BlueSlider = "color_paint/palette/b";
+inline constexpr std::string_view DarknessSlider = "color_paint/palette/a";
+inline constexpr std::string_view PaletteColourShown = "color_paint/palette/col";
+inline constexpr std::string_view SaveDialog = "save_gui";
+inline constexpr std::string_view SaveName = "save_gui/Panel/name";  // the save dialog's name field
+inline constexpr std::string_view LoadEntries = "load_gui/scroll/buttons";
+inline constexpr std::string_view ForeignPublishNotice = "constructor/send_ban";
+inline constexpr std::string_view TooSmallNotice = "constructor/send_ban_20";
+inline constexpr std::string_view PublishPrice = "send_cost";
+inline constexpr std::string_view CreatorName = "sender_nick";
+inline constexpr std::string_view Settings = "constructor/graphics";
+inline constexpr std::string_view BlockHelp = "constructor/obj_help";
+inline constexpr std::string_view BlockHelpText = "constructor/obj_help/Text";
+inline constexpr std::string_view ShareMenu = "share_menu";
+
+// The children of the editor's interface templates.
+inline constexpr std::string_view Text = "Text";    // a button's label
+inline constexpr std::string_view Image = "Image";  // a button's picture
+inline constexpr std::string_view Lock = "lock";    // a palette button's lock of a locked entry
+inline constexpr std::string_view Price = "cost";   // the lock's price
+inline constexpr std::string_view Swatch = "color"; // a colour preset's swatch
+inline constexpr std::string_view EntryName = "name";  // a shared-list row's machine name
+
+// A palette list: "constructor/elements/<category>/buttons".
+inline constexpr std::string_view PaletteListPrefix = "constructor/elements/";
+inline constexpr std::string_view PaletteListSuffix = "/buttons";
+
+inline constexpr std::string_view kAll[] = {
+    HelpQuestion, RecentreButton, RecentreButtonLabel, RecentreHint, EditorPanel, SelectedBlockImage,
+    BuildButtonLabel, RemoveButtonLabel, NoMachineNotice, Palette, RemoveAllButton, RemoveAllQuestion,
+    ForeignBlockNotice, PlayButton, TurnTenButton, TurnButton, MenuButton, RemovalHint, PaintButton,
+    RatingQuestion, MoneyCounter, Controls, SpeedSlider, LampsButtonImage, LoadList, LoadError, Menu,
+    ControlsMenu, NewButtonWindow, NewButtonReady, BindPartsHint, PartDirectionsHint, DeleteButtonsHint,
+    ButtonIconWindow, DelayPickHint, DelayWindow, DelayText, DelayScroll, WorkText, WorkScroll, HelpPages,
+    WhatsNew, PaintWindow, MoneyText, UnlockQuestion, SilverOffer, SilverNeeded, NoMoney, Shop, EarnedMoney,
+    EditorFuelGauge, PlayFuelGauge, Offer, OfferPrice, NoAdNotice, FuelShop, PaintPalette, PaintPresets,
+    PresetColourShown, PalettePicture, RedSlider, GreenSlider, BlueSlider, DarknessSlider,
+    PaletteColourShown, SaveDialog, SaveName, LoadEntries, ForeignPublishNotice, TooSmallNotice,
+    PublishPrice, CreatorName, Settings, BlockHelp, BlockHelpText, ShareMenu,
+};
+
+}  // namespace gy::ui_path

@@ -1,0 +1,43 @@
+#pragma once
+// The names of the messages the machine's components answer, written once. The constant's name
+// says what the message does; its value is the spelling the content and the other components
+// use, which stored content relies on and must not change.
+#include <string_view>
+
+namespace gy::msg {
+
+// ---- drive controls, broadcast through the machine while play runs (bool: held) ----
+inline constexpr std::string_view Forward = "go";
+inline constexpr std::string_view Backward = "go_back";
+inline constexpr std::string_view Left = "turnleft";
+inline constexpr std::string_view Right = "turnright";
+inline constexpr std::string_view Raise = "fun_up";
+inline constexpr std::string_view Lower = "fun_down";
+inline constexpr std::string_view FireHeld = "fire";
+inline constexpr std::string_view FireAltHeld = "fireEnd";
+inline constexpr std::string_view Lamps = "LightEnable";            // bool: on
+// A custom button takes over a hinge (bool) and drives it (int: -1, 0, 1).
+inline constexpr std::string_view CustomControl = "custom";
+inline constexpr std::string_view CustomDrive = "custom_go";
+// What a hinge passes on to its moving part (bool: held).
+inline constexpr std::string_view MovingForward = "go_fwd";
+inline constexpr std::string_view MovingBack = "going_back";
+inline constexpr std::string_view MovingLeft = "go_left";
+inline constexpr std::string_view MovingRight = "go_right";
+
+// ---- the orbit camera ----
+inline constexpr std::string_view PlayStarted = "StartGame";
+inline constexpr std::string_view CameraTarget = "NewTarget";        // object: the new target
+inline constexpr std::string_view CameraOnMachine = "GetTarget";     // back to the machine
+
+// ---- custom control buttons ----
+inline constexpr std::string_view RestoreBindings = "LoadObjects";   // after loading a machine
+inline constexpr std::string_view RecheckBindings = "ReCheckIndexis";  // after the machine changed
+
+inline constexpr std::string_view kAll[] = {Forward,       Backward,    Left,          Right,        Raise,
+                                            Lower,         FireHeld,    FireAltHeld,   Lamps,        CustomControl,
+                                            CustomDrive,   MovingForward, MovingBack,  MovingLeft,   MovingRight,
+                                            PlayStarted,   CameraTarget, CameraOnMachine, RestoreBindings,
+                                            RecheckBindings};
+
+}  // namespace gy::msg

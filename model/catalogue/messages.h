@@ -1,0 +1,17 @@
+#pragma once
+// The names of the messages of the block contract, which every block and mechanism of the
+// catalogue may answer, written once (the assembly sends them at the switch into play). The
+// constant's name says what the message does; its value is the spelling stored content uses.
+#include <string_view>
+
+namespace gy::msg {
+
+inline constexpr std::string_view Assemble = "NewParent";               // become bodies and joints
+inline constexpr std::string_view HasMechanism = "HaveWheel";           // object: a mechanism on this block
+inline constexpr std::string_view NewConnectedBody = "NewConnectedBody";  // object: the body to hinge to
+inline constexpr std::string_view BodyReady = "GetBody";                // the moving part has its body
+inline constexpr std::string_view WakeBodies = "AwakeBody";             // the assembly is done
+
+inline constexpr std::string_view kBlockContract[] = {Assemble, HasMechanism, NewConnectedBody, BodyReady, WakeBodies};
+
+}  // namespace gy::msg

@@ -1,0 +1,45 @@
+#pragma once
+// The tags and object names that the content, the interface and the code share, written once.
+// The constant's name says what the object is; its value is the spelling the content uses, which
+// stored content relies on and must not change. Readers use these constants, never spelled-out
+// strings (the wiring test checks that the shipped content holds each of them).
+#include <string_view>
+
+namespace gy {
+
+namespace tag {
+inline constexpr std::string_view Machine = "Player";           // the machine's root body
+inline constexpr std::string_view MainCamera = "MainCamera";    // the editor's camera, carries the editor
+inline constexpr std::string_view Interface = "GUI";            // the interface tree's root
+inline constexpr std::string_view CameraRig = "orbit_cam";      // the orbit camera around the machine
+inline constexpr std::string_view Localisation = "localize";    // the string tables
+inline constexpr std::string_view Ads = "ads";                  // the advertising controller
+inline constexpr std::string_view Analytics = "analit";         // the analytics controller
+inline constexpr std::string_view Purchases = "billing";        // purchases and rewarded offers
+inline constexpr std::string_view SharedDatabase = "firebase";  // the shared machine list's controller
+inline constexpr std::string_view FireWeapon = "fire_weapon";   // a weapon a custom button can fire
+
+// Tags the shipped scene always holds.
+inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation};
+// Tags of service controllers the scene may lack: whoever looks them up works without them.
+inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase};
+}  // namespace tag
+
+// Names of objects inside blocks and machines.
+namespace part {
+inline constexpr std::string_view Root = "root";          // the machine's root body
+inline constexpr std::string_view Anchor = "joint";       // where a block can be placed
+inline constexpr std::string_view MovingPart = "owheel";  // a drive block's moving part
+inline constexpr std::string_view Cube = "Cube";          // a drive block's housing, which stays on the machine
+inline constexpr std::string_view Spring = "spr";         // a painted part of some blocks
+inline constexpr std::string_view Body = "body";          // a mechanism's body part
+inline constexpr std::string_view Glass = "parts";        // an additive part that keeps its own tint
+}  // namespace part
+
+// The machine files the editor keeps by name.
+namespace machine_name {
+inline constexpr std::string_view WorkingCopy = "temp";                  // saved at every start of play
+inline constexpr std::string_view FromSharedList = "tempory_user_mech";  // a downloaded machine, deleted once loaded
+}  // namespace machine_name
+
+}  // namespace gy

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/app_components.h"
+#include "app/state_report.h"
 #include "machine/orbit_camera.h"
 #include "editor/editor_components.h"
 #include "machine/machine_components.h"
@@ -24,6 +25,7 @@
 #include "platform/render/thumbnail.h"
 #include "platform/render/window.h"
 #include "platform/services/services.h"
+#include "platform/storage/files.h"
 #include "platform/ui/register.h"
 #include "platform/ui/ui_system.h"
 #include "world/terrain.h"
@@ -155,6 +157,15 @@ void Game::start_script() {
   hooks.screenshot = [this](const std::string& file) {
     std::string why;
     if (!screenshot(file, &why)) services_->log("screenshot " + file + " failed: " + why);
+  };
+  hooks.report = [this](const std::string& file) {
+    const std::string line = state_report(*this);
+    if (file.empty()) {
+      std::printf("report %s\n", line.c_str());
+      std::fflush(stdout);
+    } else if (std::string why; !write_file_atomic(file, line + "\n", &why)) {
+      services_->log("report " + file + " failed: " + why);
+    }
   };
   hooks.quit = [this] { services_->quit(); };
   hooks.on_error = [this](const std::string& m) {

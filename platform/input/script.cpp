@@ -196,6 +196,9 @@ std::optional<ScriptCommand> parse_script_line(std::string_view line, std::strin
     }
     c.kind = K::Screenshot;
     c.text = std::string(rest);
+  } else if (cmd == "report") {
+    c.kind = K::Report;
+    c.text = std::string(rest);
   } else if (cmd == "quit") {
     if (!w.empty()) {
       error = "quit: takes no arguments";
@@ -204,7 +207,7 @@ std::optional<ScriptCommand> parse_script_line(std::string_view line, std::strin
     c.kind = K::Quit;
   } else {
     error = "unknown command '" + std::string(cmd) +
-            "' (known: tap, drag, pinch, press, type, key, message, wait, screenshot, quit)";
+            "' (known: tap, drag, pinch, press, type, key, message, wait, screenshot, report, quit)";
     return std::nullopt;
   }
   return c;
@@ -326,6 +329,9 @@ bool ScriptRunner::run_instant(const ScriptCommand& c) {
     }
     case K::Screenshot:
       if (hooks_.screenshot) hooks_.screenshot(c.text);
+      return true;
+    case K::Report:
+      if (hooks_.report) hooks_.report(c.text);
       return true;
     case K::Quit:
       done_ = true;

@@ -13,6 +13,8 @@
 //                               "..." keep a number or a bool as text)
 //   wait N                      lets N frames pass
 //   screenshot FILE.png         asks the app for a picture of the screen
+//   report [FILE]               prints the game's state report as a line "report {...}" on the
+//                               standard output, or writes it to FILE (replacing it)
 //   quit                        asks the app to quit
 //
 // Coordinates are pixels with the origin at the bottom-left corner of the window, as the Input
@@ -34,12 +36,12 @@
 namespace gy {
 
 struct ScriptCommand {
-  enum class Kind { Tap, Drag, Pinch, Press, Type, Key, Message, Wait, Screenshot, Quit };
+  enum class Kind { Tap, Drag, Pinch, Press, Type, Key, Message, Wait, Screenshot, Report, Quit };
   Kind kind = Kind::Wait;
   int line = 0;
   Vec2 a{0}, b{0};     // tap: a; drag: a -> b; pinch: centre a, distance b.x -> b.y
   int frames = 0;      // drag, pinch, wait
-  std::string text;    // press: path; type: text; key: name; message: tag; screenshot: file
+  std::string text;    // press: path; type: text; key: name; message: tag; screenshot, report: file
   std::string name;    // message: name
   bool down = false;   // key
   Arg arg;             // message
@@ -64,6 +66,7 @@ struct ScriptHooks {
   std::function<bool(const std::string& path, std::string& error)> press;
   std::function<bool(const std::string& text, std::string& error)> type;
   std::function<void(const std::string& file)> screenshot;
+  std::function<void(const std::string& file)> report;  // empty file: the standard output
   std::function<void()> quit;
   std::function<void(const std::string& message)> on_error;  // default: written to stderr
 };

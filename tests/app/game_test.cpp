@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,38 @@ TEST(Game, TheExecutableRunsAScriptHeadless) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << said;
   for (const char* shot : {"script_shot.png", "last.png"})
     EXPECT_TRUE(fs::is_regular_file(dir / shot) && fs::file_size(dir / shot) > 0) << shot << "\n" << said;
+  fs::remove_all(dir);
+}
+
+// The state report is how scripts check play on the shipped executable: the starting car is
+// built, Play switches the state, and holding the up key moves it several units.
+TEST(Game, TheStateReportFollowsADriveOfTheStartingCar) {
+  const fs::path dir = temp_dir("report");
+  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --data-dir '" +
+                          (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/drive_report.txt'" +
+                          " > out.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream out(dir / "out.txt");
+  std::vector<nlohmann::json> reports;
+  std::string said, line;
+  while (std::getline(out, line)) {
+    said += line + "\n";
+    if (line.rfind("report ", 0) == 0) reports.push_back(nlohmann::json::parse(line.substr(7)));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  ASSERT_EQ(reports.size(), 4u) << said;
+  EXPECT_EQ(reports[0]["state"], "constructor");
+  EXPECT_GT(reports[0]["machine"]["blocks"].get<int>(), 4) << "the starting car is built";
+  EXPECT_EQ(reports[0]["windows"], nlohmann::json::array({"constructor", "recenter"}));
+  EXPECT_EQ(reports[1]["state"], "game");
+  EXPECT_EQ(reports[1]["windows"], nlohmann::json::array({"controls"}));
+  auto at = [](const nlohmann::json& r) {
+    const auto& p = r["machine"]["position"];
+    return Vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
+  };
+  EXPECT_GT(glm::length(at(reports[2]) - at(reports[1])), 5.0f) << said;
+  EXPECT_GT(reports[2]["machine"]["speed"].get<float>(), 1.0f) << said;
   fs::remove_all(dir);
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+// The game's state report: one JSON object saying what a player would see (the editor's state,
+// money, fuel, the machine's blocks, bodies, place and speed, the open windows). Scripts ask for
+// it with `report`, so checks of play work the same on the shipped executable as in tests.
+#include <string>
+
+namespace gy {
+
+class Game;
+
+// One line of JSON, no line breaks.
+std::string state_report(Game& game);
+
+}  // namespace gy

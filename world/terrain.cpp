@@ -61,6 +61,23 @@ void terrain::on_create() {
   auto* coll = obj().get<MeshCollider>();
   if (!coll) coll = obj().add<MeshCollider>();
   coll->set_mesh(data);
+  place_decor();
+}
+
+void terrain::place_decor() {
+  if (!decor) return;
+  const Vec3 at = obj().position();
+  // A tree standing in the shallows reads as a mistake, so only dry ground keeps its decor.
+  constexpr float kShore = 0.3f;
+  for (auto& c : decor->children()) {
+    const Vec3 p = c->position();
+    const float ground = at.y + height(p.x - at.x, p.z - at.z);
+    if (ground < at.y + water_level + kShore) {
+      c->set_active(false);
+      continue;
+    }
+    c->set_position({p.x, ground + c->local_position().y, p.z});
+  }
 }
 
 void register_world_components(ComponentRegistry& r) { register_component<terrain>(r); }

@@ -1,7 +1,8 @@
 #pragma once
 // The ground: rolling green hills around a flat meadow where machines are built, sloping down to
 // sandy shores and a lake. Its mesh and its collider are made from one height function when the
-// object is created.
+// object is created; then the trees and rocks below `decor` are set on it (each child's height is
+// its height above the ground), and those that would stand in water are hidden.
 #include "platform/core/component.h"
 
 namespace gy {
@@ -19,6 +20,7 @@ struct terrain : ComponentOf<terrain> {
   Color grass_dark{0.25f, 0.52f, 0.22f, 1};
   Color sand{0.86f, 0.80f, 0.58f, 1};
   float water_level = -1.0f;
+  ObjRef decor;             // its children are set on the ground
 
   void fields(FieldVisitor& f) override {
     f("size", size);
@@ -32,11 +34,14 @@ struct terrain : ComponentOf<terrain> {
     f("grass_dark", grass_dark);
     f("sand", sand);
     f("water_level", water_level);
+    f("decor", decor);
   }
 
   void on_create() override;
   // The ground height at a world point (x, z), relative to the object's position.
   float height(float x, float z) const;
+  // Sets each child of `decor` on the ground, or hides it where the ground is under water.
+  void place_decor();
 };
 
 void register_world_components(ComponentRegistry& r);

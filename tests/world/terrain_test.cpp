@@ -19,11 +19,15 @@ struct Ground : ::testing::Test {
   terrain* ground = nullptr;
   Vec3 origin{3, -0.5f, -2};  // the ground object somewhere other than the world's origin
 
-  void make(int cells = 96) {
+  // The ground object, configured before it is created as the content loader does.
+  void make(int cells = 96, SceneObject* decor = nullptr) {
+    scene.set_creation_suspended(true);
     SceneObject* o = scene.create("ground");
     o->set_position(origin);
     ground = o->add<terrain>();
     ground->cells = cells;
+    ground->decor = decor;
+    scene.set_creation_suspended(false);
     scene.create_components(o);
   }
   // Where a ray straight down at the world point (x, z) meets the ground, or NaN.
@@ -69,6 +73,41 @@ TEST_F(Ground, MeadowLevelLakeUnderWaterHillsAbove) {
   for (float x = -180; x <= 180; x += 10)
     for (float z = -180; z <= 180; z += 10) highest = std::max(highest, ground->height(x, z));
   EXPECT_GT(highest, ground->hills);
+}
+
+TEST_F(Ground, TreesAndRocksStandOnDryGround) {
+  SceneObject* decor = scene.create("decor");
+  struct Row {
+    const char* what;
+    Vec2 at;      // world x, z
+    float above;  // its height above the ground
+  };
+  const Row rows[] = {{"on the meadow", {1, 2}, 0}, {"a rock half sunk", {-20, 10}, 0.2f}};
+  std::vector<SceneObject*> placed;
+  for (const Row& r : rows) {
+    placed.push_back(scene.create(r.what, decor));
+    placed.back()->set_local_position({r.at.x, r.above, r.at.y});
+  }
+  // Somewhere in the hills, the highest and the lowest point of a line across them.
+  Vec2 high{0, 0}, low{0, 0};
+  terrain probe;
+  for (float x = 60; x <= 180; x += 2) {
+    const float h = probe.height(x - origin.x, 120 - origin.z);
+    if (h > probe.height(high.x - origin.x, high.y - origin.z)) high = {x, 120};
+    if (h < probe.height(low.x - origin.x, low.y - origin.z)) low = {x, 120};
+  }
+  SceneObject* hill = scene.create("on a hill", decor);
+  hill->set_local_position({high.x, 0, high.y});
+  SceneObject* lake = scene.create("in the lake", decor);
+  lake->set_local_position({probe.lake_center.x + origin.x, 0, probe.lake_center.y + origin.z});
+  make(96, decor);
+  for (size_t i = 0; i < placed.size(); ++i)
+    EXPECT_NEAR(placed[i]->position().y, hit_y(placed[i]->position().x, placed[i]->position().z) + rows[i].above, 0.05f)
+        << rows[i].what;
+  EXPECT_GT(hill->position().y, origin.y + 3);
+  EXPECT_NEAR(hill->position().y, origin.y + ground->height(high.x - origin.x, high.y - origin.z), 1e-4f);
+  EXPECT_TRUE(hill->active_self());
+  EXPECT_FALSE(lake->active_self()) << "nothing stands in the water";
 }
 
 TEST_F(Ground, AGridSizeOutOfItsRangeIsClamped) {

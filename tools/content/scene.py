@@ -51,7 +51,7 @@ def world():
         {"name": "ground", "components": [
             {"type": "MeshFilter"},
             {"type": MESH_RENDERER, "color": [1, 1, 1, 1], "smoothness": 0.05},
-            {"type": "terrain"},
+            {"type": "terrain", "decor": "path:world/decor"},
         ]},
         {"name": "water", "position": [0, -1.0, 0], "components": [
             {"type": "MeshFilter", "primitive": "plane", "size": [1600, 1, 1600]},

@@ -1,14 +1,26 @@
 #include "editor/button_press.h"
 
-#include "editor/ui_bridge.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "platform/core/scene.h"
 
 namespace gy {
 
-void anumator_reanimate::on_disable() {
-  static const char* areas[] = {"elements/bodies", "elements/wheels", "elements/mechs",      "elements/waters",
-                                "elements/flyes",  "elements/knifes", "elements/guns", "elements/catigories"};
-  for (const char* a : areas)
-    if (SceneObject* o = obj().find(a)) set_anchored_position(o, Vec2(-120, -203));
+ButtonPress::ButtonPress() {
+  on(msg::SetPaletteIndex, &ButtonPress::SetIndex);
+  on(msg::Click, &ButtonPress::Click);
+  on(msg::GuardUp, &ButtonPress::Up);
+}
+
+void ButtonPress::on_create() { cam = scene().find_with_tag(tag::MainCamera); }
+
+void ButtonPress::Click() {
+  Up();
+  if (cam) cam->send(msg::SelectBlock, index);
+}
+
+void ButtonPress::Up() {
+  if (obj().parent()) obj().parent()->send(msg::GuardUp);
 }
 
 }  // namespace gy

@@ -1,9 +1,11 @@
 #include "editor/editor_components.h"
 
+#include "editor/anumator_reanimate.h"
 #include "editor/button_press.h"
 #include "editor/click_tester.h"
 #include "editor/constructor.h"
 #include "editor/creator_tester.h"
+#include "editor/helper.h"
 #include "editor/library.h"
 #include "editor/load_button.h"
 #include "editor/menus.h"

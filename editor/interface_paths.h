@@ -91,6 +91,10 @@ inline constexpr std::string_view Price = "cost";   // the lock's price
 inline constexpr std::string_view Swatch = "color"; // a colour preset's swatch
 inline constexpr std::string_view EntryName = "name";  // a shared-list row's machine name
 
+// Below the editor panel: the palette's areas ("elements/<category>") and its tabs.
+inline constexpr std::string_view PanelPalette = "elements";
+inline constexpr std::string_view PanelPaletteTabs = "elements/catigories";
+
 // A palette list: "constructor/elements/<category>/buttons".
 inline constexpr std::string_view PaletteListPrefix = "constructor/elements/";
 inline constexpr std::string_view PaletteListSuffix = "/buttons";

@@ -204,6 +204,9 @@ TEST(Wiring, EveryNameTheCodeUsesIsAnsweredOrHeld) {
   std::vector<std::string> paths(std::begin(ui_path::kAll), std::end(ui_path::kAll));
   for (const char* c : kCategoryNames)
     paths.push_back(std::string(ui_path::PaletteListPrefix) + c + std::string(ui_path::PaletteListSuffix));
+  const std::string panel = std::string(ui_path::EditorPanel) + "/";
+  for (const char* c : kCategoryNames) paths.push_back(panel + std::string(ui_path::PanelPalette) + "/" + c);
+  paths.push_back(panel + std::string(ui_path::PanelPaletteTabs));
   for (const std::string& p : paths)
     if (!gui->find(p)) faults.push_back("the interface has no \"" + p + "\"");
 

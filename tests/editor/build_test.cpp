@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/button_press.h"
+#include "editor/helper.h"
 #include "play_fixture.h"
 
 using namespace gy;

@@ -1,0 +1,17 @@
+#include "editor/helper.h"
+
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "platform/core/scene.h"
+
+namespace gy {
+
+helper::helper() { on(msg::ToRemoval, &helper::ToDestroy); }
+
+void helper::on_create() { cam = scene().find_with_tag(tag::MainCamera); }
+
+void helper::ToDestroy() {
+  if (cam) cam->send(msg::ToggleRemoval);
+}
+
+}  // namespace gy

@@ -1,0 +1,18 @@
+#pragma once
+// On an interface object that switches the editor between building and removing: "ToDestroy"
+// does what the mode button does (while the help pages are open it only swaps the labels).
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+
+namespace gy {
+
+struct helper : ComponentOf<helper> {
+  GY_COMPONENT_NAME("helper")
+  ObjRef cam;
+
+  helper();
+  void on_create() override;
+  void ToDestroy();
+};
+
+}  // namespace gy

@@ -13,22 +13,20 @@
 #include "machine/machine_components.h"
 #include "model/catalogue/menu_image.h"
 #include "platform/audio/audio_system.h"
-#include "platform/audio/register.h"
 #include "platform/content/loader.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/physics/physics_world.h"
-#include "platform/physics/register_physics.h"
-#include "platform/render/register.h"
+#include "platform/platform_components.h"
 #include "platform/render/renderer.h"
 #include "platform/render/thumbnail.h"
 #include "platform/render/window.h"
 #include "platform/services/services.h"
 #include "platform/storage/files.h"
-#include "platform/ui/register.h"
 #include "platform/ui/ui_system.h"
 #include "world/terrain.h"
+#include "world/world_components.h"
 
 namespace gy {
 
@@ -37,10 +35,7 @@ void register_game_components() {
   if (done) return;
   done = true;
   ComponentRegistry& r = ComponentRegistry::instance();
-  register_render_components(r);
-  register_physics_components(r);
-  ui::register_ui_components(r);
-  register_audio_components(r);
+  register_platform_components(r);
   register_model_components(r);
   register_machine_components(r);
   register_editor_components(r);

@@ -80,6 +80,4 @@ void terrain::place_decor() {
   }
 }
 
-void register_world_components(ComponentRegistry& r) { register_component<terrain>(r); }
-
 }  // namespace gy

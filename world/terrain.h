@@ -44,6 +44,4 @@ struct terrain : ComponentOf<terrain> {
   void place_decor();
 };
 
-void register_world_components(ComponentRegistry& r);
-
 }  // namespace gy

@@ -224,6 +224,8 @@ def controls_panel():
         hold_button("right", (260, 110), (130, 130), "TurnRight", ">", (0, 0)),
         hold_button("forward", (-110, 260), (130, 130), "Rool", "Go", (1, 0)),
         hold_button("back", (-110, 110), (130, 130), "RoolBack", "Back", (1, 0)),
+        # Thrusters and weapons answer the fire control while it is held.
+        hold_button("fire", (-260, 110), (130, 130), "TFire", "Fire", (1, 0)),
         button("editor", (110, -40), (180, 56), BLUE, [CAM + ">ReloadLevel"], "Editor", anchor=(0, 1)),
     ]
     return node("controls", stretch(), children=drive + [

@@ -14,7 +14,7 @@ struct tab_switch : ComponentOf<tab_switch> {
   // The tab buttons (this object's children) take these colours with their page.
   Color selected_color = {0.227f, 0.482f, 0.835f, 1};
   Color idle_color = {0.353f, 0.396f, 0.467f, 1};
-  tab_switch() { on("ShowPage", &tab_switch::ShowPage); }
+  static void handlers(Handlers<tab_switch>& h) { h.on("ShowPage", &tab_switch::ShowPage); }
   void fields(FieldVisitor& f) override {
     f("pages", pages);
     f("shown", shown);

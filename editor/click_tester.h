@@ -20,9 +20,9 @@ struct click_tester : ComponentOf<click_tester>, ui::PressGuard {
   GY_COMPONENT_NAME("click_tester")
   bool down = false;  // a press that began on the editor panel is still held
 
-  click_tester() {
-    on(msg::GuardDown, &click_tester::Down);
-    on(msg::GuardUp, &click_tester::Up);
+  static void handlers(Handlers<click_tester>& h) {
+    h.on(msg::GuardDown, &click_tester::Down);
+    h.on(msg::GuardUp, &click_tester::Up);
   }
   void fields(FieldVisitor& f) override { f("down", down); }
 

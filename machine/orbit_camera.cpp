@@ -10,12 +10,12 @@
 
 namespace gy {
 
-orbit_camera::orbit_camera() {
-  on("StartGame", &orbit_camera::StartGame);
-  on("NewTarget", &orbit_camera::NewTarget);
-  on("GetTarget", &orbit_camera::GetTarget);
-  on("AutoCame", &orbit_camera::AutoCame);
-  on("can_orbit", &orbit_camera::can_orbit);
+void orbit_camera::handlers(Handlers<orbit_camera>& h) {
+  h.on("StartGame", &orbit_camera::StartGame);
+  h.on("NewTarget", &orbit_camera::NewTarget);
+  h.on("GetTarget", &orbit_camera::GetTarget);
+  h.on("AutoCame", &orbit_camera::AutoCame);
+  h.on("can_orbit", &orbit_camera::can_orbit);
 }
 
 void orbit_camera::fields(FieldVisitor& f) {

@@ -47,7 +47,7 @@ struct orbit_camera : ComponentOf<orbit_camera> {
   int fingers_num = 0;           // on-screen controls held (see can_orbit)
   ObjRef constructor_gui;        // the editor panel; default the object tagged "constructor"
 
-  orbit_camera();
+  static void handlers(Handlers<orbit_camera>& h);
   void fields(FieldVisitor& f) override;
   void on_create() override;
   void start() override;

@@ -54,16 +54,16 @@ void apply_motor(HingeJoint* h, const HingeMotorState& m) {
 
 // ---- rull ----
 
-rull::rull() {
-  on("NewParent", &rull::NewParent);
-  on("go", &rull::go);
-  on("go_back", &rull::go_back);
-  on("turnleft", &rull::turnleft);
-  on("turnright", &rull::turnright);
-  on("fun_up", &rull::fun_up);
-  on("fun_down", &rull::fun_down);
-  on("custom", &rull::custom);
-  on("custom_go", &rull::custom_go);
+void rull::handlers(Handlers<rull>& h) {
+  h.on("NewParent", &rull::NewParent);
+  h.on("go", &rull::go);
+  h.on("go_back", &rull::go_back);
+  h.on("turnleft", &rull::turnleft);
+  h.on("turnright", &rull::turnright);
+  h.on("fun_up", &rull::fun_up);
+  h.on("fun_down", &rull::fun_down);
+  h.on("custom", &rull::custom);
+  h.on("custom_go", &rull::custom_go);
 }
 
 void rull::fields(FieldVisitor& f) {
@@ -199,10 +199,10 @@ void rull::custom_go(int v) { motor.target = v == 0 ? 0 : drive_target(v); }
 
 // ---- wheel ----
 
-wheel::wheel() {
-  on("NewParent", &wheel::NewParent);
-  on("go", &wheel::go);
-  on("go_back", &wheel::go_back);
+void wheel::handlers(Handlers<wheel>& h) {
+  h.on("NewParent", &wheel::NewParent);
+  h.on("go", &wheel::go);
+  h.on("go_back", &wheel::go_back);
 }
 
 void wheel::fields(FieldVisitor& f) {

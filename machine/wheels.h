@@ -44,7 +44,7 @@ struct rull : ComponentOf<rull>, DriveBlockState {
   ObjRef owheel;  // the moving part, once detached
   HingeJoint* hinge() const;
 
-  rull();
+  static void handlers(Handlers<rull>& h);
   void fields(FieldVisitor& f) override;
   void on_create() override;
   void update(float dt) override;
@@ -81,7 +81,7 @@ struct wheel : ComponentOf<wheel>, DriveBlockState {
 
   HingeJoint* hinge() const;
 
-  wheel();
+  static void handlers(Handlers<wheel>& h);
   void fields(FieldVisitor& f) override;
   void on_create() override;
   void update(float dt) override;

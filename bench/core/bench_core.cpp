@@ -14,7 +14,7 @@ namespace {
 struct Counter : ComponentOf<Counter> {
   GY_COMPONENT_NAME("Counter")
   long long hits = 0;
-  Counter() { on("Ping", &Counter::Ping); }
+  static void handlers(Handlers<Counter>& h) { h.on("Ping", &Counter::Ping); }
   void Ping() { ++hits; }
 };
 

@@ -6,9 +6,9 @@
 
 namespace gy {
 
-obj_tupe::obj_tupe() {
-  on("NewParent", &obj_tupe::NewParent);
-  on("HaveWheel", &obj_tupe::HaveWheel);
+void obj_tupe::handlers(Handlers<obj_tupe>& h) {
+  h.on("NewParent", &obj_tupe::NewParent);
+  h.on("HaveWheel", &obj_tupe::HaveWheel);
 }
 
 void obj_tupe::NewParent() {

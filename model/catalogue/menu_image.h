@@ -56,7 +56,7 @@ struct obj_tupe : ComponentOf<obj_tupe> {
   float newMass = 0.01f;
   std::vector<ObjRef> objects_wheels;  // mechanism blocks placed on this block ("HaveWheel")
 
-  obj_tupe();
+  static void handlers(Handlers<obj_tupe>& h);
   void fields(FieldVisitor& f) override {
     f("tupe", tupe);
     f("newMass", newMass);

@@ -8,9 +8,11 @@
 
 namespace gy {
 
-AudioSource::AudioSource(const AudioSource& o)
-    : ComponentOf<AudioSource>(o), clip_name(o.clip_name), volume(o.volume), pitch(o.pitch), loop(o.loop),
-      play_on_awake(o.play_on_awake), clip_(o.clip_), resolved_name_(o.resolved_name_) {}
+void AudioSource::share_assets(Component& copy) const {
+  auto& c = static_cast<AudioSource&>(copy);
+  c.clip_ = clip_;
+  c.resolved_name_ = resolved_name_;
+}
 
 AudioSystem* AudioSource::system() const {
   return object() && obj().scene() ? AudioSystem::of(*obj().scene()) : nullptr;

@@ -16,9 +16,6 @@ class AudioSystem;
 struct AudioSource : ComponentOf<AudioSource> {
   GY_COMPONENT_NAME("AudioSource")
 
-  AudioSource() = default;
-  AudioSource(const AudioSource& o);  // copies the settings, not what is playing
-
   std::string clip_name;  // a clip of the AudioSystem's library
   float volume = 1;       // 0..1
   float pitch = 1;        // playback speed: 2 is an octave up and half as long [Limit: 0..10]
@@ -46,6 +43,8 @@ struct AudioSource : ComponentOf<AudioSource> {
   float clip_length() const;  // seconds; 0 without a clip
 
   void on_create() override;
+  // A copy plays the clip its original was given, not what the original is playing.
+  void share_assets(Component& copy) const override;
   void on_disable() override { stop(); }
   void on_destroy() override { stop(); }
 

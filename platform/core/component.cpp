@@ -1,6 +1,8 @@
 #include "platform/core/component.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "platform/core/scene.h"
@@ -8,7 +10,56 @@
 
 namespace gy {
 
-Component::Component(const Component& other) : enabled(other.enabled), handlers_(other.handlers_) {}
+namespace {
+struct HandledNames {
+  std::mutex mu;
+  std::set<std::string> names;
+};
+HandledNames& handled_names() {
+  static HandledNames h;
+  return h;
+}
+}  // namespace
+
+void HandlerTable::add(std::string_view name, Invoke invoke, Method method) {
+  add(MessageId::record(name), invoke, method);
+  HandledNames& h = handled_names();
+  std::lock_guard lock(h.mu);
+  h.names.emplace(name);
+}
+
+void HandlerTable::add(MessageId name, Invoke invoke, Method method) {
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), name.value(),
+                             [](const Entry& e, uint64_t id) { return e.id < id; });
+  if (it != entries_.end() && it->id == name.value())
+    *it = {name.value(), invoke, method};
+  else
+    entries_.insert(it, {name.value(), invoke, method});
+}
+
+void HandlerTable::merge(const HandlerTable& base) {
+  for (const Entry& e : base.entries_) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), e.id, [](const Entry& x, uint64_t id) { return x.id < id; });
+    if (it == entries_.end() || it->id != e.id) entries_.insert(it, e);
+  }
+}
+
+const HandlerTable::Entry* HandlerTable::find(MessageId name) const {
+  const uint64_t id = name.value();
+  if (entries_.size() <= 8) {
+    for (const Entry& e : entries_)
+      if (e.id == id) return &e;
+    return nullptr;
+  }
+  auto it = std::lower_bound(entries_.begin(), entries_.end(), id, [](const Entry& e, uint64_t v) { return e.id < v; });
+  return it != entries_.end() && it->id == id ? &*it : nullptr;
+}
+
+std::vector<std::string> handled_message_names() {
+  HandledNames& h = handled_names();
+  std::lock_guard lock(h.mu);
+  return {h.names.begin(), h.names.end()};
+}
 
 Component::~Component() = default;
 
@@ -21,25 +72,32 @@ bool Component::is_active_and_enabled() const {
   return enabled && !dead_ && object_ && object_->active_in_hierarchy();
 }
 
-void Component::add_handler(MessageId name, std::function<void(Component*, const Arg&)> fn) {
+void Component::add_handler(MessageId name, HandlerTable::Invoke invoke, HandlerTable::Method method) {
   for (auto& e : handlers_)
     if (e.id == name.value()) {
-      e.fn = std::move(fn);
+      e.invoke = invoke;
+      e.method = method;
       return;
     }
-  handlers_.push_back({name.value(), std::move(fn)});
+  handlers_.push_back({name.value(), invoke, method});
 }
 
 bool Component::receive(MessageId name, const Arg& arg) {
+  if (table_)
+    if (const HandlerTable::Entry* e = table_->find(name)) {
+      e->invoke(this, e->method, arg);
+      return true;
+    }
   for (auto& e : handlers_)
     if (e.id == name.value()) {
-      e.fn(this, arg);
+      e.invoke(this, e.method, arg);
       return true;
     }
   return false;
 }
 
 bool Component::handles(MessageId name) const {
+  if (table_ && table_->find(name)) return true;
   return std::any_of(handlers_.begin(), handlers_.end(), [&](const Entry& e) { return e.id == name.value(); });
 }
 

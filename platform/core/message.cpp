@@ -1,6 +1,8 @@
 #include "platform/core/message.h"
 
+#include <cstdio>
 #include <mutex>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace gy {
@@ -8,8 +10,7 @@ namespace gy {
 namespace {
 struct Names {
   std::mutex mu;
-  std::unordered_map<std::string, uint32_t> ids;
-  std::vector<std::string> names{""};
+  std::unordered_map<uint64_t, std::string> spelling;
 };
 Names& names() {
   static Names n;
@@ -17,18 +18,25 @@ Names& names() {
 }
 }  // namespace
 
-MessageId::MessageId(std::string_view name) {
+MessageId MessageId::record(std::string_view name) {
+  const MessageId id(name);
   Names& n = names();
   std::lock_guard lock(n.mu);
-  auto [it, added] = n.ids.try_emplace(std::string(name), static_cast<uint32_t>(n.names.size()));
-  if (added) n.names.emplace_back(name);
-  id_ = it->second;
+  auto [it, added] = n.spelling.try_emplace(id.value(), name);
+  if (!added && it->second != name)
+    throw std::logic_error("message names \"" + it->second + "\" and \"" + std::string(name) + "\" have the same id");
+  return id;
 }
 
-const std::string& MessageId::name() const {
+std::string MessageId::name() const {
   Names& n = names();
-  std::lock_guard lock(n.mu);
-  return n.names[id_];
+  {
+    std::lock_guard lock(n.mu);
+    if (auto it = n.spelling.find(id_); it != n.spelling.end()) return it->second;
+  }
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "#%016llx", static_cast<unsigned long long>(id_));
+  return buf;
 }
 
 bool Arg::as_bool() const {

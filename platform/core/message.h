@@ -15,19 +15,42 @@ namespace gy {
 class SceneObject;
 class Component;
 
-// Message names are interned once, so delivery compares integers.
+// A message's id is a 64-bit hash of its spelling, computed at compile time for a constant, so a
+// send compares integers and takes no lock. Spellings are recorded when a class table names them;
+// two spellings with one hash are refused there.
 class MessageId {
  public:
-  MessageId() = default;
-  MessageId(std::string_view name);  // NOLINT: implicit on purpose, call sites pass "go"
-  MessageId(const char* name) : MessageId(std::string_view(name)) {}
+  constexpr MessageId() = default;
+  constexpr MessageId(std::string_view name) : id_(hash(name)) {}  // NOLINT: call sites pass "go"
+  constexpr MessageId(const char* name) : MessageId(std::string_view(name)) {}
   MessageId(const std::string& name) : MessageId(std::string_view(name)) {}
-  uint32_t value() const { return id_; }
-  const std::string& name() const;
-  bool operator==(const MessageId&) const = default;
+  constexpr uint64_t value() const { return id_; }
+  // The spelling, when some class table or record() has seen it; else "#" and the hash in hex.
+  std::string name() const;
+  constexpr bool operator==(const MessageId&) const = default;
+
+  // Remembers the spelling behind the id; throws std::logic_error when another spelling already
+  // has the same hash.
+  static MessageId record(std::string_view name);
 
  private:
-  uint32_t id_ = 0;
+  static constexpr uint64_t hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (char c : s) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 1099511628211ull;
+    }
+    return h;
+  }
+  uint64_t id_ = 0;
+};
+
+// A message name written once, with what it means beside the spelling the content uses:
+//   inline constexpr MessageName Go{"go", "drive forward; the flag says pressed or released"};
+struct MessageName {
+  std::string_view name;
+  std::string_view meaning;
+  constexpr operator MessageId() const { return MessageId(name); }  // NOLINT: used as an id
 };
 
 struct Arg;

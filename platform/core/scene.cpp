@@ -19,6 +19,8 @@ void Scene::clear() {
   flush_removals();
   roots_.clear();
   live_.clear();
+  starting_.clear();
+  for (auto& list : ticking_) list.clear();
   timed_removals_.clear();
 }
 
@@ -30,6 +32,7 @@ SceneObject* Scene::create(std::string name, SceneObject* parent) {
 SceneObject* Scene::adopt(std::shared_ptr<SceneObject> tree, SceneObject* parent) {
   SceneObject* raw = tree.get();
   raw->parent_ = parent;
+  raw->refresh_active(raw->parent_active());
   if (parent)
     parent->children_.push_back(std::move(tree));
   else
@@ -43,7 +46,6 @@ SceneObject* Scene::adopt(std::shared_ptr<SceneObject> tree, SceneObject* parent
 
 SceneObject* Scene::spawn(const SceneObject& templ, Vec3 position, Quat rotation, SceneObject* parent) {
   auto copy = templ.clone();
-  copy->active_ = templ.active_self();
   if (parent) {
     copy->local_.position = parent->inverse_transform_point(position);
     copy->local_.rotation = glm::normalize(glm::inverse(parent->rotation()) * rotation);
@@ -136,6 +138,9 @@ void Scene::register_component(Component* c) {
   if (c->created_ || c->dead_ || creation_suspended_) return;
   c->created_ = true;
   live_.push_back(c);
+  starting_.push_back(c);
+  for (int k = 0; k < 3; ++k)
+    if (c->ticks() & (1 << k)) ticking_[k].push_back(c);
   c->on_create();
   if (!c->dead_ && c->object()->active_in_hierarchy()) c->on_enable();
   for (auto* s : systems_) s->on_component_added(c);
@@ -242,18 +247,27 @@ void Scene::resume_routines(bool end_of_frame) {
 // ---- the frame ----
 
 void Scene::run_starts() {
-  for (size_t i = 0; i < live_.size(); ++i) {
-    Component* c = live_[i];
-    if (c->started_ || c->dead_ || !c->enabled || !c->object()->active_in_hierarchy()) continue;
+  if (starting_.empty()) return;
+  // A start may create components; they join the end of the list and start in this pass too.
+  std::vector<Component*> waiting;
+  for (size_t i = 0; i < starting_.size(); ++i) {
+    Component* c = starting_[i];
+    if (c->started_ || c->dead_) continue;
+    if (!c->enabled || !c->object()->active_in_hierarchy()) {
+      waiting.push_back(c);
+      continue;
+    }
     c->started_ = true;
     c->start();
   }
+  starting_ = std::move(waiting);
 }
 
-void Scene::run_updates(void (Component::*hook)(float), float dt) {
-  const size_t n = live_.size();
+void Scene::run_updates(TickKind kind, void (Component::*hook)(float), float dt) {
+  const std::vector<Component*>& list = ticking_[kind == kTickUpdate ? 0 : kind == kTickFixed ? 1 : 2];
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = live_[i];
+    Component* c = list[i];
     if (c->dead_ || !c->started_ || !c->enabled || !c->object()->active_in_hierarchy()) continue;
     (c->*hook)(dt);
   }
@@ -263,7 +277,7 @@ void Scene::run_fixed_step() {
   clock_.in_fixed_step = true;
   clock_.fixed_time += clock_.fixed_delta;
   run_starts();
-  run_updates(&Component::fixed_update, clock_.fixed_delta);
+  run_updates(kTickFixed, &Component::fixed_update, clock_.fixed_delta);
   for (auto* s : systems_) s->physics_step(clock_.fixed_delta);
   for (auto* s : systems_) s->after_physics_step();
   clock_.in_fixed_step = false;
@@ -292,9 +306,9 @@ void Scene::frame(float real_dt) {
   for (auto* s : systems_) s->begin_frame(real_dt);
   if (on_frame_start) on_frame_start();
   run_starts();
-  run_updates(&Component::update, dt);
+  run_updates(kTickUpdate, &Component::update, dt);
   resume_routines(false);
-  run_updates(&Component::late_update, dt);
+  run_updates(kTickLate, &Component::late_update, dt);
   for (auto* s : systems_) s->before_render();
   for (auto* s : systems_) s->render();
   resume_routines(true);
@@ -357,7 +371,10 @@ void Scene::flush_removals() {
     }
   }
   if (live_dirty_) {
-    std::erase_if(live_, [](Component* c) { return c->dead_; });
+    auto dead = [](Component* c) { return c->dead_; };
+    std::erase_if(live_, dead);
+    std::erase_if(starting_, dead);
+    for (auto& list : ticking_) std::erase_if(list, dead);
     live_dirty_ = false;
   }
   // Routines of removed objects end now, before their objects go.

@@ -134,7 +134,7 @@ class Scene {
 
  private:
   void run_fixed_step();
-  void run_updates(void (Component::*hook)(float), float dt);
+  void run_updates(TickKind kind, void (Component::*hook)(float), float dt);
   void run_starts();
   void resume_routines(bool end_of_frame);
   void flush_removals();
@@ -143,6 +143,8 @@ class Scene {
   std::vector<std::shared_ptr<SceneObject>> roots_;
   std::vector<std::shared_ptr<SceneObject>> templates_;
   std::vector<Component*> live_;  // created components in creation order
+  std::vector<Component*> starting_;  // created and not yet started, in creation order
+  std::vector<Component*> ticking_[3];  // those that have a frame, physics or late tick
   std::vector<std::shared_ptr<SceneObject>> pending_removal_;
   std::vector<Component*> pending_component_removal_;
   std::vector<std::pair<double, ObjRef>> timed_removals_;

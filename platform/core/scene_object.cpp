@@ -1,6 +1,10 @@
 #include "platform/core/scene_object.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <variant>
 
 #include "platform/core/scene.h"
 
@@ -38,6 +42,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   if (!self) self = shared_from_this();
 
   parent_ = new_parent;
+  refresh_active(parent_active());
   Scene* target_scene = new_parent ? new_parent->scene_ : scene_;
   if (new_parent)
     new_parent->children_.push_back(self);
@@ -119,16 +124,18 @@ void SceneObject::set_sibling_index(int index) {
   sib.insert(sib.begin() + index, self);
 }
 
-bool SceneObject::active_in_hierarchy() const {
-  for (const SceneObject* o = this; o; o = o->parent_)
-    if (!o->active_) return false;
-  return true;
+void SceneObject::refresh_active(bool parent_on) {
+  const bool now = parent_on && active_;
+  if (now == active_in_hierarchy_) return;  // the subtree already agrees with this object
+  active_in_hierarchy_ = now;
+  for (auto& c : children_) c->refresh_active(now);
 }
 
 void SceneObject::set_active(bool on) {
   if (active_ == on) return;
   const bool was = active_in_hierarchy();
   active_ = on;
+  refresh_active(parent_active());
   if (scene_ && was != active_in_hierarchy()) scene_->notify_active_changed(this, was);
 }
 
@@ -237,23 +244,134 @@ void SceneObject::send_upwards(MessageId name, const Arg& arg) {
   for (SceneObject* o = this; o; o = o->parent_) o->send(name, arg);
 }
 
-std::shared_ptr<SceneObject> SceneObject::clone() const {
+namespace {
+
+using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Color, ObjRef, std::vector<int>,
+                                std::vector<float>, std::vector<std::string>, std::vector<ObjRef>,
+                                std::vector<Color>, std::vector<Vec3>>;
+
+// Takes every declared field's value, in declaration order.
+class FieldRecorder : public FieldVisitor {
+ public:
+  std::vector<std::pair<const char*, FieldValue>> values;
+  void field(const char* n, bool& v) override { values.emplace_back(n, v); }
+  void field(const char* n, int& v) override { values.emplace_back(n, v); }
+  void field(const char* n, float& v) override { values.emplace_back(n, v); }
+  void field(const char* n, std::string& v) override { values.emplace_back(n, v); }
+  void field(const char* n, Vec2& v) override { values.emplace_back(n, v); }
+  void field(const char* n, Vec3& v) override { values.emplace_back(n, v); }
+  void field(const char* n, Color& v) override { values.emplace_back(n, v); }
+  void field(const char* n, ObjRef& v) override { values.emplace_back(n, v); }
+  void field(const char* n, std::vector<int>& v) override { values.emplace_back(n, v); }
+  void field(const char* n, std::vector<float>& v) override { values.emplace_back(n, v); }
+  void field(const char* n, std::vector<std::string>& v) override { values.emplace_back(n, v); }
+  void field(const char* n, std::vector<ObjRef>& v) override { values.emplace_back(n, v); }
+  void field(const char* n, std::vector<Color>& v) override { values.emplace_back(n, v); }
+  void field(const char* n, std::vector<Vec3>& v) override { values.emplace_back(n, v); }
+};
+
+}  // namespace
+
+// Originals to copies, filled while the tree is copied and used once it is whole.
+struct SceneObject::CloneMap {
+  std::unordered_map<const SceneObject*, SceneObject*> objects;
+  std::vector<std::pair<Component*, Component*>> components;
+
+  ObjRef remap(const ObjRef& r) const {
+    auto it = objects.find(r.get());
+    return it == objects.end() ? r : ObjRef(it->second);
+  }
+};
+
+namespace {
+
+// Gives each declared field of the copy the original's value, matched by name.
+class FieldAssigner : public FieldVisitor {
+ public:
+  FieldAssigner(std::vector<std::pair<const char*, FieldValue>>& values,
+                const std::function<ObjRef(const ObjRef&)>& remap)
+      : values_(values), remap_(remap) {}
+
+  void field(const char* n, bool& v) override { take(n, v); }
+  void field(const char* n, int& v) override { take(n, v); }
+  void field(const char* n, float& v) override { take(n, v); }
+  void field(const char* n, std::string& v) override { take(n, v); }
+  void field(const char* n, Vec2& v) override { take(n, v); }
+  void field(const char* n, Vec3& v) override { take(n, v); }
+  void field(const char* n, Color& v) override { take(n, v); }
+  void field(const char* n, ObjRef& v) override {
+    if (take(n, v)) v = remap_(v);
+  }
+  void field(const char* n, std::vector<int>& v) override { take(n, v); }
+  void field(const char* n, std::vector<float>& v) override { take(n, v); }
+  void field(const char* n, std::vector<std::string>& v) override { take(n, v); }
+  void field(const char* n, std::vector<ObjRef>& v) override {
+    if (take(n, v))
+      for (auto& r : v) r = remap_(r);
+  }
+  void field(const char* n, std::vector<Color>& v) override { take(n, v); }
+  void field(const char* n, std::vector<Vec3>& v) override { take(n, v); }
+
+ private:
+  // Fields come in the same order on both sides; the name check keeps a class whose list
+  // depends on its own values right.
+  template <class T>
+  bool take(const char* n, T& v) {
+    auto matches = [&](size_t i) { return std::strcmp(values_[i].first, n) == 0 && std::holds_alternative<T>(values_[i].second); };
+    size_t i = next_;
+    if (i >= values_.size() || !matches(i)) {
+      for (i = 0; i < values_.size() && !matches(i); ++i) {
+      }
+      if (i == values_.size()) return false;
+    }
+    v = std::move(std::get<T>(values_[i].second));
+    next_ = i + 1;
+    return true;
+  }
+  std::vector<std::pair<const char*, FieldValue>>& values_;
+  const std::function<ObjRef(const ObjRef&)>& remap_;
+  size_t next_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<SceneObject> SceneObject::clone_tree(CloneMap& map) const {
   auto copy = std::make_shared<SceneObject>(name);
+  map.objects.emplace(this, copy.get());
   copy->tag = tag;
   copy->layer = layer;
   copy->active_ = active_;
+  copy->active_in_hierarchy_ = active_;
   copy->local_ = local_;
   for (auto& c : components_) {
     if (c->dead_) continue;
-    auto cc = c->clone();
-    cc->object_ = copy.get();
-    copy->components_.push_back(std::move(cc));
+    auto fresh = c->make_fresh();
+    fresh->object_ = copy.get();
+    map.components.emplace_back(c.get(), fresh.get());
+    copy->components_.push_back(std::move(fresh));
   }
   for (auto& ch : children_) {
     if (ch->destroyed_) continue;
-    auto cc = ch->clone();
+    auto cc = ch->clone_tree(map);
     cc->parent_ = copy.get();
+    cc->refresh_active(copy->active_in_hierarchy_);
     copy->children_.push_back(std::move(cc));
+  }
+  return copy;
+}
+
+std::shared_ptr<SceneObject> SceneObject::clone() const {
+  CloneMap map;
+  auto copy = clone_tree(map);
+  // Fields go over once the whole tree exists, so that a reference to any part of it finds its copy.
+  const std::function<ObjRef(const ObjRef&)> remap = [&](const ObjRef& r) { return map.remap(r); };
+  for (auto& [from, to] : map.components) {
+    FieldRecorder rec;
+    from->fields(rec);
+    FieldAssigner assign(rec.values, remap);
+    to->fields(assign);
+    to->enabled = from->enabled;
+    from->share_assets(*to);
   }
   return copy;
 }

@@ -47,7 +47,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
   // Active flag.
   bool active_self() const { return active_; }
-  bool active_in_hierarchy() const;
+  // Kept up to date by set_active and every change of parent, so asking costs nothing.
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
   void set_active(bool on);
 
   // Pose. Local values are relative to the parent; world values are derived.
@@ -117,7 +118,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   // To this object and then each ancestor.
   void send_upwards(MessageId name, const Arg& arg = {});
 
-  // Deep copy (objects and configured components); the copy belongs to no scene yet.
+  // A copy of this tree that belongs to no scene yet: every component is built fresh and given
+  // the configured fields of its original, with references into the tree pointing at the copy's
+  // own objects (references outside it are kept). Working state starts from the defaults.
   std::shared_ptr<SceneObject> clone() const;
 
  private:
@@ -125,7 +128,10 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   void set_scene_recursive(Scene* s);
   void broadcast_impl(MessageId name, const Arg& arg, uint64_t stamp);
   void touch_pose();
-  void notify_active_change(bool was_active);
+  void refresh_active(bool parent_active);
+  bool parent_active() const { return !parent_ || parent_->active_in_hierarchy_; }
+  struct CloneMap;
+  std::shared_ptr<SceneObject> clone_tree(CloneMap& map) const;
 
   Scene* scene_ = nullptr;
   SceneObject* parent_ = nullptr;
@@ -135,6 +141,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   uint64_t pose_version_ = 0;
   uint64_t broadcast_stamp_ = 0;
   bool active_ = true;
+  bool active_in_hierarchy_ = true;
   bool destroyed_ = false;
   bool removal_pending_ = false;
 };

@@ -56,20 +56,14 @@ class Collider : public Component {
 
  protected:
   Collider() = default;
-  Collider(const Collider&) = default;
 
  private:
   friend class physics_detail::Impl;
   physics_detail::Fresh<physics_detail::ColliderRec*> rec_;
 };
 
-// Gives a collider type its clone(): struct BoxCollider : ColliderOf<BoxCollider> { ... };
+// A collider type: struct BoxCollider : ColliderOf<BoxCollider> { ... };
 template <class Derived>
-class ColliderOf : public Collider {
- public:
-  std::unique_ptr<Component> clone() const override {
-    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
-  }
-};
+using ColliderOf = ComponentOf<Derived, Collider>;
 
 }  // namespace gy

@@ -60,7 +60,6 @@ class Joint : public Component {
 
  protected:
   Joint() = default;
-  Joint(const Joint&) = default;
   btTypedConstraint* constraint() const;
 
  private:
@@ -70,11 +69,6 @@ class Joint : public Component {
 };
 
 template <class Derived>
-class JointOf : public Joint {
- public:
-  std::unique_ptr<Component> clone() const override {
-    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
-  }
-};
+using JointOf = ComponentOf<Derived, Joint>;
 
 }  // namespace gy

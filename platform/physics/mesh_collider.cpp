@@ -17,6 +17,10 @@ void MeshCollider::set_mesh(std::shared_ptr<const MeshData> mesh) {
   ++version_;
 }
 
+void MeshCollider::share_assets(Component& copy) const {
+  if (mesh_) static_cast<MeshCollider&>(copy).set_mesh(mesh_);
+}
+
 ShapeParams MeshCollider::shape_params() const {
   ShapeParams p;
   p.kind = convex ? ShapeParams::Kind::ConvexMesh : ShapeParams::Kind::ConcaveMesh;

@@ -30,6 +30,8 @@ class MeshCollider : public ColliderOf<MeshCollider> {
 
   // Uses shared vertex data in place of the fields (nullptr: back to the fields).
   void set_mesh(std::shared_ptr<const MeshData> mesh);
+  // A copy collides with the vertex data its original was given.
+  void share_assets(Component& copy) const override;
   const std::shared_ptr<const MeshData>& mesh() const { return mesh_; }
   // Call after editing `vertices` or `triangles` in place.
   void mesh_changed() { ++version_; }

@@ -28,6 +28,10 @@ void MeshFilter::set_mesh(MeshPtr m) {
   custom_ = true;
 }
 
+void MeshFilter::share_assets(Component& copy) const {
+  if (custom_) static_cast<MeshFilter&>(copy).set_mesh(mesh_);
+}
+
 void MeshFilter::set_primitive(const PrimitiveDesc& d) {
   primitive = primitive_name(d.kind);
   size = d.size;

@@ -34,6 +34,8 @@ struct MeshFilter : ComponentOf<MeshFilter> {
   // Sets a mesh of this filter's own; the configured primitive no longer applies.
   void set_mesh(MeshPtr m);
   void set_primitive(const PrimitiveDesc& d);
+  // A copy draws the mesh its original was given in code.
+  void share_assets(Component& copy) const override;
   PrimitiveDesc primitive_desc() const;
 
  private:

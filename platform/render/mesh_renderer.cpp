@@ -20,12 +20,9 @@ MaterialPtr material_from_fields(const MeshRenderer& r) {
 
 // A copy shares the original's materials (making them first, so a template's copies all draw
 // with one material) but not its instance: its own instance_material() copies again.
-MeshRenderer::MeshRenderer(const MeshRenderer& o)
-    : ComponentOf<MeshRenderer>(o), shader(o.shader), color(o.color), tint(o.tint), emission(o.emission), texture(o.texture),
-      normal_map(o.normal_map), smoothness(o.smoothness), texture_scale(o.texture_scale), cast_shadows(o.cast_shadows),
-      receive_shadows(o.receive_shadows) {
-  o.shared_material();
-  materials_ = o.materials_;
+void MeshRenderer::share_assets(Component& copy) const {
+  shared_material();
+  static_cast<MeshRenderer&>(copy).materials_ = materials_;
 }
 
 const MaterialPtr& MeshRenderer::shared_material() const {

@@ -20,9 +20,6 @@ struct MeshFilter;
 struct MeshRenderer : ComponentOf<MeshRenderer> {
   GY_COMPONENT_NAME("MeshRenderer")
 
-  MeshRenderer() = default;
-  MeshRenderer(const MeshRenderer& o);
-
   // Configured: the starting material.
   std::string shader = "lit";                // "lit", "additive", "unlit"
   Color color{1, 1, 1, 1};                   // main colour
@@ -47,6 +44,9 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
     f("cast_shadows", cast_shadows);
     f("receive_shadows", receive_shadows);
   }
+
+  // A copy draws with its original's materials (see the top of this file).
+  void share_assets(Component& copy) const override;
 
   // The first material. Never null after the first call.
   const MaterialPtr& shared_material() const;

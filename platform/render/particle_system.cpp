@@ -7,17 +7,8 @@
 
 namespace gy {
 
-ParticleSystem::ParticleSystem(const ParticleSystem& o)
-    : ComponentOf<ParticleSystem>(o), looping(o.looping), play_on_awake(o.play_on_awake), duration(o.duration),
-      max_particles(o.max_particles), start_lifetime(o.start_lifetime), start_speed(o.start_speed),
-      start_size(o.start_size), lifetime_spread(o.lifetime_spread), speed_spread(o.speed_spread),
-      size_spread(o.size_spread), start_color(o.start_color), gravity(o.gravity), rate_over_time(o.rate_over_time),
-      rate_over_distance(o.rate_over_distance), velocity_over_lifetime(o.velocity_over_lifetime),
-      shape_angle(o.shape_angle), shape_radius(o.shape_radius), end_size(o.end_size), fade_out(o.fade_out),
-      world_space(o.world_space), tint(o.tint), seed(o.seed) {
-  material_ = o.material();
-  rng_ = static_cast<uint32_t>(seed) * 2654435761u + 1;
-}
+// Copies draw with their template's material (made first, so all of them share one).
+void ParticleSystem::share_assets(Component& copy) const { static_cast<ParticleSystem&>(copy).material_ = material(); }
 
 void ParticleSystem::fields(FieldVisitor& f) {
   f("looping", looping);

@@ -26,9 +26,6 @@ struct Particle {
 struct ParticleSystem : ComponentOf<ParticleSystem> {
   GY_COMPONENT_NAME("ParticleSystem")
 
-  ParticleSystem() = default;
-  ParticleSystem(const ParticleSystem& o);
-
   // Configured.
   bool looping = true;
   bool play_on_awake = true;
@@ -75,6 +72,7 @@ struct ParticleSystem : ComponentOf<ParticleSystem> {
 
   void on_create() override;
   void update(float dt) override { simulate(dt); }
+  void share_assets(Component& copy) const override;
 
  private:
   void spawn_one();

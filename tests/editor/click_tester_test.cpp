@@ -17,7 +17,7 @@ namespace {
 // Stands in for the palette buttons' relay: "Up" goes on to the parent.
 struct Relay : ComponentOf<Relay> {
   GY_COMPONENT_NAME("Relay")
-  Relay() { on("Up", &Relay::Up); }
+  static void handlers(Handlers<Relay>& h) { h.on("Up", &Relay::Up); }
   void Up() {
     if (obj().parent()) obj().parent()->send("Up");
   }

@@ -14,7 +14,7 @@ struct test_mechanism : ComponentOf<test_mechanism>, Mechanism {
   GY_COMPONENT_NAME("test_mechanism")
   ObjRef part;
   bool wheel_kind = false;
-  test_mechanism() { on("NewParent", &test_mechanism::NewParent); }
+  static void handlers(Handlers<test_mechanism>& h) { h.on("NewParent", &test_mechanism::NewParent); }
   void NewParent() {
     SceneObject* p = obj().find("owheel");
     p->set_parent(nullptr, true);

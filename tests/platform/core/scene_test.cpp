@@ -12,7 +12,7 @@ struct Recorder : ComponentOf<Recorder> {
   std::vector<std::string>* log = nullptr;
   std::string detach_child;   // detach this child of its own object when pinged
   std::string detach_sibling; // detach this sibling path (from the parent) when pinged
-  Recorder() { on("ping", &Recorder::ping); }
+  static void handlers(Handlers<Recorder>& h) { h.on("ping", &Recorder::ping); }
   void ping() {
     log->push_back(obj().name);
     if (!detach_child.empty())
@@ -36,7 +36,7 @@ struct Lifecycle : ComponentOf<Lifecycle> {
 struct Mover : ComponentOf<Mover> {
   GY_COMPONENT_NAME("mover")
   SceneObject* target = nullptr;
-  Mover() { on("ping", &Mover::ping); }
+  static void handlers(Handlers<Mover>& h) { h.on("ping", &Mover::ping); }
   void ping() { obj().set_parent(target); }
 };
 

@@ -93,7 +93,7 @@ TEST(ScriptParse, TheFirstBadLineStopsTheWholeScript) {
 struct Log : ComponentOf<Log> {
   GY_COMPONENT_NAME("Log")
   std::vector<std::string>* out = nullptr;
-  Log() { on("Note", &Log::Note); }
+  static void handlers(Handlers<Log>& h) { h.on("Note", &Log::Note); }
   void Note(const Arg& a) { out->push_back("note " + a.as_string() + " @" + std::to_string(obj().scene()->frame_count())); }
 };
 

@@ -26,13 +26,13 @@ namespace gy::ui::test {
 struct Heard : ComponentOf<Heard> {
   GY_COMPONENT_NAME("Heard")
   std::vector<std::string> log;
-  Heard() {
-    on("Play", &Heard::Play);
-    on("Down", &Heard::Down);
-    on("Up", &Heard::Up);
-    on("Changed", &Heard::Changed);
-    on("Ended", &Heard::Ended);
-    on("Submitted", &Heard::Submitted);
+  static void handlers(Handlers<Heard>& h) {
+    h.on("Play", &Heard::Play);
+    h.on("Down", &Heard::Down);
+    h.on("Up", &Heard::Up);
+    h.on("Changed", &Heard::Changed);
+    h.on("Ended", &Heard::Ended);
+    h.on("Submitted", &Heard::Submitted);
   }
   static std::string show(const Arg& a) {
     if (a.empty()) return "";

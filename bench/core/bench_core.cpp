@@ -1,7 +1,10 @@
-// Engine core figures: a named broadcast over a 1,000-object tree (every tenth object has a
-// handler), the scene index of the same tree, and a send to one object.
+// Engine core figures, one `name: value unit` line each: a named broadcast over a 1,000-object
+// tree (every tenth object has a handler), the scene index of that tree, a send to one object
+// that answers it, and the frame of a 1,000-block machine whose blocks carry the mix of
+// components a real one does (a few drive blocks tick, the rest never do).
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "platform/core/component.h"
 #include "platform/core/scene.h"
@@ -18,12 +21,56 @@ struct Counter : ComponentOf<Counter> {
   void Ping() { ++hits; }
 };
 
+// What a block carries that never ticks: its catalogue entry, its look, its collider, answering
+// the assembly and damage messages.
+struct BlockInfo : ComponentOf<BlockInfo> {
+  GY_COMPONENT_NAME("BlockInfo")
+  int id = 0;
+  float health = 10;
+  static void handlers(Handlers<BlockInfo>& h) {
+    h.on("NewParent", &BlockInfo::NewParent);
+    h.on("Damage", &BlockInfo::Damage);
+  }
+  void fields(FieldVisitor& f) override {
+    f("id", id);
+    f("health", health);
+  }
+  void NewParent() {}
+  void Damage(float d) { health -= d; }
+};
+struct Look : ComponentOf<Look> {
+  GY_COMPONENT_NAME("Look")
+  Color color{1, 1, 1, 1};
+};
+struct Shape : ComponentOf<Shape> {
+  GY_COMPONENT_NAME("Shape")
+  Vec3 size{1};
+};
+// A drive block: answers the controls and ticks every frame and physics step.
+struct Drive : ComponentOf<Drive> {
+  GY_COMPONENT_NAME("Drive")
+  bool pressed = false;
+  float speed = 0;
+  static void handlers(Handlers<Drive>& h) { h.on("go", &Drive::go); }
+  void go(bool p) { pressed = p; }
+  void update(float dt) override { speed += pressed ? dt : -dt * 0.5f; }
+  void fixed_update(float dt) override { speed *= 1 - dt * 0.01f; }
+};
+
 template <class F>
 double micros_per_call(F&& f, int rounds) {
   for (int i = 0; i < rounds / 10; ++i) f();  // warm up
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < rounds; ++i) f();
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / rounds;
+}
+
+// The best of a few runs, so a busy neighbour on a shared host does not decide the figure.
+template <class F>
+double best_micros(F&& f, int rounds, int runs = 5) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) best = std::min(best, micros_per_call(f, rounds));
+  return best;
 }
 
 }  // namespace
@@ -33,30 +80,70 @@ int main() {
   SceneObject* root = scene.create("root");
   // A machine-like tree: 1,000 objects, blocks of a body with anchors and parts below them.
   std::vector<SceneObject*> all{root};
-  int handlers = 0;
+  std::vector<Counter*> counters;
   for (int i = 1; i < 1000; ++i) {
     SceneObject* parent = all[static_cast<size_t>(i - 1) / 4];
     SceneObject* o = scene.create("o" + std::to_string(i), parent);
-    if (i % 10 == 0) {
-      o->add<Counter>();
-      ++handlers;
-    }
+    if (i % 10 == 0) counters.push_back(o->add<Counter>());
     all.push_back(o);
   }
   scene.frame(0.02f);
 
+  auto hits = [&] {
+    long long n = 0;
+    for (auto* c : counters) n += c->hits;
+    return n;
+  };
   const int rounds = 20000;
-  const double bcast = micros_per_call([&] { root->broadcast("Ping"); }, rounds);
-  const double bcast_none = micros_per_call([&] { root->broadcast("NoOneListens"); }, rounds);
+  const double bcast = best_micros([&] { root->broadcast("Ping"); }, rounds);
+  const double bcast_none = best_micros([&] { root->broadcast("NoOneListens"); }, rounds);
   size_t n = 0;
-  const double index = micros_per_call([&] { n += scene_index(*root).size(); }, rounds);
-  SceneObject* leaf = all.back();
-  const double send = micros_per_call([&] { leaf->send("Ping"); }, rounds * 50);
+  const double index = best_micros([&] { n += scene_index(*root).size(); }, rounds);
+  Counter* answering = counters.back();
+  SceneObject* leaf = answering->object();
+  const long long before = answering->hits;
+  const double send = best_micros([&] { leaf->send("Ping"); }, rounds * 50);
+  const std::string runtime_name = "Ping";
+  const double send_string = best_micros([&] { leaf->send(runtime_name); }, rounds * 50);
+  if (answering->hits == before || hits() == 0) {
+    std::fprintf(stderr, "the handlers did not run: the figures mean nothing\n");
+    return 1;
+  }
 
-  std::printf("tree: %zu objects, %d with a handler\n", scene_index(*root).size(), handlers);
-  std::printf("broadcast (%d handlers)     %8.2f us   (goal < 50 us)\n", handlers, bcast);
-  std::printf("broadcast (no handler)     %8.2f us\n", bcast_none);
-  std::printf("scene index                %8.2f us\n", index);
-  std::printf("send to one object         %8.3f us\n", send);
+  // The machine: 1,000 blocks below a root body, each with two anchors; every tenth is a drive.
+  Scene machine_scene;
+  SceneObject* body = machine_scene.create("root");
+  int components = 0, ticking = 0;
+  for (int i = 0; i < 1000; ++i) {
+    SceneObject* block = machine_scene.create("block", body);
+    block->add<BlockInfo>()->id = i;
+    block->add<Look>();
+    block->add<Shape>();
+    components += 3;
+    if (i % 10 == 0) {
+      block->add<Drive>();
+      ++components;
+      ++ticking;
+    }
+    for (int a = 0; a < 2; ++a) {
+      machine_scene.create("anchor", block)->add<Shape>();
+      ++components;
+    }
+  }
+  machine_scene.frame(0.02f);
+  body->broadcast("go", true);
+  // One physics step and one frame tick per frame, as at 50 frames a second.
+  const double frame = best_micros([&] { machine_scene.frame(0.02f); }, 2000);
+  const double bcast_machine = best_micros([&] { body->broadcast("Damage", 0.0f); }, 2000);
+
+  std::printf("tree: %zu objects, %zu with a handler\n", scene_index(*root).size(), counters.size());
+  std::printf("broadcast 1000 objects %zu handlers: %.2f us\n", counters.size(), bcast);
+  std::printf("broadcast 1000 objects no handler: %.2f us\n", bcast_none);
+  std::printf("scene index 1000 objects: %.2f us\n", index);
+  std::printf("send to an object with a handler: %.3f us\n", send);
+  std::printf("send to an object with a handler, name from a string: %.3f us\n", send_string);
+  std::printf("machine: 1000 blocks, %d components, %d of them tick\n", components, ticking);
+  std::printf("frame 1000 blocks: %.2f us\n", frame);
+  std::printf("broadcast 1000 blocks 3001 objects: %.2f us\n", bcast_machine);
   return n == 0;
 }

@@ -133,6 +133,7 @@ class Scene {
   size_t routine_count() const { return routines_.size(); }
 
  private:
+  friend class SceneObject;
   void run_fixed_step();
   void run_updates(TickKind kind, void (Component::*hook)(float), float dt);
   void run_starts();
@@ -153,6 +154,7 @@ class Scene {
   Clock clock_;
   double fixed_accumulator_ = 0;
   uint64_t broadcast_stamp_ = 0;
+  std::vector<SceneObject*> broadcast_stack_;  // the children each broadcast still has to visit
   bool live_dirty_ = false;
   bool creation_suspended_ = false;
   Services* services_ = nullptr;

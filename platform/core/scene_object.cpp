@@ -232,12 +232,24 @@ void SceneObject::broadcast(MessageId name, const Arg& arg) {
 void SceneObject::broadcast_impl(MessageId name, const Arg& arg, uint64_t stamp) {
   if (broadcast_stamp_ == stamp || destroyed_ || !active_) return;
   broadcast_stamp_ = stamp;
-  auto keep = shared_from_this();
+  if (!scene_) {
+    // Outside a scene a handler may drop the last owner of an object: hold on to what is visited.
+    auto keep = shared_from_this();
+    send(name, arg);
+    std::vector<std::shared_ptr<SceneObject>> listed = children_;
+    for (auto& c : listed) c->broadcast_impl(name, arg, stamp);
+    return;
+  }
+  // In a scene nothing is freed before the end of the frame, so plain pointers are safe; the
+  // children as they are now, after this object's handlers have run, go on the scene's stack.
   send(name, arg);
-  // The children as they are now, after this object's handlers have run.
   if (children_.empty()) return;
-  std::vector<std::shared_ptr<SceneObject>> listed = children_;
-  for (auto& c : listed) c->broadcast_impl(name, arg, stamp);
+  std::vector<SceneObject*>& stack = scene_->broadcast_stack_;
+  const size_t begin = stack.size();
+  for (auto& c : children_) stack.push_back(c.get());
+  const size_t end = stack.size();
+  for (size_t i = begin; i < end; ++i) stack[i]->broadcast_impl(name, arg, stamp);
+  stack.resize(begin);
 }
 
 void SceneObject::send_upwards(MessageId name, const Arg& arg) {

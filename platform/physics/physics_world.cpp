@@ -191,6 +191,7 @@ void Impl::remove_collider(ColliderRec* c) {
   if (BodyRec* b = c->owner) {
     b->holds_dead = true;
     b->dirty = true;
+    if (b->tag.collider == c) b->tag.collider = nullptr;
     // The compound still points at this shape until the body is rebuilt before the next use.
     if (c->child >= 0 && static_cast<size_t>(c->child) < b->solids.size() && b->solids[size_t(c->child)] == c)
       b->solids[size_t(c->child)] = nullptr;

@@ -85,6 +85,7 @@ struct ColliderRec {
   btTransform local = btTransform::getIdentity();  // pose in the owner object's space (rigid)
   int child = -1;                                  // index in the owner's compound
   uint64_t stamp = 0;                              // pose chain stamp (to the owner's object or the root)
+  bool local_valid = false;                        // `local` still matches the chain it was taken from
   Bounds bounds;                                   // world bounds when last placed
 };
 

@@ -181,6 +181,7 @@ void Impl::detach(ColliderRec& c) {
   if (BodyRec* b = c.owner) {
     std::erase(b->colliders, &c);
     b->dirty = true;
+    if (b->tag.collider == &c) b->tag.collider = nullptr;
   }
   remove_object(c);
   c.child = -1;
@@ -196,6 +197,7 @@ void Impl::attach(ColliderRec& c) {
     b->colliders.insert(it, &c);
     b->dirty = true;
     c.stamp = chain_stamp(o, b->comp->object());
+    c.local_valid = false;
   }
 }
 
@@ -216,6 +218,7 @@ void Impl::poll() {
         c.trigger = trig;
         c.layer = layer;
         c.stamp = st;
+        c.local_valid = false;
         b->dirty = true;
       }
     } else if (trig != c.trigger || layer != c.layer || shape_changed) {
@@ -349,6 +352,9 @@ void Impl::rebuild_body(BodyRec& b) {
   SceneObject& o = *b.comp->object();
   const btTransform obj = object_pose(o);
   const btTransform inv = obj.inverse();
+  // A collider's pose in the body is taken again only when the chain between them moved or the
+  // body was scaled: a body of thousands of colliders gaining one must not recompute them all.
+  const bool rescaled = o.lossy_scale() != b.scale;
   b.scale = o.lossy_scale();
   b.depth = depth_of(&o);
   b.solids.clear();
@@ -360,8 +366,11 @@ void Impl::rebuild_body(BodyRec& b) {
     // A trigger object goes when it is no trigger any more or its shape was made again.
     if (c->object && (!built || !c->trigger || c->shape.get() != before)) remove_object(*c);
     if (!built) continue;
-    c->local = inv * collider_pose(*c);
-    c->stamp = chain_stamp(c->comp->object(), &o);
+    if (!c->local_valid || rescaled || c->shape.get() != before) {
+      c->local = inv * collider_pose(*c);
+      c->stamp = chain_stamp(c->comp->object(), &o);
+      c->local_valid = true;
+    }
     if (!c->trigger) {
       b.solids.push_back(c);
       layers |= layer_bit(c->layer);
@@ -384,9 +393,20 @@ void Impl::rebuild_body(BodyRec& b) {
   }
   const btScalar biggest = std::max({inertia.x(), inertia.y(), inertia.z(), btScalar(1e-6f)});
   for (int i = 0; i < 3; ++i) inertia[i] = std::max(inertia[i], biggest * btScalar(1e-3f));
-  b.unit_inertia = inertia / mass;
   b.com = principal;
   if (!b.comp->auto_center_of_mass) b.com.setOrigin(bt(b.comp->center_of_mass));
+  // A body of one convex solid is that shape itself, in the solid's own frame: Bullet's direct
+  // convex paths cost far less than its compound ones, and the dynamics are the same.
+  ColliderRec* single = b.comp->auto_center_of_mass && b.solids.size() == 1 && b.solids[0]->shape->isConvex()
+                            ? b.solids[0]
+                            : nullptr;
+  if (single) {
+    b.com = single->local;
+    single->shape->calculateLocalInertia(mass, inertia);
+    const btScalar top = std::max({inertia.x(), inertia.y(), inertia.z(), btScalar(1e-6f)});
+    for (int i = 0; i < 3; ++i) inertia[i] = std::max(inertia[i], top * btScalar(1e-3f));
+  }
+  b.unit_inertia = inertia / mass;
 
   auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
   const btTransform com_inv = b.com.inverse();
@@ -397,10 +417,13 @@ void Impl::rebuild_body(BodyRec& b) {
   if (b.compound) graveyard.push_back({{}, std::move(b.compound)});
   b.compound = std::move(compound);
   b.layers = layers;
+  btCollisionShape* shape = single ? single->shape.get() : b.compound.get();
+  // Pairs of a one-shape body are judged against its collider (a compound judges its children).
+  b.tag.collider = single;
 
   const btTransform world_com = obj * b.com;
   if (!b.body) {
-    btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, b.compound.get(), inertia);
+    btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, shape, inertia);
     ci.m_friction = 0.6f;
     b.body = std::make_unique<Body>(ci);
     b.body->rec = &b;
@@ -415,7 +438,7 @@ void Impl::rebuild_body(BodyRec& b) {
     const btVector3 old_c = b.body->getCenterOfMassPosition();
     const btVector3 w = b.body->getAngularVelocity();
     const btVector3 v = b.body->getLinearVelocity() + w.cross(world_com.getOrigin() - old_c);
-    b.body->setCollisionShape(b.compound.get());
+    b.body->setCollisionShape(shape);
     b.body->setWorldTransform(world_com);
     b.body->setInterpolationWorldTransform(world_com);
     b.body->setLinearVelocity(v);

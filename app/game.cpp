@@ -10,6 +10,7 @@
 #include "app/state_report.h"
 #include "machine/orbit_camera.h"
 #include "editor/editor_components.h"
+#include "machine/assembly.h"
 #include "machine/machine_components.h"
 #include "model/catalogue/menu_image.h"
 #include "platform/audio/audio_system.h"
@@ -87,6 +88,7 @@ bool Game::load_scene(std::string* error) {
   scene_ = std::make_unique<Scene>();
   scene_->set_services(services_.get());
   physics_ = std::make_unique<PhysicsWorld>(*scene_);
+  separate_anchor_layer(*physics_);
   input_ = std::make_unique<Input>();
   input_->set_screen_size(Vec2(window_ ? window_->width() : options_.width, window_ ? window_->height() : options_.height));
   ui_ = std::make_unique<ui::UiSystem>(*scene_, input_.get());
@@ -112,6 +114,7 @@ bool Game::load_scene(std::string* error) {
     services_->log("cannot load the scene: " + e.message);
     return false;
   }
+  put_anchors_on_their_layer(*scene_);
   add_block_pictures();
   if (script) {
     script->attach(*scene_, *input_);

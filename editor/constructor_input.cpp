@@ -6,6 +6,7 @@
 #include "editor/painter.h"
 #include "editor/shop.h"
 #include "editor/ui_bridge.h"
+#include "machine/assembly.h"
 #include "machine/messages.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
@@ -93,8 +94,8 @@ void constructor::constructor_input() {
   for (const Press& p : presses()) {
     if (p.touch && finger_count() != 1) continue;  // two fingers belong to the camera
     if (p.panel_guard || p.on_interface) continue;
-    // Only anchors count, on the default ray layer.
-    SceneObject* h = pick(p.position, 1000, layer_bit(kDefaultLayer));
+    // Only anchors count: on the default ray layer or their own.
+    SceneObject* h = pick(p.position, 1000, layer_bit(kDefaultLayer) | layer_bit(kAnchorLayer));
     if (h && h->name == part::Anchor) show_preview_on(h);
     if (state != es::Building) return;
   }

@@ -10,6 +10,20 @@ namespace gy {
 
 RigidBody* top_body(const SceneObject& o) { return o.top()->get<RigidBody>(); }
 
+void separate_anchor_layer(PhysicsWorld& physics) {
+  for (int l = 0; l < 32; ++l) physics.ignore_layer_collision(kAnchorLayer, l);
+}
+
+void put_anchors_on_their_layer(Scene& scene) {
+  auto mark = [](SceneObject& top) {
+    for (SceneObject* o : scene_index(top))
+      if (o->name == "joint")
+        if (auto* c = o->get<Collider>(); c && c->is_trigger) o->layer = kAnchorLayer;
+  };
+  for (auto& t : scene.templates()) mark(*t);
+  for (auto& r : scene.roots()) mark(*r);
+}
+
 namespace {
 
 // Active objects below `o`, depth first, `o` first.

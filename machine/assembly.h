@@ -12,6 +12,8 @@
 namespace gy {
 
 class RigidBody;
+class PhysicsWorld;
+class Scene;
 
 // What the assembly needs of a six-axis mechanism block (its moving part and whether it is a
 // wheel). The mechanism kinds implement it; a machine without them skips those steps.
@@ -30,6 +32,16 @@ struct DriveBlockState {
   ObjRef root_body;       // the object of the rigid body it stands on
   bool game = false;      // assembled; nothing runs before
 };
+
+// The layer of the anchors ("joint" objects with a trigger): it meets no other layer, so the
+// thousands of anchors of a big machine cost no contact test against the terrain each tick. Rays
+// and overlap queries still find them (picking, the preview's place, the extra fixed joints),
+// and the preview's tester never counted them.
+inline constexpr int kAnchorLayer = 9;
+// The anchor layer meets nothing in this physics world.
+void separate_anchor_layer(PhysicsWorld& physics);
+// Every anchor of the scene's templates and objects goes on the anchor layer.
+void put_anchors_on_their_layer(Scene& scene);
 
 // The rigid body of an object's top-most ancestor.
 RigidBody* top_body(const SceneObject& o);

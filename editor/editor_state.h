@@ -45,6 +45,13 @@ inline constexpr std::string_view TooSmallToPublish = "ban_20";
 inline constexpr std::string_view CreatorName = "input_constructor_name";
 inline constexpr std::string_view Play = "game";
 
+inline constexpr std::string_view kAll[] = {
+    Null,       HelpQuestion,  Help,           Building,       Removing,     RemoveAllQuestion, ForeignBlockNotice,
+    Menu,       SaveDialog,    LoadList,       NoMachineNotice, SharedList,  Settings,          BlockHelp,
+    Painting,   CameraTarget,  ControlsMenu,   NewButton,      BindParts,    PartDirections,    ButtonIcon,
+    DeleteButtons, DelayPickPart, DelaySetting, UnlockQuestion, NoMoney,     Shop,              SilverOffer,
+    SilverNeeded, PublishQuestion, TooSmallToPublish, CreatorName, Play};
+
 // One row: the operation, the states it is accepted in (none listed: any state) and the states it
 // may leave behind.
 struct Transition {

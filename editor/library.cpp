@@ -87,11 +87,7 @@ library::library() {
 
 void library::fields(FieldVisitor& f) { f("load_button", load_button); }
 
-void library::on_create() {
-  // Added after the editor was created: the editor takes it in now.
-  if (!editor_)
-    if (auto* e = object()->get<constructor>(); e && e->created_) e->bind_siblings();
-}
+void library::on_create() { join_editor(*this); }
 
 void library::bind(constructor& editor) {
   editor_ = &editor;

@@ -8,14 +8,13 @@
 
 #include "model/catalogue/scene_names.h"
 #include "model/nrbf/machine.h"
+#include "editor/editor_part.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
 
 namespace gy {
 
-struct constructor;
-
-struct library : ComponentOf<library> {
+struct library : ComponentOf<library>, EditorPart {
   GY_COMPONENT_NAME("library")
 
   // ---- configured in the scene ----
@@ -67,12 +66,10 @@ struct library : ComponentOf<library> {
   void SendMech();
 
  private:
-  constructor& ed() const { return *editor_; }
   std::vector<nrbf::CustomButton> capture_buttons() const;
   void delete_entries();
   // Sends a shared-list message to the online controller while the list is open.
   void forward(std::string_view message);
-  constructor* editor_ = nullptr;
 };
 
 }  // namespace gy

@@ -41,11 +41,7 @@ void menus::fields(FieldVisitor& f) {
   f("rules_url", rules_url);
 }
 
-void menus::on_create() {
-  // Added after the editor was created: the editor takes it in now.
-  if (!editor_)
-    if (auto* e = object()->get<constructor>(); e && e->created_) e->bind_siblings();
-}
+void menus::on_create() { join_editor(*this); }
 
 void menus::bind(constructor& editor) {
   editor_ = &editor;

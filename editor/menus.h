@@ -4,14 +4,13 @@
 // question and the links that leave the game.
 #include <string>
 
+#include "editor/editor_part.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
 
 namespace gy {
 
-struct constructor;
-
-struct menus : ComponentOf<menus> {
+struct menus : ComponentOf<menus>, EditorPart {
   GY_COMPONENT_NAME("menus")
 
   // ---- configured in the scene ----
@@ -44,10 +43,6 @@ struct menus : ComponentOf<menus> {
   void RateNo();
   void OpenSite();
   void OpenRulezz();
-
- private:
-  constructor& ed() const { return *editor_; }
-  constructor* editor_ = nullptr;
 };
 
 }  // namespace gy

@@ -77,11 +77,7 @@ painter::painter() {
 
 void painter::fields(FieldVisitor& f) { f("text_palette", text_palette); }
 
-void painter::on_create() {
-  // Added after the editor was created: the editor takes it in now.
-  if (!editor_)
-    if (auto* e = object()->get<constructor>(); e && e->created_) e->bind_siblings();
-}
+void painter::on_create() { join_editor(*this); }
 
 void painter::bind(constructor& editor) {
   editor_ = &editor;

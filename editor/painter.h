@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/editor_part.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
 #include "platform/render/material.h"
@@ -15,9 +16,7 @@ namespace ui {
 struct Picture;
 }
 
-struct constructor;
-
-struct painter : ComponentOf<painter> {
+struct painter : ComponentOf<painter>, EditorPart {
   GY_COMPONENT_NAME("painter")
 
   // ---- configured in the scene ----
@@ -52,12 +51,10 @@ struct painter : ComponentOf<painter> {
   void frame();
 
  private:
-  constructor& ed() const { return *editor_; }
   // The colour palette's pixels (the sprite `text_palette`, made when the scene has none).
   void prepare_palette();
   void set_sliders(Color col);
   std::shared_ptr<const ui::Picture> palette_picture_;
-  constructor* editor_ = nullptr;
 };
 
 }  // namespace gy

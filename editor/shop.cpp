@@ -71,11 +71,7 @@ void shop::fields(FieldVisitor& f) {
   f("fuel_recovery_time", fuel_recovery_time);
 }
 
-void shop::on_create() {
-  // Added after the editor was created: the editor takes it in now.
-  if (!editor_)
-    if (auto* e = object()->get<constructor>(); e && e->created_) e->bind_siblings();
-}
+void shop::on_create() { join_editor(*this); }
 
 void shop::bind(constructor& editor) {
   editor_ = &editor;

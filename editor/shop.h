@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/editor_part.h"
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
 
 namespace gy {
 
-struct constructor;
 struct menu_image;
 
-struct shop : ComponentOf<shop> {
+struct shop : ComponentOf<shop>, EditorPart {
   GY_COMPONENT_NAME("shop")
 
   // ---- configured in the scene ----
@@ -87,11 +87,9 @@ struct shop : ComponentOf<shop> {
   void set_driving(bool held) { need_timer = held; }
 
  private:
-  constructor& ed() const { return *editor_; }
   void store_fuel();
   void set_fuel_gauges();
   void unlock_entry(size_t index);
-  constructor* editor_ = nullptr;
 };
 
 }  // namespace gy

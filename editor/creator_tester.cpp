@@ -70,7 +70,9 @@ void creator_tester::touched(SceneObject* other) {
 
 void creator_tester::colour_all(bool red) {
   for (size_t i = 0; i < rends_.size(); ++i) {
-    const Color c = red ? Color{1, 0, 0, 1} : (i == 0 ? Color{col_r, col_g, col_b, col_a} : colours_[i]);
+    // Red keeps the part's own opacity: a see-through preview stays see-through when refused.
+    const Color own = i == 0 ? Color{col_r, col_g, col_b, col_a} : colours_[i];
+    const Color c = red ? Color{1, 0, 0, own.a} : own;
     set_visible(*rends_[i]->instance_material(), c);
   }
 }

@@ -1,5 +1,6 @@
 #include "model/nrbf/machine.h"
 
+#include <cmath>
 #include <limits>
 #include <unordered_map>
 
@@ -47,6 +48,25 @@ std::optional<std::string> check_machine(const machine& m) {
     exact("block_id", m.block_id);
     exact("chaild_of", m.chaild_of);
     if (why) return why;
+    // A NaN or infinite pose or colour would spread through the scene and into every save.
+    auto finite = [&](std::string_view name, const std::optional<std::vector<float>>& a) {
+        if (why || !a) return;
+        for (std::size_t i = 0; i < a->size(); ++i)
+            if (!std::isfinite((*a)[i])) {
+                why = std::string(name) + "[" + std::to_string(i) + "] is not a finite number";
+                return;
+            }
+    };
+    finite("obj_pos_x", m.obj_pos_x);
+    finite("obj_pos_y", m.obj_pos_y);
+    finite("obj_pos_z", m.obj_pos_z);
+    finite("obj_rot_x", m.obj_rot_x);
+    finite("obj_rot_y", m.obj_rot_y);
+    finite("obj_rot_z", m.obj_rot_z);
+    finite("color_r", m.color_r);
+    finite("color_g", m.color_g);
+    finite("color_b", m.color_b);
+    if (why) return why;
     if (m.chaild_of) {
         for (std::size_t i = 0; i < m.chaild_of->size(); ++i) {
             const std::int32_t p = (*m.chaild_of)[i];
@@ -65,6 +85,8 @@ std::optional<std::string> check_machine(const machine& m) {
             const CustomButton& b = (*m.buttons)[j];
             const std::size_t objs = b.objs_indexies ? b.objs_indexies->size() : 0;
             const std::size_t dirs = b.directs ? b.directs->size() : 0;
+            if (!std::isfinite(b.pos_x) || !std::isfinite(b.pos_y))
+                return "buttons[" + std::to_string(j) + "] has a position that is not a finite number";
             if (objs != dirs)
                 return "buttons[" + std::to_string(j) + "] has " + std::to_string(objs) + " objs_indexies but " +
                        std::to_string(dirs) + " directs";

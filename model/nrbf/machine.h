@@ -64,7 +64,8 @@ inline constexpr std::string_view machine_library_name =
 // has obj_count elements, except that the colour arrays may be shorter;
 // chaild_of values lie in [0, obj_count); custom_buttons_count equals the
 // number of buttons (buttons may be null only when it is 0); each button has
-// as many directs as objs_indexies. Returns a reason, or nothing when sound.
+// as many directs as objs_indexies; every position, angle, colour and button
+// position is a finite number. Returns a reason, or nothing when sound.
 std::optional<std::string> check_machine(const machine& m);
 
 // Encodes the record as one MS-NRBF message (the exact .rgm layout). Writes

@@ -9,6 +9,7 @@ std::optional<ShaderKind> parse_shader(std::string_view n) {
   if (n == "additive" || n == "additive_particle" || n == "particle") return ShaderKind::AdditiveParticle;
   if (n == "unlit") return ShaderKind::Unlit;
   if (n == "sky") return ShaderKind::Sky;
+  if (n == "ghost") return ShaderKind::Ghost;
   return std::nullopt;
 }
 
@@ -18,6 +19,7 @@ const char* shader_name(ShaderKind k) {
     case ShaderKind::AdditiveParticle: return "additive";
     case ShaderKind::Unlit: return "unlit";
     case ShaderKind::Sky: return "sky";
+    case ShaderKind::Ghost: return "ghost";
   }
   return "lit";
 }

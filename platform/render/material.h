@@ -17,11 +17,14 @@ namespace gy {
 // AdditiveParticle: glowing effects added onto the picture; its colour is 2 x tint colour x the
 //   particle's or vertex colour (so the neutral tint is grey 0.5).
 // Unlit: main colour x texture, no lighting (line strips, markers).
+// Ghost: a see-through flat colour (the editor's preview of a block): main colour, blended over
+//   the picture by its alpha after the opaque scene, shaded a little by the face's slope so its
+//   form shows; it writes no depth.
 // Sky: the background; main colour is the zenith, horizon_color the horizon, tint colour tints
 //   both (grey 0.5 is neutral).
-enum class ShaderKind { Lit, AdditiveParticle, Unlit, Sky };
+enum class ShaderKind { Lit, AdditiveParticle, Unlit, Sky, Ghost };
 
-std::optional<ShaderKind> parse_shader(std::string_view name);  // "lit", "additive", "unlit", "sky"
+std::optional<ShaderKind> parse_shader(std::string_view name);  // "lit", "additive", "unlit", "sky", "ghost"
 const char* shader_name(ShaderKind k);
 
 class Material {
@@ -46,6 +49,8 @@ class Material {
 
   // What the editor's colour capture and painting read and write.
   bool is_additive() const { return shader == ShaderKind::AdditiveParticle; }
+  // Drawn after the opaque scene without writing depth (glow and see-through materials).
+  bool is_overlay() const { return shader == ShaderKind::AdditiveParticle || shader == ShaderKind::Ghost; }
   Color main_color() const { return color; }
   void set_main_color(Color c) { color = c; }
   Color get_tint_color() const { return tint_color; }

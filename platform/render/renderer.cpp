@@ -338,7 +338,7 @@ void Renderer::build_frame() {
     }
     const uint32_t index = static_cast<uint32_t>(f.items.size());
     f.items.push_back(it);
-    if (it.in_view) (mat->is_additive() ? f.additive : f.opaque).push_back(index);
+    if (it.in_view) (mat->is_overlay() ? f.additive : f.opaque).push_back(index);
     if (it.cast_shadows) f.shadow_casters.push_back(index);
   }
   auto by_key = [&](uint32_t a, uint32_t b) {

@@ -38,12 +38,14 @@ TEST(EditorBuild, PlaceTurnRefuseAndRemoveASubTree) {
   EXPECT_EQ(f.place(kPlank, top, 1), nullptr);
   ASSERT_NE(f.editor->prewiev_object.get(), nullptr);
   EXPECT_FALSE(f.editor->can_create);
-  EXPECT_EQ(visible(f.editor->prewiev_object.get()), (Color{1, 0, 0, 1}));
+  const Color refused = visible(f.editor->prewiev_object.get());
+  EXPECT_EQ(Vec3(refused.r, refused.g, refused.b), Vec3(1, 0, 0)) << "pure red, as see-through as before";
   // Turned once more it lies flat again: green, placed, with the turned rotation.
   f.cam->send("rotate");
   f.frames(12);
   EXPECT_TRUE(f.editor->can_create);
-  EXPECT_NE(visible(f.editor->prewiev_object.get()), (Color{1, 0, 0, 1}));
+  const Color accepted = visible(f.editor->prewiev_object.get());
+  EXPECT_NE(Vec3(accepted.r, accepted.g, accepted.b), Vec3(1, 0, 0));
   f.cam->send("Create");
   f.frames(1);
   SceneObject* plank = f.root->child(f.root->child_count() - 1);

@@ -95,7 +95,8 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
       ASSERT_NE(run.editor->prewiev_object.get(), nullptr) << "a tap on a reachable anchor shows the preview";
       if (!run.editor->can_create) {
         auto* r = run.editor->prewiev_object->get_in_children<MeshRenderer>();
-        EXPECT_EQ(r->shared_material()->visible_color(), (Color{1, 0, 0, 1}));
+        const Color c = r->shared_material()->visible_color();
+        EXPECT_EQ(Vec3(c.r, c.g, c.b), Vec3(1, 0, 0));
         continue;
       }
       ASSERT_TRUE(run.press("constructor/build"));

@@ -2,6 +2,8 @@
 // and records the reader refuses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <fstream>
 
@@ -252,6 +254,10 @@ TEST(MachineFile, InconsistentRecordsAreRefused) {
         {"button count", [](machine& m) { m.custom_buttons_count = 3; }, "custom_buttons_count is 3"},
         {"buttons missing", [](machine& m) { m.buttons.reset(); }, "there are 0 buttons"},
         {"directs", [](machine& m) { (*m.buttons)[1].directs->push_back(1); }, "buttons[1] has 1 objs_indexies but 2"},
+        {"NaN position", [](machine& m) { (*m.obj_pos_y)[2] = std::nanf(""); }, "obj_pos_y[2] is not a finite number"},
+        {"infinite angle", [](machine& m) { (*m.obj_rot_z)[4] = -INFINITY; }, "obj_rot_z[4] is not a finite number"},
+        {"NaN colour", [](machine& m) { (*m.color_r)[0] = std::nanf(""); }, "color_r[0] is not a finite number"},
+        {"infinite button", [](machine& m) { (*m.buttons)[0].pos_x = INFINITY; }, "buttons[0] has a position that"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,6 +84,18 @@ TEST_F(MachineFileTool, FailuresAreOneLineAndNonZero) {
     { std::ofstream(dir / "broken.json") << "{"; }
     EXPECT_EQ(run("pack " + q(dir / "broken.json") + " " + q(dir / "x.rgm")), 1);
     EXPECT_FALSE(fs::exists(dir / "x.rgm"));
+
+    // A machine whose numbers are not finite is not a readable machine.
+    {
+        auto m = machine_from_json(json::parse(slurp(NRBF_EXAMPLE_JSON)));
+        ASSERT_TRUE(m);
+        (*m->obj_pos_x)[1] = std::nanf("");
+        const auto bytes = write_machine(*m);
+        std::ofstream(dir / "nan.rgm", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                              static_cast<std::streamsize>(bytes.size()));
+    }
+    EXPECT_EQ(run("check " + q(dir / "nan.rgm")), 1);
+    EXPECT_NE(err().find("obj_pos_x[1] is not a finite number"), std::string::npos) << err();
 
     EXPECT_EQ(run(""), 2);
     EXPECT_EQ(run("frobnicate x"), 2);

@@ -60,10 +60,16 @@ def mesh(shape, size, color, center=None, segments=None, smooth=None, emission=N
     return [f, r]
 
 
+# The preview's colour when the block may be placed; a refused one turns red. A bright, fairly
+# solid green that reads as green over grass, sky, water and the machine alike.
+GHOST_GREEN = [0.1, 1.0, 0.2, 0.7]
+
+
 def ghost(shape, size, center=None):
-    """A preview's glowing silhouette: additive, so the machine shows through it."""
+    """A preview's silhouette: see-through flat green, so the machine shows through it."""
     f, _ = mesh(shape, size, None, center)
-    return [f, {"type": MESH, "shader": "additive", "tint": [0.15, 0.55, 0.2, 0.5], "cast_shadows": False}]
+    return [f, {"type": MESH, "shader": "ghost", "color": GHOST_GREEN, "cast_shadows": False,
+                "receive_shadows": False}]
 
 
 def part(name, shape, size, color, position=(0, 0, 0), rotation=(0, 0, 0), collider=None, tag=None, children=()):
@@ -209,7 +215,7 @@ BLOCKS = [
     dict(key="box", cat=0, cost=0, free=True, my_id=0, shape="box", size=[1, 1, 1], color="#c8924a",
          faces=ALL_FACES),
     dict(key="plank", cat=0, cost=0, free=True, my_id=1, shape="box", size=[1, 0.3, 1], color="#e0b878",
-         faces=["top", "right", "left", "front", "back", "bottom"], collider_size=[1, 0.3, 1]),
+         faces=["top", "right", "left", "front", "back", "bottom"], collider_size=[1, 0.3, 1], top=0.3),
     dict(key="metal_box", cat=0, cost=60, free=False, my_id=2, shape="box", size=[1, 1, 1], color="#8a96a6",
          faces=ALL_FACES),
     dict(key="wedge", cat=0, cost=0, free=False, silver=True, my_id=3, shape="wedge", size=[1, 1, 1],
@@ -414,6 +420,11 @@ def block(b):
             o["tag"] = b["tag"]
         return o
     children = [anchor(f) for f in b["faces"]]
+    if "top" in b:
+        # A low block: what stands on it stands on its top face (its top at y - 0.5).
+        for a in children:
+            if a["rotation"] == FACES["top"][1] and a["position"] == FACES["top"][0]:
+                a["position"] = [0, b["top"], 0]
     mv = b.get("moving")
     if mv:
         # The moving part sits on top of the base (a wheel's rim on the end of its axle).
@@ -467,16 +478,104 @@ def ghost_tree(o):
     return g
 
 
-def preview(b):
-    """The silhouette on an anchor: the whole block in translucent green, no anchors."""
-    t = block(b)
+# How far a preview's trigger volumes stand inside the block's surface, so a neighbour that only
+# touches it face to face does not count as an overlap.
+TRIGGER_INSET = 0.05
+# The floor of a block's frame: the face of the block it stands on. A part that reaches below it
+# (a thruster's nozzle) dips into that block by design and is not tested there.
+FLOOR = -0.5
+
+
+def euler_matrix(deg):
+    """Euler degrees (x, y, z) as the engine applies them: z first, then x, then y."""
+    x, y, z = (math.radians(a) for a in deg)
+    rx = [[1, 0, 0], [0, math.cos(x), -math.sin(x)], [0, math.sin(x), math.cos(x)]]
+    ry = [[math.cos(y), 0, math.sin(y)], [0, 1, 0], [-math.sin(y), 0, math.cos(y)]]
+    rz = [[math.cos(z), -math.sin(z), 0], [math.sin(z), math.cos(z), 0], [0, 0, 1]]
+
+    def mul(a, b):
+        return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+    return mul(ry, mul(rx, rz))
+
+
+def shape_points(shape, size, center=None):
+    """Points whose convex hull is the primitive, shrunk by the trigger inset on every side."""
+    sx, sy, sz = (max(s - 2 * TRIGGER_INSET, s * 0.5) for s in size)
+    c = center or [0, 0, 0]
+    pts = []
+    ring = lambda r_x, r_z, y, n=16: [[r_x * math.cos(2 * math.pi * i / n), y, r_z * math.sin(2 * math.pi * i / n)]
+                                       for i in range(n)]
+    if shape == "box":
+        pts = [[x * sx / 2, y * sy / 2, z * sz / 2] for x in (-1, 1) for y in (-1, 1) for z in (-1, 1)]
+    elif shape == "cylinder":
+        pts = ring(sx / 2, sz / 2, -sy / 2) + ring(sx / 2, sz / 2, sy / 2)
+    elif shape == "cone":
+        pts = ring(sx / 2, sz / 2, -sy / 2) + [[0, sy / 2, 0]]
+    elif shape in ("sphere", "capsule"):
+        r = sx / 2
+        straight = max(sy / 2 - r, 0) if shape == "capsule" else 0
+        for k in range(-3, 4):
+            a = math.pi / 2 * k / 3
+            y = r * math.sin(a) + (straight if k > 0 else -straight if k < 0 else 0)
+            pts += ring(r * math.cos(a), r * math.cos(a), y, 12) if abs(k) < 3 else [[0, y, 0]]
+        if straight:
+            pts += ring(r, r, straight, 12) + ring(r, r, -straight, 12)
+    elif shape == "wedge":
+        pts = [[x * sx / 2, -sy / 2, z * sz / 2] for x in (-1, 1) for z in (-1, 1)] + \
+              [[x * sx / 2, sy / 2, sz / 2] for x in (-1, 1)]
+    return [[p[0] + c[0], p[1] + c[1], p[2] + c[2]] for p in pts]
+
+
+def subtree_points(o, to_block):
+    """The points of a sub-object and all below it, in the block's frame (anchors left out)."""
+    m = euler_matrix(o.get("rotation", [0, 0, 0]))
+    pos = o.get("position", [0, 0, 0])
+
+    def here(p):
+        return to_block([sum(m[i][k] * p[k] for k in range(3)) + pos[i] for i in range(3)])
+    out = []
+    for c in o.get("components", []):
+        if c.get("type") == "MeshFilter":
+            out += [here(p) for p in shape_points(c["primitive"], c["size"], c.get("center"))]
+    for k in o.get("children", []):
+        if k["name"] != "joint":
+            out += subtree_points(k, here)
+    return out
+
+
+def trigger_hull(points):
+    pts = [[p[0], max(p[1], FLOOR + TRIGGER_INSET), p[2]] for p in points]
+    return {"type": "MeshCollider", "convex": True, "is_trigger": True, "vertices": pts}
+
+
+def preview_triggers(t):
+    """The trigger volumes of a preview: one convex hull for the block's own shape, one for its
+    collider where that is larger, and one for each part hanging on it with everything on that
+    part (a wheel's tyre with its rim, a gun's barrel), so the preview covers all of the block."""
+    same = lambda p: p
     f = next(c for c in t["components"] if c["type"] == "MeshFilter")
     coll = next(c for c in t["components"] if c["type"] == BOX)
+    hulls = [shape_points(f["primitive"], f["size"], f.get("center"))]
+    if coll["size"] != f["size"] or coll.get("center") != f.get("center"):
+        hulls.append(shape_points("box", coll["size"], coll.get("center")))
+    for k in t.get("children", []):
+        if k["name"] != "joint":
+            pts = subtree_points(k, same)
+            if pts:
+                hulls.append(pts)
+    return [trigger_hull(h) for h in hulls]
+
+
+def preview(b):
+    """The silhouette on an anchor: the whole block in see-through green, no anchors, with
+    trigger volumes that cover every part of the block."""
+    t = block(b)
+    f = next(c for c in t["components"] if c["type"] == "MeshFilter")
     return {"name": b["key"] + "_prewiev",
             "components": [
                 {"type": "menu_image", "my_id": b["my_id"], "category_index": b["cat"], "img": "block:" + b["key"]},
                 *ghost(f["primitive"], f["size"], center=f.get("center")),
-                {"type": BOX, "size": [s * 0.9 for s in coll["size"]], "center": coll["center"], "is_trigger": True},
+                *preview_triggers(t),
             ],
             "children": [ghost_tree(c) for c in t["children"] if c["name"] != "joint"]}
 

@@ -622,7 +622,7 @@ class GlBackend final : public RenderBackend {
           glUniform4f(unlit_.color, c.r, c.g, c.b, c.a);
           glUniform4fv(unlit_.uv_transform, 1, glm::value_ptr(uvt));
           glUniform1i(unlit_.use_main_tex, has_tex ? 1 : 0);
-          glUniform1i(unlit_.additive, add ? 1 : 0);
+          glUniform1i(unlit_.additive, add ? 1 : mat->shader == ShaderKind::Ghost ? 2 : 0);
         }
       }
       if (it.mesh != bound) {
@@ -690,14 +690,16 @@ class GlBackend final : public RenderBackend {
       ++draw_calls_;
     }
 
-    // Glowing things: added onto the picture, tested against depth but not writing it.
+    // Glowing and see-through things, tested against depth but not writing it. Their colours
+    // come premultiplied: glow gives alpha 0 and so is added, a ghost covers by its alpha.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (!f.additive.empty()) draw_items(f, s, f.additive);
+    glBlendFunc(GL_ONE, GL_ONE);
     if (!f.dynamic_batches.empty()) {
       glBindVertexArray(dyn_vao_);
       glBindBuffer(GL_ARRAY_BUFFER, dyn_vbo_);

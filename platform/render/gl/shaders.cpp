@@ -136,9 +136,15 @@ void main() {
     float fd = length(v_world - u_camera_pos) * u_fog_density;
     f = exp(-fd * fd);
   }
-  if (u_additive == 1)
-    o_color = vec4(c.rgb * c.a * f, 1.0);
-  else
+  if (u_additive == 1) {
+    o_color = vec4(c.rgb * c.a * f, 0.0);
+  } else if (u_additive == 2) {
+    // A face turned to the sky is lighter than one turned away: the ghost's form shows.
+    vec3 n = normalize(cross(dFdx(v_world), dFdy(v_world)));
+    float shade = 0.72 + 0.28 * abs(dot(n, normalize(vec3(0.35, 1.0, 0.25))));
+    vec3 rgb = mix(u_fog_color, c.rgb * shade, f);
+    o_color = vec4(rgb * c.a, c.a);
+  } else
     o_color = vec4(mix(u_fog_color, c.rgb, f), c.a);
 }
 )";

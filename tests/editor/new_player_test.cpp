@@ -1,0 +1,150 @@
+// The editor as a new player meets it: the shipped content, played by the game's own scripts,
+// for the dead ends and wrong pictures that a first try runs into.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "app/game.h"
+#include "editor/constructor.h"
+#include "model/catalogue/menu_image.h"
+#include "model/nrbf/machine_file.h"
+#include "platform/core/scene.h"
+#include "platform/input/script.h"
+#include "platform/physics/box_collider.h"
+#include "platform/physics/mesh_collider.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_filter.h"
+#include "platform/ui/ui_system.h"
+#include "tests/support/shipped_game.h"
+
+using namespace gy;
+
+namespace {
+
+struct Player : test_support::ShippedGame {
+  explicit Player(const std::string& name) : ShippedGame("newplayer-" + name) {}
+
+  // Plays a script to its end, as --script does; the error of a failing command, or "".
+  std::string play(const std::string& text) {
+    ScriptHooks hooks;
+    std::string failure;
+    hooks.on_error = [&](const std::string& m) { failure = m; };
+    game->ui().connect_script(hooks);
+    ScriptRunner runner(game->scene(), game->input(), hooks);
+    if (!runner.load_text(text)) return runner.error();
+    for (int i = 0; i < 20000 && !runner.done(); ++i) game->frame();
+    return runner.failed() ? runner.error() : "";
+  }
+
+  size_t blocks() const { return root->get_all_in_children<menu_image>().size(); }
+};
+
+// A point of a template's part in the template root's frame.
+Vec3 in_root(const SceneObject& root, const SceneObject& part, Vec3 p) {
+  return root.inverse_transform_point(part.transform_point(p));
+}
+
+}  // namespace
+
+// Every part a block draws lies inside the trigger volumes of its preview (down to the face it
+// stands on, which parts may reach into by design), so an overlap anywhere on the block refuses it.
+TEST(NewPlayer, PreviewTriggersCoverTheWholeBlock) {
+  Player run("cover");
+  constexpr float kFloor = -0.5f, kSlack = 0.08f;  // the triggers stand 0.05 inside the surface
+  int previews = 0;
+  for (const auto& t : run.game->scene().templates()) {
+    const auto* mi = t->get<menu_image>();
+    if (!mi || !mi->obj_prewiev) continue;
+    const SceneObject& block = *t;
+    const SceneObject& preview = *mi->obj_prewiev;
+    ++previews;
+    std::vector<Bounds> triggers;
+    for (Collider* c : preview.get_all_in_children<Collider>()) {
+      if (!c->is_trigger) continue;
+      Bounds b;
+      if (auto* m = dynamic_cast<MeshCollider*>(c))
+        for (Vec3 v : m->vertices) b.encapsulate(in_root(preview, *c->object(), v));
+      else if (auto* box = dynamic_cast<BoxCollider*>(c))
+        for (int i = 0; i < 8; ++i) {
+          const Vec3 corner((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+          b.encapsulate(in_root(preview, *c->object(), box->center + corner * box->size));
+        }
+      triggers.push_back(b);
+    }
+    ASSERT_FALSE(triggers.empty()) << preview.name;
+    for (MeshFilter* f : block.get_all_in_children<MeshFilter>()) {
+      if (f->object()->name == "joint" || !f->mesh()) continue;
+      Bounds part;
+      for (Vec3 v : f->mesh()->positions) {
+        Vec3 p = in_root(block, *f->object(), v);
+        p.y = std::max(p.y, kFloor);
+        part.encapsulate(p);
+      }
+      bool covered = false;
+      for (const Bounds& b : triggers)
+        covered |= Bounds{b.min - kSlack, b.max + kSlack}.contains(part.min) &&
+                   Bounds{b.min - kSlack, b.max + kSlack}.contains(part.max);
+      EXPECT_TRUE(covered) << block.name << ": part " << f->object()->name << " spans (" << part.min.x << ", "
+                           << part.min.y << ", " << part.min.z << ") to (" << part.max.x << ", " << part.max.y
+                           << ", " << part.max.z << ") outside the preview's triggers";
+    }
+  }
+  EXPECT_EQ(previews, 38);
+}
+
+// The plank is 0.3 high: a block on its top anchor stands on its top face, not 0.7 above it.
+TEST(NewPlayer, ABlockOnAPlankStandsOnIt) {
+  Player run("plank");
+  SceneObject* plank = nullptr;
+  for (const auto& t : run.game->scene().templates())
+    if (t->name == "plank") plank = t.get();
+  ASSERT_NE(plank, nullptr);
+  float top = -1e9f;
+  for (Vec3 v : plank->get<MeshFilter>()->mesh()->positions) top = std::max(top, v.y);
+  bool found = false;
+  for (const auto& c : plank->children())
+    if (c->name == "joint" && c->local_rotation() == identity_quat()) {
+      found = true;
+      EXPECT_NEAR(c->local_position().y - 0.5f, top, 1e-3f) << "the floor of the block above is the plank's top";
+    }
+  EXPECT_TRUE(found);
+}
+
+// A wheel's preview beside another wheel overlaps its tyre: it turns red and nothing is built.
+// On an anchor with room the same wheel is built.
+TEST(NewPlayer, AWheelThroughAWheelIsRefused) {
+  Player run("wheels");
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  const size_t before = run.blocks();
+  // The anchor at (583, 281) is beside a back wheel of the default car.
+  ASSERT_EQ(run.play("message MainCamera Changeobj 4\ntap 583 281\nwait 8\npress constructor/build\nwait 2\n"), "");
+  EXPECT_EQ(run.blocks(), before) << "nothing was built through the wheel";
+  ASSERT_TRUE(run.editor->prewiev_object) << "the preview stays, refused";
+  EXPECT_FALSE(run.editor->can_create) << "the preview overlaps a tyre";
+  ASSERT_NE(run.editor->temp_hit_obj.get(), nullptr);
+  EXPECT_EQ(run.editor->temp_hit_obj->parent(), run.root) << "the root's side anchor between the two wheels";
+}
+
+// A working copy with a NaN position does not load: the notice says the machine is unreadable,
+// and the next start of play writes a sound working copy instead of the NaN again.
+TEST(NewPlayer, AMachineWithNonFiniteNumbersIsAReadFailure) {
+  Player run("nan");
+  auto m = nrbf::read_machine_file(GEARYARD_SOURCE_DIR "/content/temp.rgm");
+  ASSERT_TRUE(m) << m.message();
+  (*m->obj_pos_x)[6] = std::nanf("");
+  const auto bytes = nrbf::write_machine(*m);
+  std::filesystem::create_directories(run.data / "saves1");
+  std::ofstream(run.data / "saves1" / "temp.rgm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  SceneObject* notice = run.gui->find("mech_load_error");
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->active_in_hierarchy()) << "the unreadable machine is reported";
+  for (SceneObject* o : scene_index(*run.root)) EXPECT_TRUE(std::isfinite(o->position().x)) << o->name;
+  EXPECT_EQ(run.blocks(), 0u) << "an empty machine remains";
+  ASSERT_EQ(run.play("press mech_load_error/ok\nwait 2\npress constructor/play\nwait 5\n"), "");
+  auto saved = nrbf::read_machine_file(run.data / "saves1" / "temp.rgm");
+  EXPECT_TRUE(saved) << "the working copy reads back: " << saved.message();
+}

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "app/game.h"
 #include "editor/constructor.h"
 #include "model/catalogue/menu_image.h"
+#include "machine/orbit_camera.h"
 #include "model/nrbf/machine_file.h"
 #include "platform/core/scene.h"
 #include "platform/input/script.h"
@@ -24,7 +26,7 @@ using namespace gy;
 namespace {
 
 struct Player : test_support::ShippedGame {
-  explicit Player(const std::string& name) : ShippedGame("newplayer-" + name) {}
+  explicit Player(const std::string& name, GameOptions o = headless()) : ShippedGame("newplayer-" + name, o) {}
 
   // Plays a script to its end, as --script does; the error of a failing command, or "".
   std::string play(const std::string& text) {
@@ -147,4 +149,46 @@ TEST(NewPlayer, AMachineWithNonFiniteNumbersIsAReadFailure) {
   ASSERT_EQ(run.play("press mech_load_error/ok\nwait 2\npress constructor/play\nwait 5\n"), "");
   auto saved = nrbf::read_machine_file(run.data / "saves1" / "temp.rgm");
   EXPECT_TRUE(saved) << "the working copy reads back: " << saved.message();
+}
+
+// With GEARYARD_PREVIEW_SHOTS=DIR and a display: pictures of an accepted and a refused preview,
+// seen from above (grass behind them) and from the side (the machine behind them), to look at.
+TEST(NewPlayer, PreviewPictures) {
+  const char* dir = std::getenv("GEARYARD_PREVIEW_SHOTS");
+  if (!dir || !std::getenv("DISPLAY")) GTEST_SKIP() << "set GEARYARD_PREVIEW_SHOTS and DISPLAY";
+  GameOptions windowed;
+  Player run("shots", windowed);
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  auto* rig = run.game->scene().find_component<orbit_camera>();
+  ASSERT_NE(rig, nullptr);
+  auto anchor_at = [&](Vec3 p) -> SceneObject* {
+    for (SceneObject* o : scene_index(*run.root))
+      if (o->name == "joint" && glm::length(o->position() - p) < 0.01f) return o;
+    return nullptr;
+  };
+  const Vec3 root = run.root->position();
+  struct Shot {
+    const char* file;
+    Vec3 anchor;  // from the root
+    float pitch, yaw;
+    bool accepted;
+  } shots[] = {
+      {"accepted_grass.png", {0, 0, 2}, -75, 20, true},     // a wheel on the nose, from above
+      {"refused_grass.png", {1, 0, 0}, -75, 20, false},     // a wheel between two wheels, from above
+      {"accepted_machine.png", {0, 0, 2}, -10, 20, true},   // the same from the front, the machine behind
+      {"refused_machine.png", {1, 0, 0}, -10, 90, false},   // from its side, the machine behind
+  };
+  for (const Shot& s : shots) {
+    SCOPED_TRACE(s.file);
+    run.game->scene().find_with_tag("MainCamera")->send("Changeobj", 4);
+    SceneObject* a = anchor_at(root + s.anchor);
+    ASSERT_NE(a, nullptr);
+    rig->angle = Vec3(s.pitch, s.yaw, 0);
+    rig->dist.z = 7;
+    run.editor->show_preview_on(a);
+    run.game->frames(20);
+    EXPECT_EQ(run.editor->can_create, s.accepted);
+    std::string why;
+    EXPECT_TRUE(run.game->screenshot((std::filesystem::path(dir) / s.file).string(), &why)) << why;
+  }
 }

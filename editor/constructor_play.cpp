@@ -87,10 +87,12 @@ void constructor::game_frame() {
     const char* key;
     void (constructor::*control)(bool);
   };
-  static constexpr KeyControl kKeys[] = {{"down", &constructor::Rool},
-                                         {"up", &constructor::RoolBack},
-                                         {"right", &constructor::TurnLeft},
-                                         {"left", &constructor::TurnRight},
+  // Up drives away from the camera, which follows behind the machine, and left turns left as
+  // seen on the screen; W, A, S and D do the same.
+  static constexpr KeyControl kKeys[] = {{"up", &constructor::Rool},        {"w", &constructor::Rool},
+                                         {"down", &constructor::RoolBack},  {"s", &constructor::RoolBack},
+                                         {"left", &constructor::TurnLeft},  {"a", &constructor::TurnLeft},
+                                         {"right", &constructor::TurnRight}, {"d", &constructor::TurnRight},
                                          {"space", &constructor::FireEnd}};
   for (const auto& k : kKeys) {
     if (in->get_key_down(k.key)) (this->*k.control)(true);

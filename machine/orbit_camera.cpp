@@ -166,7 +166,12 @@ void orbit_camera::follow_step(float dt) {
   if (dt > 0) target_speed = -(tpos - prev_target_pos) / dt;
   prev_target_pos = tpos;
 
-  Vec3 h = glm::length(target_speed) > 3 ? glm::normalize(target_speed) : target->forward();
+  // The camera stays on the side that "go" drives away from, the machine's back: at rest it
+  // looks along the machine's backward, and at speed against the motion, unless the machine
+  // backs up, when it stays put rather than swinging round to the front.
+  const Vec3 back = -target->forward();
+  Vec3 h = back;
+  if (glm::length(target_speed) > 3 && glm::dot(target_speed, back) >= 0) h = glm::normalize(target_speed);
   h.y = 0;
   const Vec3 look = h + correct_folov_direction;
   if (glm::length(look) < 1e-5f) return;

@@ -14,8 +14,10 @@
 #include "model/nrbf/machine_file.h"
 #include "platform/core/scene.h"
 #include "platform/input/script.h"
+#include "platform/input/input.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/mesh_collider.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/ui/ui_system.h"
@@ -191,4 +193,50 @@ TEST(NewPlayer, PreviewPictures) {
     std::string why;
     EXPECT_TRUE(run.game->screenshot((std::filesystem::path(dir) / s.file).string(), &why)) << why;
   }
+}
+
+// The follow camera stays behind a driving car, whatever its speed, and the keys drive as seen
+// on the screen: up drives away from the camera, left turns to the screen's left.
+TEST(NewPlayer, TheFollowCameraStaysBehindAndTheKeysDriveAsSeen) {
+  Player run("drive");
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  ASSERT_TRUE(run.press("constructor/play"));
+  ASSERT_EQ(run.editor->state, "game");
+  SceneObject* cam = Camera::main_of(run.game->scene())->object();
+  SceneObject* car = run.game->scene().find_with_tag("Player");
+  auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
+  run.game->frames(180);  // it lands, and the camera settles
+  const Vec3 rest = car->position(), cam_rest = cam->position();
+  EXPECT_LT(glm::dot(flat(cam_rest - rest), flat(car->forward())), 0) << "at rest, behind the car";
+
+  Input& in = run.game->input();
+  in.key("up", true);
+  Vec3 prev = car->position();
+  int flips = 0, moving = 0;
+  for (int i = 0; i < 420; ++i) {
+    if (i == 300) in.key("up", false);  // and it rolls out
+    run.game->frames(1);
+    const Vec3 now = car->position();
+    const Vec3 v = flat(now - prev) * 60.0f;
+    prev = now;
+    if (glm::length(v) < 1 || i < 60) continue;
+    ++moving;
+    if (glm::dot(flat(cam->position() - now), v) > 0) ++flips;
+  }
+  EXPECT_GT(moving, 100);
+  EXPECT_EQ(flips, 0) << "frames with the camera in front of the moving car";
+  EXPECT_GT(glm::dot(flat(car->position() - rest), flat(rest - cam_rest)), 3) << "up drove away from the camera";
+
+  // Driving on, the left key turns the car to the left of the screen.
+  const Vec3 right = flat(cam->rotation() * Vec3(1, 0, 0));
+  in.key("w", true);
+  run.game->frames(120);
+  in.key("a", true);
+  Vec3 before = car->position();
+  run.game->frames(90);
+  const Vec3 heading = glm::normalize(flat(car->position() - before));
+  in.key("a", false);
+  in.key("w", false);
+  run.game->frames(1);
+  EXPECT_LT(glm::dot(heading, glm::normalize(right)), -0.1f) << "the car went to the screen's left";
 }

@@ -89,11 +89,11 @@ TEST(EditorPlay, PlayDriveAndBackToTheEditor) {
     EXPECT_FALSE(root()->get<RigidBody>()->is_kinematic);
     game.frames(60);  // it lands on its wheels
 
-    // The down arrow drives forward while held.
+    // The up arrow drives forward while held.
     const Vec3 start = root()->position();
-    game.input().key("down", true);
+    game.input().key("up", true);
     game.frames(180);
-    game.input().key("down", false);
+    game.input().key("up", false);
     game.frames(1);
     EXPECT_FALSE(editor()->shop_part()->need_timer) << "the fuel drain stops with the key";
     EXPECT_GT(root()->position().z - start.z, 5.0f) << "the car drove forward";

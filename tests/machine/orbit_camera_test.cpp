@@ -204,13 +204,20 @@ TEST_F(Camera, MessagesSetTheTargetAndTheFollowCamera) {
   }
   EXPECT_EQ(rig->position(), root->position());
   EXPECT_NEAR(glm::dot(rig->forward(), Vec3(-1, 0, 0)), 1, 1e-3f);
-  // ...and slower, along the machine's forward direction.
+  // ...and slower, along the machine's backward direction: the camera stays on the side that
+  // "go" drives away from.
   root->set_rotation(euler(0, 90, 0));  // forward is +x
   for (int i = 0; i < 3; ++i) {
     root->translate({0, 0, 0.01f});
     frame();
   }
-  EXPECT_NEAR(glm::dot(rig->forward(), Vec3(1, 0, 0)), 1, 1e-3f);
+  EXPECT_NEAR(glm::dot(rig->forward(), Vec3(-1, 0, 0)), 1, 1e-3f);
+  // Backing up fast toward the camera, it does not swing round to the machine's front.
+  for (int i = 0; i < 5; ++i) {
+    root->translate({-0.1f, 0, 0});
+    frame();
+  }
+  EXPECT_NEAR(glm::dot(rig->forward(), Vec3(-1, 0, 0)), 1, 1e-3f);
   const Vec3 a = oc->angle;
   input.tap({100, 100});
   frame(3);

@@ -111,6 +111,27 @@ void orbit_camera::orbit_step(float dt) {
   rig.set_rotation(euler(angle));
   dist.z = std::clamp(dist.z, min_dist, max_dist);
   if (cam) cam->set_local_position(dist);
+  keep_above_ground();
+}
+
+void orbit_camera::keep_above_ground() {
+  // The nudge looks only 3 units ahead, so a quick swipe outruns it: whatever the finger did,
+  // the view is raised a degree at a time until the camera is clear of the ground under it.
+  if (!cam) return;
+  for (int step = 0; step < 180; ++step) {
+    float ground = 0;
+    if (!camera_ground_height(scene(), cam->position(), ground) || cam->position().y >= ground + kGroundClearance)
+      return;
+    if (angle.x <= min_angle) break;
+    angle.x = std::max(angle.x - 1, min_angle);
+    obj().set_rotation(euler(angle));
+  }
+  // Turned as far up as it goes and still low (a target down in a hollow): lift the camera itself.
+  float ground = 0;
+  if (camera_ground_height(scene(), cam->position(), ground) && cam->position().y < ground + kGroundClearance) {
+    const Vec3 p = cam->position();
+    cam->set_position(Vec3(p.x, ground + kGroundClearance, p.z));
+  }
 }
 
 void orbit_camera::take_input(float dt) {
@@ -188,6 +209,26 @@ bool camera_ground_ray(const Scene& scene, Vec3 origin, Vec3 direction, float le
   if (!world || !world->raycast(origin, direction, length, kAllLayers, &hit, QueryTriggers::Ignore)) return false;
   normal = hit.normal;
   return true;
+}
+
+bool camera_ground_height(const Scene& scene, Vec3 point, float& height) {
+#if defined(GEARYARD_HAVE_PHYSICS)
+  PhysicsWorld* world = PhysicsWorld::of(scene);
+  if (!world) return false;
+  // Straight down from well above the point; the first piece of scenery is the ground (the
+  // machine and other moving things do not count).
+  constexpr float kAbove = 200;
+  for (const RaycastHit& hit :
+       world->raycast_all(point + Vec3(0, kAbove, 0), Vec3(0, -1, 0), 2 * kAbove, kAllLayers, QueryTriggers::Ignore))
+    if (!hit.rigidbody) {
+      height = hit.point.y;
+      return true;
+    }
+  return false;
+#else
+  (void)scene, (void)point, (void)height;
+  return false;
+#endif
 }
 
 void register_orbit_camera(ComponentRegistry& r) { register_component<orbit_camera>(r); }

@@ -66,6 +66,7 @@ struct orbit_camera : ComponentOf<orbit_camera> {
   void orbit_step(float dt);
   void take_input(float dt);
   void nudge_from_ground();
+  void keep_above_ground();
   void follow_step(float dt);
   bool was_pinching_ = false;  // the previous frame tick had a two-finger pinch
 };
@@ -73,6 +74,13 @@ struct orbit_camera : ComponentOf<orbit_camera> {
 // Whether a ray from `origin` along the unit `direction` hits a surface within `length`; fills
 // the surface normal. Casts into the scene's physics world (triggers are not ground).
 bool camera_ground_ray(const Scene& scene, Vec3 origin, Vec3 direction, float length, Vec3& normal);
+
+// The height of the scenery under a point (the first static surface straight below it, from well
+// above it), false where there is none. The machine and other bodies are not ground.
+bool camera_ground_height(const Scene& scene, Vec3 point, float& height);
+
+// How far above the ground the orbiting camera always stays [units].
+inline constexpr float kGroundClearance = 0.5f;
 
 void register_orbit_camera(ComponentRegistry& r);
 

@@ -257,10 +257,12 @@ TEST(Game, ScriptedOrbitAndZoomStayWithinTheCameraBounds) {
     const char* script;
     int quantity;  // 0 angle.x, 1 angle.y, 2 dist.z
     float end;
+    bool ground_first = false;  // the ground stops the camera before it gets there
   };
   const float sideways = 400 * rig.speed_rot * 0.5f;  // a finger turns half as fast as the mouse
   const Step steps[] = {
-      {"drag up", "drag 640 120 640 520 20\ndrag 640 120 640 520 20\ndrag 640 120 640 520 20\n", 0, rig.max_angle},
+      {"drag up", "drag 640 120 640 520 20\ndrag 640 120 640 520 20\ndrag 640 120 640 520 20\n", 0, rig.max_angle,
+       true},
       {"drag down", "drag 640 520 640 120 20\ndrag 640 520 640 120 20\ndrag 640 520 640 120 20\n", 0, rig.min_angle},
       {"drag sideways", "drag 440 300 840 300 20\n", 1, rig.angle.y + sideways},
       {"pinch out", "pinch 640 300 100 600 1200\n", 2, rig.min_dist},
@@ -271,7 +273,16 @@ TEST(Game, ScriptedOrbitAndZoomStayWithinTheCameraBounds) {
     const float before = Vec3(rig.angle.x, rig.angle.y, rig.dist.z)[step.quantity];
     ASSERT_GT(std::abs(step.end - before), 5.0f);
     ASSERT_NO_FATAL_FAILURE(run.play(step.script));
-    EXPECT_NEAR(Vec3(rig.angle.x, rig.angle.y, rig.dist.z)[step.quantity], step.end, 0.01f);
+    if (step.ground_first) {
+      // Looking up from below the machine would put the camera under the meadow.
+      EXPECT_LT(rig.angle.x, step.end);
+      EXPECT_GT(rig.angle.x, 0);
+      float ground = 0;
+      ASSERT_TRUE(camera_ground_height(run.game->scene(), rig.cam->position(), ground));
+      EXPECT_GE(rig.cam->position().y, ground + kGroundClearance - 0.01f);
+    } else {
+      EXPECT_NEAR(Vec3(rig.angle.x, rig.angle.y, rig.dist.z)[step.quantity], step.end, 0.01f);
+    }
     EXPECT_GE(rig.angle.x, rig.min_angle);
     EXPECT_LE(rig.angle.x, rig.max_angle);
     EXPECT_GE(rig.dist.z, rig.min_dist);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/game.h"
 #include "editor/constructor.h"
@@ -31,14 +32,17 @@ struct Player : test_support::ShippedGame {
   explicit Player(const std::string& name, GameOptions o = headless()) : ShippedGame("newplayer-" + name, o) {}
 
   // Plays a script to its end, as --script does; the error of a failing command, or "".
-  std::string play(const std::string& text) {
+  std::string play(const std::string& text, const std::function<void()>& each_frame = {}) {
     ScriptHooks hooks;
     std::string failure;
     hooks.on_error = [&](const std::string& m) { failure = m; };
     game->ui().connect_script(hooks);
     ScriptRunner runner(game->scene(), game->input(), hooks);
     if (!runner.load_text(text)) return runner.error();
-    for (int i = 0; i < 20000 && !runner.done(); ++i) game->frame();
+    for (int i = 0; i < 20000 && !runner.done(); ++i) {
+      game->frame();
+      if (each_frame) each_frame();
+    }
     return runner.failed() ? runner.error() : "";
   }
 
@@ -239,4 +243,23 @@ TEST(NewPlayer, TheFollowCameraStaysBehindAndTheKeysDriveAsSeen) {
   in.key("w", false);
   run.game->frames(1);
   EXPECT_LT(glm::dot(heading, glm::normalize(right)), -0.1f) << "the car went to the screen's left";
+}
+
+// However fast the finger, the editor camera stays above the ground under it.
+TEST(NewPlayer, AQuickSwipeKeepsTheCameraAboveTheGround) {
+  Player run("swipe");
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  SceneObject* cam = Camera::main_of(run.game->scene())->object();
+  float lowest = 1e9f;
+  auto check = [&] {
+    float ground = 0;
+    if (camera_ground_height(run.game->scene(), cam->position(), ground))
+      lowest = std::min(lowest, cam->position().y - ground);
+  };
+  for (const char* swipe : {"drag 800 200 800 600 40\nwait 10\n", "drag 800 100 800 700 5\nwait 10\n",
+                            "pinch 640 400 600 100 120\ndrag 640 100 640 700 3\nwait 10\n"}) {
+    SCOPED_TRACE(swipe);
+    ASSERT_EQ(run.play(swipe, check), "");
+    EXPECT_GE(lowest, kGroundClearance - 0.01f) << "the camera went under the ground";
+  }
 }

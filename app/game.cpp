@@ -169,6 +169,8 @@ void Game::start_script() {
   hooks.on_error = [this](const std::string& m) {
     services_->log(m);
     script_failed_ = true;
+    // A script that cannot go on ends the game, in a window as headless, with status 1.
+    services_->quit();
   };
   ui_->connect_script(hooks);
   script_ = std::make_unique<ScriptRunner>(*scene_, *input_, hooks);

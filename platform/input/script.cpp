@@ -315,9 +315,15 @@ bool ScriptRunner::run_instant(const ScriptCommand& c) {
         return true;
       fail(c, "type: " + err);
       return false;
-    case K::Key:
+    case K::Key: {
+      // The Input takes one press or release of a key a frame; a second edge of the same key
+      // waits for the next frame, and so does the rest of the script, which then sees its effect.
+      const std::string k = normalise_key_name(c.text);
+      if (std::find(keyed_.begin(), keyed_.end(), k) != keyed_.end()) return false;
+      keyed_.push_back(k);
       input_->key(c.text, c.down);
       return true;
+    }
     case K::Message: {
       SceneObject* o = scene_->find_with_tag(c.text);
       if (!o) {
@@ -357,6 +363,7 @@ std::vector<int> free_fingers(const Input& in, int count) {
 void ScriptRunner::on_frame() {
   using K = ScriptCommand::Kind;
   if (done_ || !input_) return;
+  keyed_.clear();
   if (wait_left_ > 0) {
     --wait_left_;
     return;

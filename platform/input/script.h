@@ -20,7 +20,8 @@
 // Coordinates are pixels with the origin at the bottom-left corner of the window, as the Input
 // reports them. Timing: a command that moves fingers owns the frames it needs (tap 2, drag and
 // pinch FRAMES + 2, wait N); the other commands run at once, and the next command starts in the
-// frame after the last frame of the one before. A bad line stops the script before anything runs;
+// frame after the last frame of the one before. A key is pressed or released at most once a
+// frame, as the Input takes it: a second `key` of the same key waits for the next frame. A bad line stops the script before anything runs;
 // a command that fails while running (a missing widget or tag) stops it there. Both give the file
 // and line number in error().
 #include <functional>
@@ -109,6 +110,7 @@ class ScriptRunner {
   int step_ = -1;  // frame within the current finger command, -1 when none is running
   int wait_left_ = 0;
   std::vector<int> fingers_;  // of the finger command in progress
+  std::vector<std::string> keyed_;  // keys pressed or released this frame
   bool loaded_ = false;
   bool done_ = true;
   std::string error_;

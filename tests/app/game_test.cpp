@@ -292,6 +292,29 @@ TEST(Game, ScriptedOrbitAndZoomStayWithinTheCameraBounds) {
   }
 }
 
+// A script that fails ends the game with status 1, headless and in a window, with no frame limit.
+TEST(Game, AFailingPressEndsTheGameWithStatusOne) {
+  const fs::path dir = temp_dir("fail");
+  { std::ofstream(dir / "bad.txt") << "wait 40\npress help_q/no\npress no/such/button\nwait 100000\n"; }
+  std::vector<std::string> modes = {"--headless"};
+  const char* display = std::getenv("GEARYARD_TEST_DISPLAY");
+  if (display && *display) modes.push_back("");  // in a window on the test display
+  for (const std::string& mode : modes) {
+    SCOPED_TRACE(mode.empty() ? "window" : mode);
+    fs::remove_all(dir / "data");
+    const std::string env = mode.empty() ? "DISPLAY='" + std::string(display) + "' " : "";
+    const std::string cmd = "cd '" + dir.string() + "' && " + env + "timeout 60 '" GEARYARD_GAME_EXE "' " + mode +
+                            " --data-dir '" + (dir / "data").string() + "' --script bad.txt > out.txt 2>&1";
+    const int status = std::system(cmd.c_str());
+    std::ifstream out(dir / "out.txt");
+    const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << said;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << said;
+    EXPECT_NE(said.find("bad.txt:3: press no/such/button"), std::string::npos) << said;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(Game, AScriptGoesOnWhenTheSceneIsRebuilt) {
   const fs::path dir = temp_dir("reload");
   { std::ofstream(dir / "s.txt") << "wait 40\npress help_q/no\nwait 5\n"; }

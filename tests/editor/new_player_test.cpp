@@ -21,6 +21,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/shipped_game.h"
 
@@ -262,4 +263,24 @@ TEST(NewPlayer, AQuickSwipeKeepsTheCameraAboveTheGround) {
     ASSERT_EQ(run.play(swipe, check), "");
     EXPECT_GE(lowest, kGroundClearance - 0.01f) << "the camera went under the ground";
   }
+}
+
+// Quick presses of one key in a script each count, and the next command sees them all.
+TEST(NewPlayer, EveryBackspaceOfAScriptDeletesACharacter) {
+  Player run("backspace");
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  ASSERT_EQ(run.play("press constructor/menu\npress menu_window/save\nwait 2\n"), "");
+  ui::InputField* field = run.game->ui().focused();
+  ASSERT_NE(field, nullptr) << "the save dialog's name field has the focus";
+  field->set_text("abcdefghij");
+  std::string script;
+  for (int i = 0; i < 7; ++i) script += "key backspace down\nkey backspace up\n";
+  std::string seen;
+  ScriptHooks hooks;
+  hooks.quit = [&] { seen = field->text; };
+  run.game->ui().connect_script(hooks);
+  ScriptRunner runner(run.game->scene(), run.game->input(), hooks);
+  ASSERT_TRUE(runner.load_text(script + "quit\n"));
+  for (int i = 0; i < 200 && !runner.done(); ++i) run.game->frame();
+  EXPECT_EQ(seen, "abc") << "seven presses, seven characters, before the next command";
 }

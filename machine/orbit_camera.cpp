@@ -212,7 +212,6 @@ bool camera_ground_ray(const Scene& scene, Vec3 origin, Vec3 direction, float le
 }
 
 bool camera_ground_height(const Scene& scene, Vec3 point, float& height) {
-#if defined(GEARYARD_HAVE_PHYSICS)
   PhysicsWorld* world = PhysicsWorld::of(scene);
   if (!world) return false;
   // Straight down from well above the point; the first piece of scenery is the ground (the
@@ -225,10 +224,6 @@ bool camera_ground_height(const Scene& scene, Vec3 point, float& height) {
       return true;
     }
   return false;
-#else
-  (void)scene, (void)point, (void)height;
-  return false;
-#endif
 }
 
 void register_orbit_camera(ComponentRegistry& r) { register_component<orbit_camera>(r); }

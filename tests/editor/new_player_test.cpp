@@ -252,16 +252,20 @@ TEST(NewPlayer, AQuickSwipeKeepsTheCameraAboveTheGround) {
   ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
   SceneObject* cam = Camera::main_of(run.game->scene())->object();
   float lowest = 1e9f;
+  int unseen = 0;
   auto check = [&] {
     float ground = 0;
     if (camera_ground_height(run.game->scene(), cam->position(), ground))
       lowest = std::min(lowest, cam->position().y - ground);
+    else
+      ++unseen;
   };
   for (const char* swipe : {"drag 800 200 800 600 40\nwait 10\n", "drag 800 100 800 700 5\nwait 10\n",
                             "pinch 640 400 600 100 120\ndrag 640 100 640 700 3\nwait 10\n"}) {
     SCOPED_TRACE(swipe);
     ASSERT_EQ(run.play(swipe, check), "");
     EXPECT_GE(lowest, kGroundClearance - 0.01f) << "the camera went under the ground";
+    EXPECT_EQ(unseen, 0) << "frames without ground under the camera";
   }
 }
 
@@ -284,3 +288,4 @@ TEST(NewPlayer, EveryBackspaceOfAScriptDeletesACharacter) {
   for (int i = 0; i < 200 && !runner.done(); ++i) run.game->frame();
   EXPECT_EQ(seen, "abc") << "seven presses, seven characters, before the next command";
 }
+

@@ -426,10 +426,12 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
       try {
         BodyStream* s = body_stream.get();
         more = co_await run_on(*workers, [s, &piece] { return s->next(piece); });
+      } catch (const BudgetError& e) {
+        body_stream.reset();
+        reply = error_reply(503, std::string("The server is busy; try again shortly (") + e.what() + ").");
       } catch (const std::exception& e) {
         body_stream.reset();
-        reply = error_reply(503, std::string("The server is busy; try again shortly. ") + e.what());
-        answer.retry = true;
+        reply = error_reply(500, std::string("Internal error: ") + e.what());
       }
       if (body_stream && !more) {
         reply.body = std::move(piece);
@@ -438,6 +440,7 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
     }
   }
   const int status = reply.status;
+  answer.retry = answer.retry || status == 503;
   const std::string_view type = status == 204 ? std::string_view() : std::string_view(kJson);
 
   if (!body_stream) {

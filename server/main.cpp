@@ -347,6 +347,7 @@ int run_serve(const fs::path& dir, const Options& o) {
   std::vector<std::pair<std::string, RestService*>> routes;
   RestSettings rest;
   rest.max_body = o.max_body;
+  rest.budget = &budget;
   if (o.rules) {
     const std::string text = read_file(*o.rules, 16u << 20);
     try {

@@ -54,6 +54,8 @@ RestReply RestService::handle(const RestRequest& request) {
     else if (m == "POST") reply = post(path, request);
     else if (m == "DELETE") reply = remove(path);
     else return error_reply(405, "Method Not Allowed");
+  } catch (const BudgetError& e) {
+    return error_reply(503, std::string("The server is busy; try again shortly (") + e.what() + ").");
   } catch (const StoreError& e) {
     return error_reply(500, std::string("Database error: ") + e.what());
   }
@@ -107,7 +109,10 @@ RestReply RestService::get(const Path& path, const RestRequest& request) {
   if (!permitted(path)) return error_reply(401, "Permission denied");
   ReadOptions options;
   options.shallow = request.shallow;
-  return ok(store_.read(path, options));
+  if (request.silent) return ok({});  // answered 204 without reading
+  RestReply reply;
+  reply.stream = store_.open_read(path, options, settings_.budget);
+  return reply;
 }
 
 RestReply RestService::put(const Path& path, const RestRequest& request) {

@@ -30,23 +30,15 @@ struct RestRequest {
   bool body_too_large = false;  // the transport stopped reading at the limit
 };
 
-// A body made while it is sent, so that a large answer is never held whole.
-class BodyStream {
- public:
-  virtual ~BodyStream() = default;
-  // Appends the next piece of the text to `out`; false once the text is complete (the last
-  // piece may come with the false).
-  virtual bool next(std::string& out) = 0;
-};
-
 struct RestReply {
   int status = 200;
   std::string body;  // JSON text; empty for 204
-  std::unique_ptr<BodyStream> stream;  // when set, the body comes from here instead
+  std::unique_ptr<BodyStream> stream;  // when set, the body comes from here instead (GET)
 };
 
 struct RestSettings {
   std::size_t max_body = 16 * 1024 * 1024;  // [Units: bytes]
+  MemoryBudget* budget = nullptr;  // what streamed answers may hold; none: unbounded
   // Nodes that no request may write, nor any write that would replace them; only the
   // administrator changes them.
   std::vector<Path> protected_nodes = {{"OpenBase126", "Bans"}};

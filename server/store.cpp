@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <deque>
+#include <optional>
 #include <limits>
 
 #include "server/tree_text.h"
@@ -80,6 +83,10 @@ class Statement {
     while (step()) {
     }
   }
+  void reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
 
   int64_t column_int(int col) { return sqlite3_column_int64(stmt_, col); }
   std::string_view column_blob(int col) {
@@ -131,7 +138,9 @@ class Store::Connection {
       sqlite3_busy_timeout(db_, kBusyTimeoutMs);
       if (writer) setup_schema();
       exec(db_, sync == Sync::kFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-      exec(db_, "PRAGMA cache_size=-32768");  // 32 MiB per connection
+      // The writer keeps a large cache for big writes; readers, one per answer in flight, a
+      // small one (the operating system caches the file as well).
+      exec(db_, writer ? "PRAGMA cache_size=-32768" : "PRAGMA cache_size=-2048");
       prepare();
     } catch (...) {
       close();
@@ -243,28 +252,60 @@ std::string_view child_of(std::string_view parent, std::string_view path) {
   return rest.substr(0, rest.find(kSeparator));
 }
 
+// Calls f(i) for 0 <= i < n in the byte order of the decimal texts of i ("0", "1", "10", "11",
+// ..., "2", ...): the order of their rows in the table.
+template <class F>
+void in_text_order(std::size_t n, F f) {
+  if (n == 0) return;
+  f(std::size_t{0});
+  const std::size_t last = n - 1;
+  std::size_t i = 1;
+  for (std::size_t visited = 0; visited < last; ++visited) {
+    f(i);
+    if (i <= last / 10) {
+      i *= 10;
+    } else {
+      while (i % 10 == 9 || i + 1 > last) i /= 10;
+      ++i;
+    }
+  }
+}
+
+// Rows go in in table order: appending to the b-tree instead of splitting its pages all over
+// makes a large write several times faster.
 void insert_value(Statement& insert, std::string& path, const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
     case Json::value_t::binary:
       return;
-    case Json::value_t::object:
-      for (const auto& [key, child] : value.items()) {
+    case Json::value_t::object: {
+      // Members are kept in answer order (integer keys first); the table wants byte order.
+      std::vector<const Json::object_t::value_type*> members;
+      members.reserve(value.size());
+      for (const auto& member : value.get_ref<const Json::object_t&>()) members.push_back(&member);
+      if (!std::is_sorted(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; })) {
+        std::sort(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+      }
+      for (const auto* member : members) {
         const std::size_t size = path.size();
-        append_segment(path, key);
-        insert_value(insert, path, child);
+        append_segment(path, member->first);
+        insert_value(insert, path, member->second);
         path.resize(size);
       }
       return;
-    case Json::value_t::array:
-      for (std::size_t i = 0; i < value.size(); ++i) {
+    }
+    case Json::value_t::array: {
+      char digits[24];
+      in_text_order(value.size(), [&](std::size_t i) {
         const std::size_t size = path.size();
-        append_segment(path, std::to_string(i));
+        const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+        append_segment(path, std::string_view(digits, static_cast<std::size_t>(end - digits)));
         insert_value(insert, path, value[i]);
         path.resize(size);
-      }
+      });
       return;
+    }
     default:
       break;
   }
@@ -345,6 +386,332 @@ struct Store::Lease {
   }
 };
 
+// --- streamed reads ----------------------------------------------------------------------------
+//
+// The text of a node is made from one read transaction, piece by piece, in answer order: an
+// object whose keys cannot read as integers is answered in storage order straight from the scan;
+// one with integer-like keys first has its integer keys collected (4 bytes each, counted against
+// the memory budget) and sorted, then each of those children is read by its own range, and the
+// other keys follow in storage order. Nothing else of the answer is ever held.
+
+namespace {
+
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+bool is_under(std::string_view path, std::string_view base) {
+  return path.size() > base.size() && path.substr(0, base.size()) == base && path[base.size()] == kSeparator;
+}
+
+void emit_leaf(std::string& out, const LeafValue& v) {
+  switch (v.type) {
+    case LeafType::kBool: out += v.integer ? "true" : "false"; break;
+    case LeafType::kInt: {
+      char buf[24];
+      const auto res = std::to_chars(buf, buf + sizeof buf, v.integer);
+      out.append(buf, res.ptr);
+      break;
+    }
+    case LeafType::kDouble: append_json_double(out, v.real); break;
+    case LeafType::kString: append_json_string(out, v.text); break;
+  }
+}
+
+}  // namespace
+
+class Store::Reader : public BodyStream {
+ public:
+  Reader(const Store& store, const Path& path, const ReadOptions& options, MemoryBudget* budget)
+      : lease_(store.borrow()), options_(options), share_(budget, 0), budget_(budget) {
+    Connection& c = *lease_.conn;
+    {
+      Statement::Use use(*c.begin_read);
+      c.begin_read->run();
+    }
+    open_ = true;
+    try {
+      root_ = encode_path(path);
+      Cursor& cursor = cursor_at(0);
+      cursor.seek(root_, range_end(root_));
+      if (!cursor.row) {
+        pending_ = "null";
+        finished_ = true;
+        return;
+      }
+      start_value(root_, 0, std::nullopt, options_.shallow);
+    } catch (...) {
+      end_transaction();
+      throw;
+    }
+  }
+
+  ~Reader() override { end_transaction(); }
+
+  bool next(std::string& out) override {
+    out += pending_;
+    pending_.clear();
+    const std::size_t goal = out.size() + kPieceSize;
+    while (!frames_.empty() && out.size() < goal) step(out);
+    if (frames_.empty()) finished_ = true;
+    return !finished_;
+  }
+
+ private:
+  // The connection goes back to the pool with no transaction open.
+  void end_transaction() {
+    for (auto& cursor : cursors_) cursor.stmt->reset();
+    if (!open_) return;
+    open_ = false;
+    Connection& c = *lease_.conn;
+    Statement::Use use(*c.commit);
+    try {
+      c.commit->run();
+    } catch (const StoreError&) {
+      sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+  }
+
+  struct Cursor {
+    std::unique_ptr<Statement> stmt;
+    std::string lo, hi;  // bound as they are: they live as long as the scan
+    bool row = false;
+    std::string path;
+    std::string text;
+    LeafValue leaf;
+
+    void seek(std::string low, std::string high) {
+      stmt->reset();
+      lo = std::move(low);
+      hi = std::move(high);
+      stmt->blob(1, lo);
+      stmt->blob(2, hi);
+      advance();
+    }
+    void advance() {
+      row = stmt->step();
+      if (!row) return;
+      path.assign(stmt->column_blob(0));
+      leaf = stmt->column_leaf(1, 2);
+      if (leaf.type == LeafType::kString) {
+        text.assign(leaf.text);
+        leaf.text = text;
+      }
+    }
+  };
+
+  struct Frame {
+    bool ints_frame = false;
+    std::string base;         // encoded path of the object
+    std::size_t cursor = 0;   // members: the (maybe shared) cursor; ints: the frame's own
+    bool shallow = false;     // children answered as true
+    // Members in storage order.
+    bool skip_ints = false;
+    bool any = false;
+    bool close = false;
+    std::string resume_after;  // a child answered by another cursor: continue past it
+    // Integer keys first.
+    std::vector<int32_t> ints;
+    std::size_t next = 0;
+    int64_t array_next = 0;
+    bool array = false;
+    bool text_keys = false;
+    bool text_done = false;
+    bool began = false;
+  };
+
+  Cursor& cursor_at(std::size_t i) {
+    while (cursors_.size() <= i) {
+      Cursor c;
+      c.stmt = std::make_unique<Statement>(
+          lease_.conn->db(), "SELECT path, type, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path");
+      cursors_.push_back(std::move(c));
+    }
+    return cursors_[i];
+  }
+
+  bool any_row(std::string_view lo, std::string_view hi) {
+    Connection& c = *lease_.conn;
+    Statement::Use use(*c.first);
+    c.first->blob(1, lo);
+    c.first->blob(2, hi);
+    return c.first->step();
+  }
+
+  // True when the object at `node` may have a key that reads as an integer, judged by its first
+  // child key (the smallest in storage order).
+  bool needs_int_order(const std::string& node, std::string_view first_key) {
+    const char b = first_key.empty() ? 'x' : first_key.front();
+    if (b > '9') return false;
+    if (b >= '-') return true;
+    return any_row(node + kSeparator + '-', node + kSeparator + ':');
+  }
+
+  // The cursor stands on the first row of `node`'s range. Answers a leaf at once; opens an object.
+  void start_value(const std::string& node, std::size_t cursor, std::optional<std::size_t> parent,
+                   bool shallow) {
+    Cursor& c = cursor_at(cursor);
+    if (c.path == node) {
+      emit_leaf(pending_or_out(), c.leaf);
+      c.advance();
+      return;
+    }
+    const std::string_view first = child_of(node, c.path);
+    if (!needs_int_order(node, first)) {
+      pending_or_out() += '{';
+      Frame f;
+      f.base = node;
+      f.cursor = cursor;
+      f.close = true;
+      f.shallow = shallow;
+      frames_.push_back(std::move(f));
+      return;
+    }
+    if (parent) frames_[*parent].resume_after = node;
+    push_ints(node, parent ? cursor + 1 : cursor, shallow);
+  }
+
+  // Output goes to the piece being made; before the first next() it waits in pending_.
+  std::string& pending_or_out() { return out_ ? *out_ : pending_; }
+
+  void push_ints(const std::string& node, std::size_t cursor, bool shallow) {
+    Frame f;
+    f.ints_frame = true;
+    f.base = node;
+    f.cursor = cursor;
+    f.shallow = shallow;
+    Cursor& c = cursor_at(cursor);
+    const std::string prefix = node + kSeparator;
+    for (const char* range : {"-.", "0:"}) {
+      c.seek(prefix + range[0], prefix + range[1]);
+      while (c.row) {
+        const std::string key(child_of(node, c.path));
+        if (const auto n = int_key(key)) {
+          if (f.ints.size() == f.ints.capacity()) {
+            const std::size_t more = std::max<std::size_t>(1024, f.ints.capacity()) * sizeof(int32_t);
+            if (budget_ && !share_.grow(more)) throw BudgetError("the server's memory budget is spent");
+            f.ints.reserve(f.ints.capacity() + more / sizeof(int32_t));
+          }
+          f.ints.push_back(*n);
+        } else {
+          f.text_keys = true;
+        }
+        c.advance();
+        if (c.row && child_of(node, c.path) == key) c.seek(range_end(prefix + key), std::string(c.hi));
+      }
+    }
+    if (!f.text_keys) {
+      f.text_keys = any_row(prefix, prefix + '-') || any_row(prefix + ':', range_end(node));
+    }
+    std::sort(f.ints.begin(), f.ints.end());
+    f.array = options_.arrays && !shallow && !f.text_keys && !f.ints.empty() && f.ints.front() >= 0 &&
+              static_cast<int64_t>(f.ints.back()) < 2 * static_cast<int64_t>(f.ints.size());
+    frames_.push_back(std::move(f));
+  }
+
+  void step(std::string& out) {
+    out_ = &out;
+    const std::size_t index = frames_.size() - 1;
+    if (frames_[index].ints_frame) step_ints(out, index);
+    else step_members(out, index);
+    out_ = nullptr;
+  }
+
+  void step_members(std::string& out, std::size_t index) {
+    Frame& f = frames_[index];
+    Cursor& c = cursor_at(f.cursor);
+    if (!f.resume_after.empty()) {
+      c.seek(range_end(f.resume_after), std::string(c.hi));
+      f.resume_after.clear();
+    }
+    if (!c.row || !is_under(c.path, f.base)) {
+      if (f.close) out += '}';
+      frames_.pop_back();
+      return;
+    }
+    const std::string key(child_of(f.base, c.path));
+    const std::string child = f.base + kSeparator + key;
+    if (f.skip_ints && int_key(key)) {
+      c.seek(range_end(child), std::string(c.hi));
+      return;
+    }
+    if (f.any) out += ',';
+    f.any = true;
+    append_json_string(out, key);
+    out += ':';
+    if (f.shallow) {
+      out += "true";
+      c.seek(range_end(child), std::string(c.hi));
+      return;
+    }
+    const std::size_t cursor = f.cursor;
+    start_value(child, cursor, index, false);
+  }
+
+  void step_ints(std::string& out, std::size_t index) {
+    Frame& f = frames_[index];
+    if (!f.began) {
+      out += f.array ? '[' : '{';
+      f.began = true;
+    }
+    if (f.next < f.ints.size()) {
+      const int32_t v = f.ints[f.next++];
+      const std::string key = std::to_string(v);
+      if (f.array) {
+        for (; f.array_next < v; ++f.array_next) out += f.array_next == 0 ? "null" : ",null";
+        if (f.array_next > 0) out += ',';
+        f.array_next = static_cast<int64_t>(v) + 1;
+      } else {
+        if (f.next > 1) out += ',';
+        append_json_string(out, key);
+        out += ':';
+      }
+      if (f.shallow) {
+        out += "true";
+        return;
+      }
+      const std::string child = f.base + kSeparator + key;
+      const std::size_t cursor = f.cursor;
+      Cursor& c = cursor_at(cursor);
+      // Runs of keys of one length follow each other in the table as well ("1000", "1001"):
+      // a cursor that already stands on the child goes on without a new search.
+      if (!c.row || (c.path != child && !is_under(c.path, child))) c.seek(child, range_end(f.base));
+      if (!c.row || (c.path != child && !is_under(c.path, child))) {  // cannot happen within one snapshot; keep the text valid regardless
+        out += "null";
+        return;
+      }
+      start_value(child, cursor, std::nullopt, false);
+      return;
+    }
+    if (f.text_keys && !f.text_done) {
+      f.text_done = true;
+      Frame members;
+      members.base = f.base;
+      members.cursor = f.cursor;
+      members.skip_ints = true;
+      members.any = !f.ints.empty();
+      members.shallow = f.shallow;
+      Cursor& c = cursor_at(f.cursor);
+      const std::string prefix = f.base + kSeparator;
+      c.seek(prefix, range_end(f.base));
+      frames_.push_back(std::move(members));
+      return;
+    }
+    out += f.array ? ']' : '}';
+    frames_.pop_back();
+  }
+
+  Lease lease_;
+  ReadOptions options_;
+  BudgetShare share_;
+  MemoryBudget* budget_;
+  bool open_ = false;
+  bool finished_ = false;
+  std::string root_;
+  std::string pending_;
+  std::string* out_ = nullptr;
+  std::deque<Cursor> cursors_;  // deque: a cursor stays put while deeper ones are added
+  std::vector<Frame> frames_;
+};
+
 Store::Store(std::filesystem::path file, Sync sync) : file_(std::move(file)), sync_(sync) {
   writer_ = std::make_unique<Connection>(file_, sync_, /*writer=*/true);
 }
@@ -364,46 +731,16 @@ Store::Lease Store::borrow() const {
 }
 
 std::string Store::read(const Path& path, const ReadOptions& options) const {
-  Lease lease = borrow();
-  Connection& c = *lease.conn;
-  const std::string lo = encode_path(path);
-  const std::string hi = range_end(lo);
-
-  if (options.shallow) {
-    TreeText leaf(false);
-    Transaction tx(*c.begin_read, *c.commit, *c.rollback);
-    {
-      Statement::Use use(*c.first);
-      c.first->blob(1, lo);
-      c.first->blob(2, hi);
-      if (!c.first->step()) return "null";
-      if (c.first->column_blob(0) == lo) {
-        leaf.add("", c.first->column_leaf(1, 2));
-        return leaf.finish();
-      }
-    }
-    std::string out = "{";
-    bool any = false;
-    for (const auto& key : children(*c.first, lo)) {
-      if (any) out += ',';
-      any = true;
-      append_json_string(out, key);
-      out += ":true";
-    }
-    tx.commit();
-    out += '}';
-    return any ? out : "null";
+  Reader reader(*this, path, options, nullptr);
+  std::string out;
+  while (reader.next(out)) {
   }
+  return out;
+}
 
-  TreeText text(options.arrays);
-  Statement::Use use(*c.range);
-  c.range->blob(1, lo);
-  c.range->blob(2, hi);
-  while (c.range->step()) {
-    const std::string_view row = c.range->column_blob(0);
-    text.add(row.substr(lo.size()), c.range->column_leaf(1, 2));
-  }
-  return text.finish();
+std::unique_ptr<BodyStream> Store::open_read(const Path& path, const ReadOptions& options,
+                                             MemoryBudget* budget) const {
+  return std::make_unique<Reader>(*this, path, options, budget);
 }
 
 bool Store::exists(const Path& path) const {

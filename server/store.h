@@ -14,6 +14,7 @@
 
 #include "server/json.h"
 #include "server/keys.h"
+#include "server/memory_budget.h"
 
 namespace gearyard::db {
 
@@ -22,12 +23,27 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A read that would take the server over its memory budget; worth trying again later.
+class BudgetError : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
 // How a commit reaches the disk. Both survive a killed process; kFull also survives a power cut.
 enum class Sync { kNormal, kFull };
 
 struct ReadOptions {
   bool shallow = false;  // every child of an object becomes true; a leaf is answered as itself
   bool arrays = true;    // answer array-like objects as arrays (see TreeText)
+};
+
+// A text made while it is sent, so that a large answer is never held whole.
+class BodyStream {
+ public:
+  virtual ~BodyStream() = default;
+  // Appends the next piece of the text to `out`; false once the text is complete (the last
+  // piece may come with the false).
+  virtual bool next(std::string& out) = 0;
 };
 
 // One part of a write: the node at `path` becomes `value` (null or an empty object deletes it).
@@ -46,6 +62,11 @@ class Store {
 
   // JSON text of the node at `path`, "null" when it does not exist.
   std::string read(const Path& path, const ReadOptions& options = {}) const;
+  // The same text piece by piece, from one snapshot of the tree that later writes do not change.
+  // What the reading holds (the integer keys of an object being answered) counts against the
+  // budget; when it is spent, next() throws StoreError.
+  std::unique_ptr<BodyStream> open_read(const Path& path, const ReadOptions& options = {},
+                                        MemoryBudget* budget = nullptr) const;
   bool exists(const Path& path) const;
   // Keys of the node's children in answer order; empty for a leaf or a missing node.
   std::vector<std::string> child_keys(const Path& path) const;
@@ -63,6 +84,7 @@ class Store {
 
  private:
   class Connection;
+  class Reader;
   struct Lease;  // a reader connection borrowed from the pool
   struct Job;    // one write waiting for its commit
 

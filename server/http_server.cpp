@@ -48,11 +48,12 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 // What an open connection holds at most besides its requests: TLS state and buffers.
 constexpr std::size_t kConnectionCost = 64 * 1024;
 constexpr std::size_t kReadSize = 16 * 1024;  // one TLS record
-// A streamed answer holds a SQLite reader (its page cache) and a piece or two of text.
-constexpr std::size_t kStreamCost = 3u << 20;
+// A streamed answer holds a piece or two of text (SQLite's caches have their own limit).
+constexpr std::size_t kStreamCost = 256 * 1024;
 // Heap a parsed body takes beyond its text, as nlohmann's tree holds it: a value per token,
-// a map node per member.
+// a heap block per string, a map node per member.
 constexpr std::size_t kValueCost = 32;
+constexpr std::size_t kStringCost = 48;
 constexpr std::size_t kMemberCost = 96;
 constexpr int kRetryAfterSeconds = 1;
 
@@ -87,7 +88,7 @@ std::size_t body_cost(std::uint64_t length) {
 
 // A closer estimate once the text is there: one value per token, one map node per member.
 std::size_t parsed_cost(std::string_view text) {
-  std::size_t values = 1, members = 0;
+  std::size_t values = 1, members = 0, strings = 0;
   bool in_string = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
@@ -96,11 +97,14 @@ std::size_t parsed_cost(std::string_view text) {
       else if (c == '"') in_string = false;
       continue;
     }
-    if (c == '"') in_string = true;
+    if (c == '"') {
+      in_string = true;
+      ++strings;
+    }
     else if (c == ',' || c == '[' || c == '{') ++values;
     else if (c == ':') ++members;
   }
-  return text.size() * 2 + values * kValueCost + members * kMemberCost;
+  return text.size() * 2 + values * kValueCost + strings * kStringCost + members * kMemberCost;
 }
 
 std::string head_text(int status, std::string_view content_type, std::optional<std::size_t> length,

@@ -2,10 +2,13 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 namespace gearyard::db {
 
 namespace {
-constexpr std::size_t kTrimAbove = 32u << 20;  // bursts smaller than this leave the heap as is
+constexpr std::size_t kTrimAbove = 32u << 20;  // bursts larger than this, or than an eighth of
+                                               // the budget, give their pages back
 }
 
 bool MemoryBudget::try_take(std::size_t bytes) {
@@ -24,7 +27,7 @@ void MemoryBudget::give(std::size_t bytes) { used_.fetch_sub(bytes, std::memory_
 
 void MemoryBudget::trim_if_quiet() {
   const std::size_t peak = peak_since_trim_.load(std::memory_order_relaxed);
-  if (peak < kTrimAbove || used() > peak / 8) return;
+  if (peak < std::min(kTrimAbove, limit_ / 8) || used() > peak / 8) return;
   std::size_t expected = peak;
   if (!peak_since_trim_.compare_exchange_strong(expected, used(), std::memory_order_relaxed)) return;
   malloc_trim(0);

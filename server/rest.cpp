@@ -122,7 +122,8 @@ RestReply RestService::put(const Path& path, const RestRequest& request) {
   const Change change{path, &value};
   if (!permitted({&change, 1})) return error_reply(401, "Permission denied");
   store_.write({&change, 1});
-  return ok(to_text(value));
+  // A silent write is answered 204: no echo to make.
+  return ok(request.silent ? std::string() : to_text(value));
 }
 
 RestReply RestService::patch(const Path& path, const RestRequest& request) {
@@ -161,7 +162,7 @@ RestReply RestService::patch(const Path& path, const RestRequest& request) {
   }
   if (!permitted(changes)) return error_reply(401, "Permission denied");
   if (!changes.empty()) store_.write(changes);
-  return ok(to_text(body));
+  return ok(request.silent ? std::string() : to_text(body));
 }
 
 RestReply RestService::post(const Path& path, const RestRequest& request) {

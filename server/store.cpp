@@ -381,6 +381,12 @@ struct Store::Lease {
   Lease(Lease&&) = default;
   ~Lease() {
     if (!conn) return;
+    // A reader that answered something large keeps no large cache while it waits in the pool.
+    int cache = 0, unused = 0;
+    if (sqlite3_db_status(conn->db(), SQLITE_DBSTATUS_CACHE_USED, &cache, &unused, 0) == SQLITE_OK &&
+        cache > (1 << 20)) {
+      sqlite3_db_release_memory(conn->db());
+    }
     std::lock_guard lock(store->pool_mutex_);
     store->readers_.push_back(std::move(conn));
   }

@@ -238,4 +238,70 @@ TEST(DbLoad, FramingSlipsAreRefusedOrReadByThePath) {
   EXPECT_EQ(client.get("/.json").body, R"({"abs":{"a":7}})");
 }
 
+// Resident memory of a process [Units: kB]: the peak since the last reset, and now.
+struct Memory {
+  long peak = 0, now = 0;
+};
+Memory memory_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  Memory m;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) m.peak = std::stol(line.substr(6));
+    if (line.rfind("VmRSS:", 0) == 0) m.now = std::stol(line.substr(6));
+  }
+  return m;
+}
+void reset_peak(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
+
+TEST(DbLoad, ParallelLargeReadsStayUnderTheMemoryBudget) {
+  TempDir dir;
+  constexpr long kBudgetMb = 64;
+  DbServer server(dir.path(), {"--memory-budget", std::to_string(kBudgetMb)});
+  std::string array = "[";
+  for (int i = 0; i < 300000; ++i) array += i ? ",\"abcdefghij\"" : "\"abcdefghij\"";
+  array += "]";
+  ASSERT_EQ(Client(server).put("/big/a.json?print=silent", array).status, 204);
+  // The burst's heap goes back to the system.
+  const Memory after_write = memory_of(server.pid());
+  EXPECT_LT(after_write.now, after_write.peak / 2 + 4096) << after_write.now << " kB of " << after_write.peak;
+  EXPECT_LT(after_write.peak, kBudgetMb * 1024);
+
+  reset_peak(server.pid());
+  const std::string expected = "{\"a\":" + array + "}";
+  std::vector<std::thread> readers;
+  std::atomic<int> whole{0};
+  for (int t = 0; t < 8; ++t) {
+    readers.emplace_back([&] {
+      Client client(server);
+      for (int i = 0; i < 3; ++i) {
+        const Reply r = client.get("/big.json");
+        if (r.status == 200 && r.body == expected) ++whole;
+      }
+    });
+  }
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(whole, 24);
+  EXPECT_LT(memory_of(server.pid()).peak, kBudgetMb * 1024);
+}
+
+TEST(DbLoad, RequestsOverTheBudgetAre503WithRetryAfter) {
+  TempDir dir;
+  DbServer server(dir.path(), {"--memory-budget", "16"});
+  // A body whose parsed tree would not fit is refused before it is parsed; its bytes are read
+  // past, so the connection goes on.
+  std::string array = "[";
+  for (int i = 0; i < 1000000; ++i) array += i ? ",1" : "1";
+  array += "]";
+  const std::string raw = raw_exchange(
+      server, "PUT /a.json HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(array.size()) + "\r\n\r\n" +
+                  array + "GET /a.json HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(raw.rfind("HTTP/1.1 503", 0), 0u) << raw.substr(0, 300);
+  EXPECT_NE(raw.find("Retry-After: "), std::string::npos);
+  const auto answers = bodies_of(raw);
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(answers[0]).count("error"), 1u);
+  EXPECT_EQ(answers[1], "null");
+}
+
 }  // namespace

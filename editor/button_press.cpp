@@ -6,10 +6,10 @@
 
 namespace gy {
 
-ButtonPress::ButtonPress() {
-  on(msg::SetPaletteIndex, &ButtonPress::SetIndex);
-  on(msg::Click, &ButtonPress::Click);
-  on(msg::GuardUp, &ButtonPress::Up);
+void ButtonPress::handlers(Handlers<ButtonPress>& h) {
+  h.on(msg::SetPaletteIndex, &ButtonPress::SetIndex);
+  h.on(msg::Click, &ButtonPress::Click);
+  h.on(msg::GuardUp, &ButtonPress::Up);
 }
 
 void ButtonPress::on_create() { cam = scene().find_with_tag(tag::MainCamera); }

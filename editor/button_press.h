@@ -11,7 +11,7 @@ struct ButtonPress : ComponentOf<ButtonPress> {
   int index = 0;
   ObjRef cam;
 
-  ButtonPress();
+  static void handlers(Handlers<ButtonPress>& h);
   void on_create() override;
   void SetIndex(int i) { index = i; }
   void Click();

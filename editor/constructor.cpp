@@ -34,45 +34,45 @@ namespace fs = std::filesystem;
 
 namespace es = editor_state;
 
-constructor::constructor() {
+void constructor::handlers(Handlers<constructor>& h) {
   // Start-up and loading.
-  on(msg::Load, &constructor::LoadingMessage);
-  on(msg::HelpYes, &constructor::Help_q_Yes);
-  on(msg::HelpNo, &constructor::Help_q_No);
-  on(msg::CloseHelpPages, &constructor::CloseNewHelps);
-  on(msg::CloseNoMachineNotice, &constructor::PonMes);
-  on(msg::QuitGame, &constructor::QuitGame);
-  on(msg::CloseWhatsNew, &constructor::CloseWatsNew);
-  on(msg::CloseLoadError, &constructor::CloseLoadError);
-  on(msg::RecentreCamera, &constructor::RecenterCamera);
+  h.on(msg::Load, &constructor::LoadingMessage);
+  h.on(msg::HelpYes, &constructor::Help_q_Yes);
+  h.on(msg::HelpNo, &constructor::Help_q_No);
+  h.on(msg::CloseHelpPages, &constructor::CloseNewHelps);
+  h.on(msg::CloseNoMachineNotice, &constructor::PonMes);
+  h.on(msg::QuitGame, &constructor::QuitGame);
+  h.on(msg::CloseWhatsNew, &constructor::CloseWatsNew);
+  h.on(msg::CloseLoadError, &constructor::CloseLoadError);
+  h.on(msg::RecentreCamera, &constructor::RecenterCamera);
   // Placing and removing.
-  on(msg::SelectBlock, &constructor::Changeobj);
-  on(msg::PlacementVerdict, &constructor::CanCreate);
-  on(msg::TurnPreview, &constructor::rotate);
-  on(msg::TurnPreviewTen, &constructor::rotate_ten);
-  on(msg::TiltPreviewTen, &constructor::rotatex_ten);
-  on(msg::Place, &constructor::Create);
-  on(msg::ToggleRemoval, &constructor::destr);
-  on(msg::AskRemoveAll, &constructor::RenoveQ);
-  on(msg::RemoveAll, &constructor::RemoveAll);
-  on(msg::CancelRemoveAll, &constructor::RemoveAllCansel);
-  on(msg::ForeignBlockNotice, &constructor::BuildNatification);
-  on(msg::CloseForeignBlockNotice, &constructor::CloseBuildNatification);
-  on(msg::RemoveForeignMachine, &constructor::RemoveBuildNatification);
+  h.on(msg::SelectBlock, &constructor::Changeobj);
+  h.on(msg::PlacementVerdict, &constructor::CanCreate);
+  h.on(msg::TurnPreview, &constructor::rotate);
+  h.on(msg::TurnPreviewTen, &constructor::rotate_ten);
+  h.on(msg::TiltPreviewTen, &constructor::rotatex_ten);
+  h.on(msg::Place, &constructor::Create);
+  h.on(msg::ToggleRemoval, &constructor::destr);
+  h.on(msg::AskRemoveAll, &constructor::RenoveQ);
+  h.on(msg::RemoveAll, &constructor::RemoveAll);
+  h.on(msg::CancelRemoveAll, &constructor::RemoveAllCansel);
+  h.on(msg::ForeignBlockNotice, &constructor::BuildNatification);
+  h.on(msg::CloseForeignBlockNotice, &constructor::CloseBuildNatification);
+  h.on(msg::RemoveForeignMachine, &constructor::RemoveBuildNatification);
   // Play.
-  on(msg::StartPlay, &constructor::StartGame);
-  on(msg::BackToEditor, &constructor::ReloadLevel);
-  on(msg::ToggleLamps, &constructor::FariOnOff);
-  on(msg::HideControls, &constructor::DisableGameGui);
+  h.on(msg::StartPlay, &constructor::StartGame);
+  h.on(msg::BackToEditor, &constructor::ReloadLevel);
+  h.on(msg::ToggleLamps, &constructor::FariOnOff);
+  h.on(msg::HideControls, &constructor::DisableGameGui);
   // Drive controls.
-  on(msg::DriveForward, &constructor::Rool);
-  on(msg::DriveBack, &constructor::RoolBack);
-  on(msg::SteerLeft, &constructor::TurnLeft);
-  on(msg::SteerRight, &constructor::TurnRight);
-  on(msg::LiftUp, &constructor::FunUp);
-  on(msg::LiftDown, &constructor::FunDowm);
-  on(msg::Fire, &constructor::TFire);
-  on(msg::FireAlt, &constructor::FireEnd);
+  h.on(msg::DriveForward, &constructor::Rool);
+  h.on(msg::DriveBack, &constructor::RoolBack);
+  h.on(msg::SteerLeft, &constructor::TurnLeft);
+  h.on(msg::SteerRight, &constructor::TurnRight);
+  h.on(msg::LiftUp, &constructor::FunUp);
+  h.on(msg::LiftDown, &constructor::FunDowm);
+  h.on(msg::Fire, &constructor::TFire);
+  h.on(msg::FireAlt, &constructor::FireEnd);
 }
 
 void constructor::fields(FieldVisitor& f) {

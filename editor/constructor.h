@@ -95,7 +95,7 @@ struct constructor : ComponentOf<constructor> {
       delay_control, delay_text, delay_scroll, doing_text, doing_scroll, new_help_window, wats_new, color_paint;
   std::vector<ObjRef> all_catigories;  // the seven palette lists
 
-  constructor();
+  static void handlers(Handlers<constructor>& h);
   void fields(FieldVisitor& f) override;
   void on_create() override;
   void update(float dt) override;

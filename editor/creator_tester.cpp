@@ -20,11 +20,6 @@ void set_visible(Material& m, Color c) {
 
 }  // namespace
 
-// A copy starts afresh: its renderers are found when it is created.
-creator_tester::creator_tester(const creator_tester& o)
-    : ComponentOf<creator_tester>(o), main_constructor(o.main_constructor), col_r(o.col_r), col_g(o.col_g),
-      col_b(o.col_b), col_a(o.col_a) {}
-
 void creator_tester::on_create() {
   main_constructor = scene().find_with_tag(tag::MainCamera);
   rends_ = obj().get_all_in_children<MeshRenderer>();

@@ -22,8 +22,6 @@ struct creator_tester : ComponentOf<creator_tester> {
   bool collided = true;
   bool waiting = false;
 
-  creator_tester() = default;
-  creator_tester(const creator_tester& o);
 
   void on_create() override;
   void update(float dt) override;

@@ -6,7 +6,7 @@
 
 namespace gy {
 
-helper::helper() { on(msg::ToRemoval, &helper::ToDestroy); }
+void helper::handlers(Handlers<helper>& h) { h.on(msg::ToRemoval, &helper::ToDestroy); }
 
 void helper::on_create() { cam = scene().find_with_tag(tag::MainCamera); }
 

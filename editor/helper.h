@@ -10,7 +10,7 @@ struct helper : ComponentOf<helper> {
   GY_COMPONENT_NAME("helper")
   ObjRef cam;
 
-  helper();
+  static void handlers(Handlers<helper>& h);
   void on_create() override;
   void ToDestroy();
 };

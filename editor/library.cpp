@@ -59,30 +59,30 @@ int random_def_number() {
 
 namespace es = editor_state;
 
-library::library() {
-  on(msg::OpenSave, &library::Save);
-  on(msg::SaveNameEntered, &library::EnterEnded);
-  on(msg::CancelSave, &library::CenselSave);
-  on(msg::SaveMachine, &library::SaveCar);
-  on(msg::OpenLoadList, &library::Load);
-  on(msg::DeleteMachine, &library::Remove);
-  on(msg::CancelLoad, &library::CenselLoad);
-  on(msg::OpenSharedList, &library::OpenUsersMechs);
-  on(msg::CloseSharedList, &library::CloseUserMecs);
-  on(msg::PreviousPage, &library::LeftPage);
-  on(msg::NextPage, &library::RightPage);
-  on(msg::SortByRating, &library::SortByRating);
-  on(msg::SortByDate, &library::SortByDate);
-  on(msg::CloseAlreadyVoted, &library::AlreadyCloseMess);
-  on(msg::Publish, &library::SendApparatButton);
-  on(msg::PublishAllowed, &library::BanControl);
-  on(msg::CloseTooSmall, &library::CloseTwentyBan);
-  on(msg::CloseForeignPublish, &library::BanSendOk);
-  on(msg::RemoveForeignPublish, &library::BanSendRemove);
-  on(msg::CancelPublish, &library::CanselSendApparat);
-  on(msg::PayToPublish, &library::BaySendApparat);
-  on(msg::EnterCreatorName, &library::StateInput);
-  on(msg::SendMachine, &library::SendMech);
+void library::handlers(Handlers<library>& h) {
+  h.on(msg::OpenSave, &library::Save);
+  h.on(msg::SaveNameEntered, &library::EnterEnded);
+  h.on(msg::CancelSave, &library::CenselSave);
+  h.on(msg::SaveMachine, &library::SaveCar);
+  h.on(msg::OpenLoadList, &library::Load);
+  h.on(msg::DeleteMachine, &library::Remove);
+  h.on(msg::CancelLoad, &library::CenselLoad);
+  h.on(msg::OpenSharedList, &library::OpenUsersMechs);
+  h.on(msg::CloseSharedList, &library::CloseUserMecs);
+  h.on(msg::PreviousPage, &library::LeftPage);
+  h.on(msg::NextPage, &library::RightPage);
+  h.on(msg::SortByRating, &library::SortByRating);
+  h.on(msg::SortByDate, &library::SortByDate);
+  h.on(msg::CloseAlreadyVoted, &library::AlreadyCloseMess);
+  h.on(msg::Publish, &library::SendApparatButton);
+  h.on(msg::PublishAllowed, &library::BanControl);
+  h.on(msg::CloseTooSmall, &library::CloseTwentyBan);
+  h.on(msg::CloseForeignPublish, &library::BanSendOk);
+  h.on(msg::RemoveForeignPublish, &library::BanSendRemove);
+  h.on(msg::CancelPublish, &library::CanselSendApparat);
+  h.on(msg::PayToPublish, &library::BaySendApparat);
+  h.on(msg::EnterCreatorName, &library::StateInput);
+  h.on(msg::SendMachine, &library::SendMech);
 }
 
 void library::fields(FieldVisitor& f) { f("load_button", load_button); }

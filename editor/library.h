@@ -27,7 +27,7 @@ struct library : ComponentOf<library>, EditorPart {
   // Found at creation.
   ObjRef save_gui, input, buttons_scroll, ban_send_mess, ban_twenty_window, bay_send_window, sender_input_window;
 
-  library();
+  static void handlers(Handlers<library>& h);
   void fields(FieldVisitor& f) override;
   void on_create() override;
   // Binds to the editor and finds the windows; the editor calls it before its start-up.

@@ -16,10 +16,10 @@ struct load_button : ComponentOf<load_button> {
   std::string target_file;     // base name of the machine file
   ObjRef cam;                  // the main camera object
 
-  load_button() {
-    on(msg::TakeTarget, &load_button::TakeTarget);
-    on(msg::LoadEntry, &load_button::SendLoad);
-    on(msg::DeleteEntry, &load_button::SendRemove);
+  static void handlers(Handlers<load_button>& h) {
+    h.on(msg::TakeTarget, &load_button::TakeTarget);
+    h.on(msg::LoadEntry, &load_button::SendLoad);
+    h.on(msg::DeleteEntry, &load_button::SendRemove);
   }
   void fields(FieldVisitor& f) override {
     f("user_mechs", user_mechs);

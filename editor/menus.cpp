@@ -19,20 +19,20 @@ constexpr int kShareQuality = 90;
 
 namespace es = editor_state;
 
-menus::menus() {
-  on(msg::OpenMenu, &menus::OpemMenu);
-  on(msg::CloseMenu, &menus::CloseMenu);
-  on(msg::OpenSettings, &menus::OpenGraphics);
-  on(msg::CloseSettings, &menus::CloseGraphics);
-  on(msg::OpenBlockHelp, &menus::OpenObjHelp);
-  on(msg::CloseBlockHelp, &menus::CloseObjHelp);
-  on(msg::OpenShareMenu, &menus::OpenShareMenu);
-  on(msg::CloseShareMenu, &menus::CloseShareMenu);
-  on(msg::SharePicture, &menus::ShareImage);
-  on(msg::RateGame, &menus::RateGame);
-  on(msg::RateLater, &menus::RateNo);
-  on(msg::OpenSupportMail, &menus::OpenSite);
-  on(msg::OpenRules, &menus::OpenRulezz);
+void menus::handlers(Handlers<menus>& h) {
+  h.on(msg::OpenMenu, &menus::OpemMenu);
+  h.on(msg::CloseMenu, &menus::CloseMenu);
+  h.on(msg::OpenSettings, &menus::OpenGraphics);
+  h.on(msg::CloseSettings, &menus::CloseGraphics);
+  h.on(msg::OpenBlockHelp, &menus::OpenObjHelp);
+  h.on(msg::CloseBlockHelp, &menus::CloseObjHelp);
+  h.on(msg::OpenShareMenu, &menus::OpenShareMenu);
+  h.on(msg::CloseShareMenu, &menus::CloseShareMenu);
+  h.on(msg::SharePicture, &menus::ShareImage);
+  h.on(msg::RateGame, &menus::RateGame);
+  h.on(msg::RateLater, &menus::RateNo);
+  h.on(msg::OpenSupportMail, &menus::OpenSite);
+  h.on(msg::OpenRules, &menus::OpenRulezz);
 }
 
 void menus::fields(FieldVisitor& f) {

@@ -23,7 +23,7 @@ struct menus : ComponentOf<menus>, EditorPart {
   // Found at creation.
   ObjRef graphics_window, obj_help, obj_help_tet, share_menu;
 
-  menus();
+  static void handlers(Handlers<menus>& h);
   void fields(FieldVisitor& f) override;
   void on_create() override;
   // Binds to the editor and finds the windows; the editor calls it before its start-up.

@@ -65,14 +65,14 @@ Color texture_pixel(const ui::Picture& p, int x, int y) {
 
 namespace es = editor_state;
 
-painter::painter() {
-  on(msg::OpenPainting, &painter::OpenColorPaint);
-  on(msg::ClosePainting, &painter::CloseColorPaint);
-  on(msg::PresetColour, &painter::SetColor);
-  on(msg::OpenPalette, &painter::OpenPalette);
-  on(msg::ClosePalette, &painter::ClosePalette);
-  on(msg::PickColour, &painter::PickColor);
-  on(msg::Darken, &painter::Setblack);
+void painter::handlers(Handlers<painter>& h) {
+  h.on(msg::OpenPainting, &painter::OpenColorPaint);
+  h.on(msg::ClosePainting, &painter::CloseColorPaint);
+  h.on(msg::PresetColour, &painter::SetColor);
+  h.on(msg::OpenPalette, &painter::OpenPalette);
+  h.on(msg::ClosePalette, &painter::ClosePalette);
+  h.on(msg::PickColour, &painter::PickColor);
+  h.on(msg::Darken, &painter::Setblack);
 }
 
 void painter::fields(FieldVisitor& f) { f("text_palette", text_palette); }

@@ -30,7 +30,7 @@ struct painter : ComponentOf<painter>, EditorPart {
   ObjRef color_paint, palette, color_buttons, palette_img, color_r, color_g, color_b, color_a, col_ind,
       main_color_ind;
 
-  painter();
+  static void handlers(Handlers<painter>& h);
   void fields(FieldVisitor& f) override;
   void on_create() override;
   // Binds to the editor, finds the window and prepares the palette; the editor calls it before

@@ -37,33 +37,33 @@ constexpr size_t kOfferEntries[] = {1, 3, 5, 9};
 
 namespace es = editor_state;
 
-shop::shop() {
-  on(msg::ShowMoney, &shop::UpdateMoney);
-  on(msg::AddMoney, &shop::AddMoney);
-  on(msg::TakeMoney, &shop::TakeMoney);
-  on(msg::ConfirmUnlock, &shop::TrueBayItem);
-  on(msg::CancelUnlock, &shop::CanselTrueBayItem);
-  on(msg::CloseNoMoney, &shop::CanselNoMoney);
-  on(msg::OpenShop, &shop::OpenShop);
-  on(msg::CloseShop, &shop::CloseShop);
-  on(msg::BuyMoney, &shop::TrueBayGold);
-  on(msg::FreeMoney, &shop::TrueGetFreeGold);
-  on(msg::MoneyBack, &shop::GetMoneyBack);
-  on(msg::OfferSilverForLoad, &shop::BayNoSilverOnLoad);
-  on(msg::BuySilver, &shop::TrueBaySilverSkin);
-  on(msg::CancelSilver, &shop::CanselBaySilverSkin);
-  on(msg::UnlockSilver, &shop::UnlockSilverSkin);
-  on(msg::CancelSilverLoad, &shop::CanselNoSilverLoad);
-  on(msg::OfferPrice, &shop::OfferCost);
-  on(msg::BuyOffer, &shop::TrueGetOffer);
-  on(msg::CancelOffer, &shop::CanselOffer);
-  on(msg::GrantOffer, &shop::GetOffer);
-  on(msg::GrantEndlessFuel, &shop::GetInfFuelTrue);
-  on(msg::BuyEndlessFuel, &shop::FuelGetInf);
-  on(msg::FreeFuel, &shop::FuelGetFree);
-  on(msg::CloseFuelShop, &shop::CloseFuelWindow);
-  on(msg::AdFailed, &shop::AdError);
-  on(msg::CloseNoAdNotice, &shop::CloseHasNotAd);
+void shop::handlers(Handlers<shop>& h) {
+  h.on(msg::ShowMoney, &shop::UpdateMoney);
+  h.on(msg::AddMoney, &shop::AddMoney);
+  h.on(msg::TakeMoney, &shop::TakeMoney);
+  h.on(msg::ConfirmUnlock, &shop::TrueBayItem);
+  h.on(msg::CancelUnlock, &shop::CanselTrueBayItem);
+  h.on(msg::CloseNoMoney, &shop::CanselNoMoney);
+  h.on(msg::OpenShop, &shop::OpenShop);
+  h.on(msg::CloseShop, &shop::CloseShop);
+  h.on(msg::BuyMoney, &shop::TrueBayGold);
+  h.on(msg::FreeMoney, &shop::TrueGetFreeGold);
+  h.on(msg::MoneyBack, &shop::GetMoneyBack);
+  h.on(msg::OfferSilverForLoad, &shop::BayNoSilverOnLoad);
+  h.on(msg::BuySilver, &shop::TrueBaySilverSkin);
+  h.on(msg::CancelSilver, &shop::CanselBaySilverSkin);
+  h.on(msg::UnlockSilver, &shop::UnlockSilverSkin);
+  h.on(msg::CancelSilverLoad, &shop::CanselNoSilverLoad);
+  h.on(msg::OfferPrice, &shop::OfferCost);
+  h.on(msg::BuyOffer, &shop::TrueGetOffer);
+  h.on(msg::CancelOffer, &shop::CanselOffer);
+  h.on(msg::GrantOffer, &shop::GetOffer);
+  h.on(msg::GrantEndlessFuel, &shop::GetInfFuelTrue);
+  h.on(msg::BuyEndlessFuel, &shop::FuelGetInf);
+  h.on(msg::FreeFuel, &shop::FuelGetFree);
+  h.on(msg::CloseFuelShop, &shop::CloseFuelWindow);
+  h.on(msg::AdFailed, &shop::AdError);
+  h.on(msg::CloseNoAdNotice, &shop::CloseHasNotAd);
 }
 
 void shop::fields(FieldVisitor& f) {

@@ -37,7 +37,7 @@ struct shop : ComponentOf<shop>, EditorPart {
   ObjRef billing, gold_vis, bay_item_window, true_bay_silver_skin, no_silver_skin, no_money_window, shop_window,
       money_effect, ind_constructor, ind_controls, offer_window, offet_cost, has_not_ad, fuel_shop_window;
 
-  shop();
+  static void handlers(Handlers<shop>& h);
   void fields(FieldVisitor& f) override;
   void on_create() override;
   // Binds to the editor and finds the windows; the editor calls it before its start-up.

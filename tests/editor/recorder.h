@@ -31,21 +31,21 @@ struct Recorder : ComponentOf<Recorder> {
   GY_RECORD(BaySilver)
 #undef GY_RECORD
 
-  Recorder() {
-    on("NewTarget", &Recorder::NewTarget);
-    on("GetTarget", &Recorder::GetTarget);
-    on("SetMech", &Recorder::SetMech);
-    on("GetMechs", &Recorder::GetMechs);
-    on("ClearData", &Recorder::ClearData);
-    on("LeftPage", &Recorder::LeftPage);
-    on("SortMechsByRating", &Recorder::SortMechsByRating);
-    on("CheckBanList", &Recorder::CheckBanList);
-    on("FocusInput", &Recorder::FocusInput);
-    on("SetSenderName", &Recorder::SetSenderName);
-    on("SetCat", &Recorder::SetCat);
-    on("SendEvent", &Recorder::SendEvent);
-    on("TrueBay", &Recorder::TrueBay);
-    on("BaySilver", &Recorder::BaySilver);
+  static void handlers(Handlers<Recorder>& h) {
+    h.on("NewTarget", &Recorder::NewTarget);
+    h.on("GetTarget", &Recorder::GetTarget);
+    h.on("SetMech", &Recorder::SetMech);
+    h.on("GetMechs", &Recorder::GetMechs);
+    h.on("ClearData", &Recorder::ClearData);
+    h.on("LeftPage", &Recorder::LeftPage);
+    h.on("SortMechsByRating", &Recorder::SortMechsByRating);
+    h.on("CheckBanList", &Recorder::CheckBanList);
+    h.on("FocusInput", &Recorder::FocusInput);
+    h.on("SetSenderName", &Recorder::SetSenderName);
+    h.on("SetCat", &Recorder::SetCat);
+    h.on("SendEvent", &Recorder::SendEvent);
+    h.on("TrueBay", &Recorder::TrueBay);
+    h.on("BaySilver", &Recorder::BaySilver);
   }
 
   std::vector<std::string> names() const {

@@ -34,6 +34,8 @@ inline constexpr std::string_view Cube = "Cube";          // a drive block's hou
 inline constexpr std::string_view Spring = "spr";         // a painted part of some blocks
 inline constexpr std::string_view Body = "body";          // a mechanism's body part
 inline constexpr std::string_view Glass = "parts";        // an additive part that keeps its own tint
+inline constexpr std::string_view Nozzle = "turbina";     // a thruster's nozzle: it pushes along its back
+inline constexpr std::string_view Flame = "part";         // the flame in a nozzle's mouth, the point of thrust
 }  // namespace part
 
 // The machine files the editor keeps by name.

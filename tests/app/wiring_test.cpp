@@ -150,12 +150,11 @@ void collect(const SceneObject& o, std::vector<const SceneObject*>& out) {
   for (const auto& c : o.children()) collect(*c, out);
 }
 
-// Messages whose receivers are parts of the game still being built (weapons, lamps, custom
-// control buttons, the money counter of play, what a hinge's moving part does with the drive).
+// Messages whose receivers are parts of the game still being built (lamps, custom control
+// buttons, the money counter of play, what a hinge's moving part does with the drive).
 const std::set<std::string_view> kAnsweredLater = {
-    msg::FireHeld,   msg::FireAltHeld, msg::Lamps,       msg::RestoreBindings,  msg::RecheckBindings,
-    msg::MovingForward, msg::MovingBack, msg::MovingLeft, msg::MovingRight,     msg::NewConnectedBody,
-    msg::BodyReady,  msg::WakeBodies};
+    msg::Lamps,         msg::RestoreBindings, msg::RecheckBindings, msg::MovingForward, msg::MovingBack,
+    msg::MovingLeft,    msg::MovingRight,     msg::NewConnectedBody, msg::BodyReady,    msg::WakeBodies};
 
 }  // namespace
 

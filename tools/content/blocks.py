@@ -205,6 +205,31 @@ def box_frame(size, bar, color):
     return out
 
 
+# Thrust of the thruster [N]: a car of a few blocks (about 15 kg) gets a brisk push and lifts
+# off a slope, two lift a light machine.
+THRUST = 150
+
+
+def thruster(thrust):
+    return {"type": "force", "fly_force": thrust}
+
+
+def nozzle(y):
+    """A thruster's nozzle "turbina" at height `y` of the block, looking outward along the block's
+    up axis (its forward is that axis; thrust points the other way), with the flame "part" at its
+    mouth blowing outward."""
+    flame = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 0.28,
+             "lifetime_spread": 0.35, "start_speed": 9, "speed_spread": 0.2, "start_size": 0.42,
+             "size_spread": 0.3, "end_size": 0.25, "shape_angle": 7, "shape_radius": 0.1,
+             "rate_over_time": 90, "max_particles": 120, "start_color": "#ffb347", "tint": "#ff8a30"}
+    return {"name": "turbina", "position": [0, y, 0], "rotation": [270, 0, 0], "components": [],
+            "children": [P("bell", "cone", [0.5, 0.35, 0.5], "#3a3d42", pos=(0, 0, 0.17), rot=(270, 0, 0),
+                           segments=20, smoothness=0.7),
+                         P("glow", "cylinder", [0.3, 0.03, 0.3], "#ff9a40", pos=(0, 0, 0.02), rot=(90, 0, 0),
+                           emission="#ff7a20"),
+                         {"name": "part", "position": [0, 0, 0.36], "rotation": [0, 0, 0], "components": [flame]}]}
+
+
 SIDES = ["right", "left", "front", "back"]
 BEAM_CELLS = [(0, 0, -1), (0, 0, 0), (0, 0, 1)]
 PONTOON_CELLS = BEAM_CELLS
@@ -244,10 +269,13 @@ BLOCKS = [
     dict(key="hull", cat=3, cost=70, free=False, my_id=10, shape="wedge", size=[1, 1, 1], color="#4a6fa8",
          faces=["top", "right", "left", "back"]),
     # flying parts
-    dict(key="thruster", cat=4, cost=0, free=True, my_id=11, shape="cylinder", size=[0.7, 1, 0.7],
-         color="#b0b6c0", faces=["right", "left", "front", "back"],
-         extra=[dict(name="turbina", shape="cone", size=[0.6, 0.4, 0.6], color="#ff8a30", position=[0, -0.65, 0],
-                     rotation=[180, 0, 0])]),
+    # The thruster stands on its face with its nozzle outward: it pushes the machine toward the
+    # face it stands on (one on the back drives the machine forward).
+    dict(key="thruster", cat=4, cost=0, free=True, my_id=11, shape="cylinder", size=[0.6, 0.75, 0.6],
+         color="#b0b6c0", smoothness=0.6, anchors=[], comps=[thruster(THRUST)],
+         parts=[P("band", "cylinder", [0.66, 0.1, 0.66], "#d83a2e", pos=(0, -0.4, 0)),
+                P("band", "cylinder", [0.66, 0.1, 0.66], "#d83a2e", pos=(0, 0.1, 0)),
+                nozzle(0.25)]),
     dict(key="wing", cat=4, cost=60, free=False, my_id=12, shape="box", size=[1, 0.1, 1], color="#f2f2f2",
          faces=["right", "left", "front", "back"]),
     dict(key="fan", cat=4, cost=0, free=False, silver=True, my_id=13, shape="cylinder", size=[1, 0.3, 1],

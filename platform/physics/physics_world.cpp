@@ -310,6 +310,9 @@ void PhysicsWorld::ignore_layer_collision(int a, int b, bool ignore) {
   if (before != impl_->layer_matrix[a]) {
     // Every pair is judged again.
     impl_->flush_removed();
+    // Trigger objects of bodies are made again, muted or not by the new matrix.
+    for (auto& c : impl_->colliders)
+      if (c->owner && c->trigger) impl_->remove_object(*c);
     for (auto& body : impl_->bodies) body->dirty = true;
     for (auto& c : impl_->colliders)
       if (c->object && c->object_in_world) impl_->refresh_pairs(c->object.get());

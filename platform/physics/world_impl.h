@@ -106,6 +106,7 @@ struct BodyRec {
   bool participating = false;
   bool dirty = true;    // compound to rebuild
   bool holds_dead = false;  // `colliders` still lists removed colliders
+  bool rescaled = false;    // its object's scale differs from the one its shapes were built at
   bool in_world = false;
   bool kinematic = false;
   std::unique_ptr<Body> body;

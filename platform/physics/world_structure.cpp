@@ -203,16 +203,21 @@ void Impl::attach(ColliderRec& c) {
 
 // Fields edited since the last pass: triggers, layers, shapes, scales, local poses, static moves.
 void Impl::poll() {
+  // The scale is looked at only where a pose chain changed: it costs a walk up the tree, and a
+  // big machine has thousands of colliders that never change.
+  for (auto& b : bodies) b->rescaled = b->participating && b->comp->object()->lossy_scale() != b->scale;
   for (auto& cp : colliders) {
     ColliderRec& c = *cp;
     if (!c.participating) continue;
     SceneObject* o = c.comp->object();
     const bool trig = c.comp->is_trigger;
     const int layer = o->layer & 31;
-    const bool shape_changed = !(c.comp->shape_params() == c.params) || o->lossy_scale() != c.scale;
+    BodyRec* b = c.owner;
+    const uint64_t st = chain_stamp(o, b ? b->comp->object() : nullptr);
+    const bool moved = st != c.stamp || (b && b->rescaled);
+    const bool shape_changed = !(c.comp->shape_params() == c.params) || (moved && o->lossy_scale() != c.scale);
     if (shape_changed) c.shape_dirty = true;
-    if (BodyRec* b = c.owner) {
-      const uint64_t st = chain_stamp(o, b->comp->object());
+    if (b) {
       if (trig != c.trigger || layer != c.layer || shape_changed || st != c.stamp) {
         if (trig != c.trigger) forget_touches(c.id);
         c.trigger = trig;
@@ -226,20 +231,17 @@ void Impl::poll() {
       c.trigger = trig;
       c.layer = layer;
       remove_object(c);  // placed again below
-    } else if (c.object_in_world) {
-      const uint64_t st = chain_stamp(o, nullptr);
-      if (st != c.stamp) {
-        c.stamp = st;
-        c.object->setWorldTransform(collider_pose(c));
-        world->updateSingleAabb(c.object.get());
-        btVector3 mn, mx;
-        c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
-        c.bounds = {gv(mn), gv(mx)};
-      }
+    } else if (c.object_in_world && st != c.stamp) {
+      c.stamp = st;
+      c.object->setWorldTransform(collider_pose(c));
+      world->updateSingleAabb(c.object.get());
+      btVector3 mn, mx;
+      c.object->getCollisionShape()->getAabb(c.object->getWorldTransform(), mn, mx);
+      c.bounds = {gv(mn), gv(mx)};
     }
   }
   for (auto& b : bodies)
-    if (b->participating && !b->dirty && b->comp->object()->lossy_scale() != b->scale) b->dirty = true;
+    if (b->rescaled) b->dirty = true;
 }
 
 // ---- shapes ----
@@ -534,13 +536,17 @@ void Impl::place_triggers(BodyRec& b, bool force) {
       c->object = std::make_unique<btCollisionObject>();
       c->object->setCollisionShape(c->shape.get());
       c->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
-      c->object->forceActivationState(DISABLE_DEACTIVATION);
+      // A trigger on a layer that meets no layer makes no pairs: it stays out of the broadphase's
+      // pairing and asleep, so Bullet never refreshes its bounds (we do when it moves).
+      const bool mute = layer_matrix[c->layer & 31] == 0;
+      c->object->forceActivationState(mute ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
       c->tag.kind = Kind::Trigger;
       c->tag.body = &b;
       c->tag.collider = c;
       c->object->setUserPointer(&c->tag);
       c->object->setWorldTransform(t);
-      world->addCollisionObject(c->object.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+      world->addCollisionObject(c->object.get(), btBroadphaseProxy::KinematicFilter,
+                                mute ? 0 : int(btBroadphaseProxy::AllFilter));
       c->object_in_world = true;
     } else if (!(c->object->getWorldTransform() == t)) {
       c->object->setWorldTransform(t);

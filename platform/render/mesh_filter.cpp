@@ -14,10 +14,16 @@ PrimitiveDesc MeshFilter::primitive_desc() const {
 
 const MeshPtr& MeshFilter::mesh() const {
   if (!custom_) {
-    const PrimitiveDesc d = primitive_desc();
-    if (!mesh_ || !(d == built_)) {
-      built_ = d;
-      mesh_ = d.kind == PrimitiveKind::None ? nullptr : shared_primitive(d);
+    // Asked for every frame: the name is parsed again only when a field changed.
+    const bool same = mesh_ && primitive == built_primitive_ && size == built_.size && segments == built_.segments &&
+                      smooth == built_.smooth && center == built_.center;
+    if (!same) {
+      const PrimitiveDesc d = primitive_desc();
+      built_primitive_ = primitive;
+      if (!mesh_ || !(d == built_)) {
+        built_ = d;
+        mesh_ = d.kind == PrimitiveKind::None ? nullptr : shared_primitive(d);
+      }
     }
   }
   return mesh_;

@@ -41,6 +41,7 @@ struct MeshFilter : ComponentOf<MeshFilter> {
  private:
   mutable MeshPtr mesh_;
   mutable PrimitiveDesc built_;
+  mutable std::string built_primitive_;  // the name `built_` was parsed from
   bool custom_ = false;
 };
 

@@ -341,13 +341,18 @@ void Renderer::build_frame() {
     if (it.in_view) (mat->is_overlay() ? f.additive : f.opaque).push_back(index);
     if (it.cast_shadows) f.shadow_casters.push_back(index);
   }
-  auto by_key = [&](uint32_t a, uint32_t b) {
-    const DrawItem &x = f.items[a], &y = f.items[b];
-    return x.key != y.key ? x.key < y.key : x.view_depth < y.view_depth;
+  // Sorted as packed keys, not through the items: thousands of anchors and blocks a frame.
+  auto sort_list = [&](std::vector<uint32_t>& list, bool by_depth) {
+    sort_keys_.clear();
+    for (uint32_t i : list) sort_keys_.push_back({f.items[i].key, by_depth ? f.items[i].view_depth : 0.0f, i});
+    std::sort(sort_keys_.begin(), sort_keys_.end(), [](const SortKey& x, const SortKey& y) {
+      return x.key != y.key ? x.key < y.key : x.depth != y.depth ? x.depth < y.depth : x.index < y.index;
+    });
+    for (size_t k = 0; k < list.size(); ++k) list[k] = sort_keys_[k].index;
   };
-  std::sort(f.opaque.begin(), f.opaque.end(), by_key);
-  std::sort(f.shadow_casters.begin(), f.shadow_casters.end(), by_key);
-  std::sort(f.additive.begin(), f.additive.end(), [&](uint32_t a, uint32_t b) { return f.items[a].key < f.items[b].key; });
+  sort_list(f.opaque, true);
+  sort_list(f.shadow_casters, true);
+  sort_list(f.additive, false);
 
   build_dynamic(cam_rot * Vec3(1, 0, 0), cam_rot * Vec3(0, 1, 0));
   build_lines();

@@ -147,6 +147,12 @@ class Renderer : public SceneSystem {
   // into play) never scans the list; a removal leaves a hole until the next frame is built.
   std::vector<MeshRenderer*> mesh_renderers_;
   size_t mesh_renderer_holes_ = 0;
+  struct SortKey {
+    uint64_t key;
+    float depth;
+    uint32_t index;
+  };
+  std::vector<SortKey> sort_keys_;
   std::vector<Light*> lights_;
   std::vector<Camera*> cameras_;
   std::vector<LineRenderer*> lines_;

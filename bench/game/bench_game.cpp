@@ -2,7 +2,7 @@
 // built and saved itself: for each size, the editor frame, loading the saved machine back (one
 // block a frame, as a player watches it), the frame Play is pressed in, and the play frame.
 // Figures are CPU milliseconds of this thread; run it on one core (taskset -c N).
-//   bench_game [--no-load] [--editor-frames N] [blocks...]     (default 100 500 1000 5000)
+//   bench_game [--no-load] [--editor-frames N] [--play-frames N] [blocks...]     (default 100 500 1000 5000)
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -40,6 +40,7 @@ std::vector<double> frames_ms(Game& game, int n) {
 }
 
 int g_editor_frames = 120;
+int g_play_frames = 180;
 
 void run(int blocks, bool load) {
   const std::string n = " " + std::to_string(blocks) + " blocks";
@@ -87,12 +88,13 @@ void run(int blocks, bool load) {
   const double first = frame_ms(game);
   const double second = frame_ms(game);
   figure("play press" + n, press + first, "ms");
+  figure("play press handler" + n, press, "ms");
   figure("play press second frame" + n, second, "ms");
-  frames_ms(game, 60);  // the machine settles
+  frames_ms(game, std::min(60, g_play_frames));  // the machine settles
   // A machine that drives never sleeps: its body is kept awake, so every tick simulates it.
   RigidBody* body = g.root().get<RigidBody>();
   std::vector<double> play;
-  for (int i = 0; i < 180; ++i) {
+  for (int i = 0; i < g_play_frames; ++i) {
     if (body) body->wake_up();
     play.push_back(frame_ms(game));
   }
@@ -110,6 +112,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--no-load")
       load = false;
+    else if (a == "--play-frames" && i + 1 < argc)
+      g_play_frames = std::max(1, std::atoi(argv[++i]));
     else if (a == "--editor-frames" && i + 1 < argc)
       g_editor_frames = std::max(1, std::atoi(argv[++i]));
     else if (std::atoi(argv[i]) > 0)

@@ -531,6 +531,10 @@ void Impl::place_triggers(BodyRec& b, bool force) {
   const btTransform obj = bw * b.com.inverse();
   for (ColliderRec* c : b.colliders) {
     if (!c->trigger || !c->shape) continue;
+    // Nothing pairs with a muted trigger: one that goes at the end of this frame (the anchors as
+    // play starts) need not follow its body any more.
+    const bool mute = layer_matrix[c->layer & 31] == 0;
+    if (mute && c->object && c->comp->object()->removal_pending()) continue;
     const btTransform t = obj * c->local;
     if (!c->object) {
       c->object = std::make_unique<btCollisionObject>();
@@ -538,7 +542,6 @@ void Impl::place_triggers(BodyRec& b, bool force) {
       c->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
       // A trigger on a layer that meets no layer makes no pairs: it stays out of the broadphase's
       // pairing and asleep, so Bullet never refreshes its bounds (we do when it moves).
-      const bool mute = layer_matrix[c->layer & 31] == 0;
       c->object->forceActivationState(mute ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
       c->tag.kind = Kind::Trigger;
       c->tag.body = &b;

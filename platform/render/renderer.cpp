@@ -111,11 +111,6 @@ void Renderer::track(Component* c) {
 }
 
 void Renderer::untrack(Component* c) {
-  if (dynamic_cast<MeshFilter*>(c)) {
-    for (auto& other : c->object()->components())
-      if (auto* r = dynamic_cast<MeshRenderer*>(other.get())) r->forget_filter();
-    return;
-  }
   if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
     const size_t slot = r->render_slot_;
     if (slot < mesh_renderers_.size() && mesh_renderers_[slot] == r) {
@@ -129,6 +124,11 @@ void Renderer::untrack(Component* c) {
           ++mesh_renderer_holes_;
         }
     }
+    return;
+  }
+  if (dynamic_cast<MeshFilter*>(c)) {
+    for (auto& other : c->object()->components())
+      if (auto* r = dynamic_cast<MeshRenderer*>(other.get())) r->forget_filter();
     return;
   }
   if (dynamic_cast<Light*>(c)) erase_value(lights_, c);

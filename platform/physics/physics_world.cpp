@@ -116,8 +116,22 @@ Impl::~Impl() {
 
 // ---- registration ----
 
+Impl::CompKind Impl::kind_of(Component* c) {
+  const std::type_info* t = &typeid(*c);
+  auto it = kinds.find(t);
+  if (it != kinds.end()) return it->second;
+  const CompKind k = dynamic_cast<RigidBody*>(c)  ? CompKind::Body
+                     : dynamic_cast<Collider*>(c) ? CompKind::Collider
+                     : dynamic_cast<Joint*>(c)    ? CompKind::Joint
+                                                  : CompKind::None;
+  kinds.emplace(t, k);
+  return k;
+}
+
 void Impl::add(Component* c) {
-  if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+  const CompKind kind = kind_of(c);
+  if (kind == CompKind::None) return;
+  if (auto* rb = kind == CompKind::Body ? static_cast<RigidBody*>(c) : nullptr) {
     if (rec(rb)) return;
     auto r = std::make_unique<BodyRec>();
     r->impl = this;
@@ -128,7 +142,7 @@ void Impl::add(Component* c) {
     set_rec(rb, r.get());
     bodies.push_back(std::move(r));
     full_topology = true;  // the colliders below it may change hands
-  } else if (auto* col = dynamic_cast<Collider*>(c)) {
+  } else if (auto* col = kind == CompKind::Collider ? static_cast<Collider*>(c) : nullptr) {
     if (rec(col)) return;
     auto r = std::make_unique<ColliderRec>();
     r->impl = this;
@@ -139,7 +153,7 @@ void Impl::add(Component* c) {
     collider_by_id[r->id] = r.get();
     dirty_colliders.push_back(r.get());
     colliders.push_back(std::move(r));
-  } else if (auto* j = dynamic_cast<Joint*>(c)) {
+  } else if (auto* j = kind == CompKind::Joint ? static_cast<Joint*>(c) : nullptr) {
     if (rec(j)) return;
     auto r = std::make_unique<JointRec>();
     r->impl = this;
@@ -154,12 +168,17 @@ void Impl::add(Component* c) {
 }
 
 void Impl::remove(Component* c) {
-  if (auto* rb = dynamic_cast<RigidBody*>(c)) {
-    if (BodyRec* r = rec(rb)) remove_body(r);
-  } else if (auto* col = dynamic_cast<Collider*>(c)) {
-    if (ColliderRec* r = rec(col)) remove_collider(r);
-  } else if (auto* j = dynamic_cast<Joint*>(c)) {
-    if (JointRec* r = rec(j)) remove_joint(r);
+  switch (kind_of(c)) {
+    case CompKind::Body:
+      if (BodyRec* r = rec(static_cast<RigidBody*>(c))) remove_body(r);
+      break;
+    case CompKind::Collider:
+      if (ColliderRec* r = rec(static_cast<Collider*>(c))) remove_collider(r);
+      break;
+    case CompKind::Joint:
+      if (JointRec* r = rec(static_cast<Joint*>(c))) remove_joint(r);
+      break;
+    case CompKind::None: break;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <map>
+#include <typeinfo>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -246,6 +247,12 @@ class Impl {
   long long steps = 0;
   int steps_this_frame = 0;
   double accumulator = 0;
+
+  // What a component's class is to the physics, looked up by its type once per class: the
+  // casts are dear and a big machine adds and removes tens of thousands of components.
+  enum class CompKind { None, Body, Collider, Joint };
+  std::unordered_map<const std::type_info*, CompKind> kinds;
+  CompKind kind_of(Component* c);
 
   // ---- registration (physics_world.cpp) ----
   void add(Component* c);

@@ -95,46 +95,69 @@ void Renderer::remove_overlay(int id) {
 
 // ---- component tracking ----
 
+Renderer::Tracked Renderer::kind_of(Component* c) {
+  const std::type_info* t = &typeid(*c);
+  auto it = kinds_.find(t);
+  if (it != kinds_.end()) return it->second;
+  const Tracked k = dynamic_cast<MeshRenderer*>(c)     ? Tracked::MeshRenderer
+                    : dynamic_cast<MeshFilter*>(c)     ? Tracked::MeshFilter
+                    : dynamic_cast<Light*>(c)          ? Tracked::Light
+                    : dynamic_cast<Camera*>(c)         ? Tracked::Camera
+                    : dynamic_cast<LineRenderer*>(c)   ? Tracked::Line
+                    : dynamic_cast<ParticleSystem*>(c) ? Tracked::Particles
+                                                       : Tracked::None;
+  kinds_.emplace(t, k);
+  return k;
+}
+
 void Renderer::track(Component* c) {
-  if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-    const size_t slot = r->render_slot_;
-    if (slot < mesh_renderers_.size() && mesh_renderers_[slot] == r) return;  // already here
-    // A renderer tracked by a second renderer of the scene keeps the first one's slot.
-    if (slot == MeshRenderer::kNoSlot) r->render_slot_ = mesh_renderers_.size();
-    mesh_renderers_.push_back(r);
-    return;
+  switch (kind_of(c)) {
+    case Tracked::MeshRenderer: {
+      auto* r = static_cast<MeshRenderer*>(c);
+      const size_t slot = r->render_slot_;
+      if (slot < mesh_renderers_.size() && mesh_renderers_[slot] == r) return;  // already here
+      // A renderer tracked by a second renderer of the scene keeps the first one's slot.
+      if (slot == MeshRenderer::kNoSlot) r->render_slot_ = mesh_renderers_.size();
+      mesh_renderers_.push_back(r);
+      break;
+    }
+    case Tracked::Light: lights_.push_back(static_cast<Light*>(c)); break;
+    case Tracked::Camera: cameras_.push_back(static_cast<Camera*>(c)); break;
+    case Tracked::Line: lines_.push_back(static_cast<LineRenderer*>(c)); break;
+    case Tracked::Particles: particles_.push_back(static_cast<ParticleSystem*>(c)); break;
+    case Tracked::MeshFilter:
+    case Tracked::None: break;
   }
-  if (auto* l = dynamic_cast<Light*>(c)) lights_.push_back(l);
-  if (auto* cam = dynamic_cast<Camera*>(c)) cameras_.push_back(cam);
-  if (auto* ln = dynamic_cast<LineRenderer*>(c)) lines_.push_back(ln);
-  if (auto* p = dynamic_cast<ParticleSystem*>(c)) particles_.push_back(p);
 }
 
 void Renderer::untrack(Component* c) {
-  if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-    const size_t slot = r->render_slot_;
-    if (slot < mesh_renderers_.size() && mesh_renderers_[slot] == r) {
-      mesh_renderers_[slot] = nullptr;
-      ++mesh_renderer_holes_;
-      r->render_slot_ = MeshRenderer::kNoSlot;
-    } else {
-      for (MeshRenderer*& x : mesh_renderers_)
-        if (x == r) {
-          x = nullptr;
-          ++mesh_renderer_holes_;
-        }
+  switch (kind_of(c)) {
+    case Tracked::MeshRenderer: {
+      auto* r = static_cast<MeshRenderer*>(c);
+      const size_t slot = r->render_slot_;
+      if (slot < mesh_renderers_.size() && mesh_renderers_[slot] == r) {
+        mesh_renderers_[slot] = nullptr;
+        ++mesh_renderer_holes_;
+        r->render_slot_ = MeshRenderer::kNoSlot;
+      } else {
+        for (MeshRenderer*& x : mesh_renderers_)
+          if (x == r) {
+            x = nullptr;
+            ++mesh_renderer_holes_;
+          }
+      }
+      break;
     }
-    return;
+    case Tracked::MeshFilter:
+      for (auto& other : c->object()->components())
+        if (kind_of(other.get()) == Tracked::MeshRenderer) static_cast<MeshRenderer*>(other.get())->forget_filter();
+      break;
+    case Tracked::Light: erase_value(lights_, c); break;
+    case Tracked::Camera: erase_value(cameras_, c); break;
+    case Tracked::Line: erase_value(lines_, c); break;
+    case Tracked::Particles: erase_value(particles_, c); break;
+    case Tracked::None: break;
   }
-  if (dynamic_cast<MeshFilter*>(c)) {
-    for (auto& other : c->object()->components())
-      if (auto* r = dynamic_cast<MeshRenderer*>(other.get())) r->forget_filter();
-    return;
-  }
-  if (dynamic_cast<Light*>(c)) erase_value(lights_, c);
-  if (dynamic_cast<Camera*>(c)) erase_value(cameras_, c);
-  if (dynamic_cast<LineRenderer*>(c)) erase_value(lines_, c);
-  if (dynamic_cast<ParticleSystem*>(c)) erase_value(particles_, c);
 }
 
 void Renderer::compact_mesh_renderers() {

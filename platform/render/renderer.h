@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/scene.h"
@@ -127,6 +129,10 @@ class Renderer : public SceneSystem {
   void on_object_removing(SceneObject* o) override;
 
  private:
+  // What a component's class is to the renderer, looked up once per class (casts are dear).
+  enum class Tracked { None, MeshRenderer, MeshFilter, Light, Camera, Line, Particles };
+  Tracked kind_of(Component* c);
+  std::unordered_map<const std::type_info*, Tracked> kinds_;
   void track(Component* c);
   void untrack(Component* c);
   // Closes the holes removals left in the mesh renderer list, keeping its order.

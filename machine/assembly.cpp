@@ -1,5 +1,8 @@
 #include "machine/assembly.h"
 
+#include <typeinfo>
+#include <unordered_map>
+
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/fixed_joint.h"
@@ -32,6 +35,16 @@ void walk_active(SceneObject& o, F&& f) {
   f(o);
   for (auto& c : o.children())
     if (c->active_self()) walk_active(*c, f);
+}
+
+// The component as a mechanism, or null. Whether a class is one is asked once per class: a
+// cross-cast on every component of a big machine costs more than the rest of the assembly.
+Mechanism* as_mechanism(Component* c) {
+  static std::unordered_map<const std::type_info*, bool> known;
+  const std::type_info* t = &typeid(*c);
+  auto it = known.find(t);
+  if (it == known.end()) it = known.emplace(t, dynamic_cast<Mechanism*>(c) != nullptr).first;
+  return it->second ? dynamic_cast<Mechanism*>(c) : nullptr;
 }
 
 void collect_named(SceneObject& o, const std::string& name, std::vector<SceneObject*>& out) {
@@ -78,7 +91,7 @@ std::vector<Mechanism*> assemble_machine(SceneObject& root, SceneObject* camera_
   std::vector<ObjRef> owners;
   walk_active(root, [&](SceneObject& o) {
     for (auto& comp : o.components())
-      if (auto* m = dynamic_cast<Mechanism*>(comp.get())) {
+      if (auto* m = as_mechanism(comp.get())) {
         mechanisms.push_back(m);
         owners.push_back(ObjRef(&o));
       }

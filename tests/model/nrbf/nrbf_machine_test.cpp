@@ -11,7 +11,7 @@
 
 #include "model/nrbf/machine.h"
 #include "model/nrbf/machine_file.h"
-#include "tests/model/byte_builder.h"
+#include "tests/model/nrbf/byte_builder.h"
 
 namespace gy::nrbf {
 namespace {

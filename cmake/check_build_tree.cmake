@@ -1,6 +1,8 @@
 # Fails the configure step when a folder or a source file of the tree would not be built: every
 # CMakeLists.txt must be reached by add_subdirectory, and every .cpp file must belong to a target.
-# Without this a test folder or a test file that nobody lists is dropped without a sound.
+# Without this a test folder or a test file that nobody lists is dropped without a sound. Test
+# sources also sit in the folder below tests/ that mirrors the folder they test (tests/world for
+# world/), so a layer's tests are found where the layer is.
 
 function(_gearyard_collect_dirs dir out)
   set(all ${dir})
@@ -58,8 +60,19 @@ function(gearyard_check_build_tree)
     endif()
   endforeach()
 
+  file(GLOB_RECURSE test_sources RELATIVE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+  foreach(f ${test_sources})
+    cmake_path(GET f PARENT_PATH rel)
+    if(rel MATCHES "^support(/|$)")
+      continue()
+    endif()
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${rel})
+      string(APPEND problems "  tests/${f} tests no folder: tests/${rel}/ must mirror a folder ${rel}/\n")
+    endif()
+  endforeach()
+
   if(problems)
-    message(FATAL_ERROR "Parts of the tree would not be built:\n${problems}"
+    message(FATAL_ERROR "Parts of the tree would not be built, or sit where nothing finds them:\n${problems}"
                         "List each in its folder's CMakeLists.txt (and each folder in its parent's).")
   endif()
 endfunction()

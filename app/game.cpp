@@ -8,11 +8,11 @@
 
 #include "app/app_components.h"
 #include "app/state_report.h"
-#include "machine/orbit_camera.h"
 #include "editor/editor_components.h"
 #include "machine/assembly.h"
 #include "machine/machine_components.h"
 #include "model/catalogue/menu_image.h"
+#include "model/model_components.h"
 #include "platform/audio/audio_system.h"
 #include "platform/content/loader.h"
 #include "platform/core/scene.h"
@@ -42,7 +42,6 @@ void register_game_components() {
   register_editor_components(r);
   register_app_components(r);
   register_world_components(r);
-  register_orbit_camera(r);
 }
 
 Game::Game(GameOptions options) : options_(std::move(options)) {

@@ -6,6 +6,7 @@
 #include "app/game.h"
 #include "editor/constructor.h"
 #include "model/catalogue/menu_image.h"
+#include "model/catalogue/scene_names.h"
 #include "model/catalogue/settings_keys.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
@@ -59,18 +60,18 @@ std::string state_report(Game& game) {
   nlohmann::ordered_json r;
   r["frame"] = game.frame_count();
   r["time"] = std::round(scene.time() * 1000.0) / 1000.0;
-  SceneObject* cam = scene.find_with_tag("MainCamera");
+  SceneObject* cam = scene.find_with_tag(tag::MainCamera);
   const constructor* editor = cam ? cam->get<constructor>() : nullptr;
   r["state"] = editor ? editor->state : "";
   Settings& settings = game.services().settings();
   r["money"] = settings.get_int(keys::Money.name);
   r["fuel"] = settings.get_text(keys::Fuel.name);
-  r["machine"] = machine_report(scene.find_with_tag("Player"));
+  r["machine"] = machine_report(scene.find_with_tag(tag::Machine));
   if (cam) r["camera"] = vec(cam->position());
   // The windows on screen: the interface root's shown children and, one level down, those of
   // the editor panel and the controls panel, by path.
   auto windows = nlohmann::ordered_json::array();
-  if (SceneObject* gui = scene.find_with_tag("GUI")) {
+  if (SceneObject* gui = scene.find_with_tag(tag::Interface)) {
     for (const auto& w : gui->children())
       if (w->active_self()) windows.push_back(w->name);
   }

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "app/messages.h"
 #include "platform/core/component.h"
 
 namespace gy {
@@ -14,7 +15,7 @@ struct tab_switch : ComponentOf<tab_switch> {
   // The tab buttons (this object's children) take these colours with their page.
   Color selected_color = {0.227f, 0.482f, 0.835f, 1};
   Color idle_color = {0.353f, 0.396f, 0.467f, 1};
-  static void handlers(Handlers<tab_switch>& h) { h.on("ShowPage", &tab_switch::ShowPage); }
+  static void handlers(Handlers<tab_switch>& h) { h.on(msg::ShowPage, &tab_switch::ShowPage); }
   void fields(FieldVisitor& f) override {
     f("pages", pages);
     f("shown", shown);

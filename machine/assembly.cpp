@@ -3,6 +3,9 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "machine/messages.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/fixed_joint.h"
@@ -20,7 +23,7 @@ void separate_anchor_layer(PhysicsWorld& physics) {
 void put_anchors_on_their_layer(Scene& scene) {
   auto mark = [](SceneObject& top) {
     for (SceneObject* o : scene_index(top))
-      if (o->name == "joint")
+      if (o->name == part::Anchor)
         if (auto* c = o->get<Collider>(); c && c->is_trigger) o->layer = kAnchorLayer;
   };
   for (auto& t : scene.templates()) mark(*t);
@@ -47,7 +50,7 @@ Mechanism* as_mechanism(Component* c) {
   return it->second ? dynamic_cast<Mechanism*>(c) : nullptr;
 }
 
-void collect_named(SceneObject& o, const std::string& name, std::vector<SceneObject*>& out) {
+void collect_named(SceneObject& o, std::string_view name, std::vector<SceneObject*>& out) {
   for (auto& c : o.children()) {
     if (c->name == name) out.push_back(c.get());
     collect_named(*c, name, out);
@@ -63,11 +66,11 @@ void add_extra_fixed_joints(Mechanism& m) {
   PhysicsWorld* world = scene ? PhysicsWorld::of(*scene) : nullptr;
   if (!moving || !world) return;
   std::vector<SceneObject*> anchors;
-  collect_named(*part, "joint", anchors);
+  collect_named(*part, gy::part::Anchor, anchors);
   for (SceneObject* a : anchors) {
     for (Collider* c : world->overlap_sphere(a->position(), 0.3f)) {
       SceneObject* hit = c->object();
-      if (hit->name == "joint") continue;
+      if (hit->name == part::Anchor) continue;
       SceneObject* top = hit->top();
       RigidBody* other = top->get<RigidBody>();
       if (!other || other == moving) continue;
@@ -97,18 +100,18 @@ std::vector<Mechanism*> assemble_machine(SceneObject& root, SceneObject* camera_
       }
   });
   // 2.
-  if (camera_rig) camera_rig->send("StartGame");
+  if (camera_rig) camera_rig->send(msg::PlayStarted);
   // 3. Every block assembles itself; drive blocks pass the message on into their moving parts.
-  root.broadcast("NewParent");
+  root.broadcast(msg::Assemble);
   // 4.
   for (size_t i = 0; i < mechanisms.size(); ++i)
     if (owners[i]) add_extra_fixed_joints(*mechanisms[i]);
   // 5.
-  root.broadcast("AwakeBody");
+  root.broadcast(msg::WakeBodies);
   // 6. The anchors of the main tree go; those on moving parts stay with them.
   if (Scene* scene = root.scene()) {
     std::vector<SceneObject*> anchors;
-    collect_named(root, "joint", anchors);
+    collect_named(root, gy::part::Anchor, anchors);
     for (SceneObject* a : anchors) scene->remove(a);
   }
   // 7. Moving parts of different mechanisms pass through one another.

@@ -25,14 +25,6 @@ class Mechanism {
   virtual bool is_wheel_mechanism() const = 0;
 };
 
-// The fields every drive block has for the assembly.
-struct DriveBlockState {
-  ObjRef root_transform;  // the root object (tag "Player"), found when the block is created
-  ObjRef real_parent;     // the block it was placed on, when "NewParent" reached it
-  ObjRef root_body;       // the object of the rigid body it stands on
-  bool game = false;      // assembled; nothing runs before
-};
-
 // The layer of the anchors ("joint" objects with a trigger): it meets no other layer, so the
 // thousands of anchors of a big machine cost no contact test against the terrain each tick. Rays
 // and overlap queries still find them (picking, the preview's place, the extra fixed joints),

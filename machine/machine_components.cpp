@@ -2,14 +2,18 @@
 
 #include "machine/custom_button.h"
 #include "machine/force.h"
-#include "machine/wheels.h"
+#include "machine/orbit_camera.h"
+#include "machine/rull.h"
+#include "machine/wheel.h"
 
 namespace gy {
 
 void register_machine_components(ComponentRegistry& r) {
-  register_component<custom_button_component>(r);
-  register_wheel_components(r);
+  register_component<rull>(r);
+  register_component<wheel>(r);
   register_component<force>(r);
+  register_component<custom_button_component>(r);
+  register_component<orbit_camera>(r);
 }
 
 }  // namespace gy

@@ -29,6 +29,8 @@ inline constexpr std::string_view MovingRight = "go_right";
 inline constexpr std::string_view PlayStarted = "StartGame";
 inline constexpr std::string_view CameraTarget = "NewTarget";        // object: the new target
 inline constexpr std::string_view CameraOnMachine = "GetTarget";     // back to the machine
+inline constexpr std::string_view FollowMachine = "AutoCame";        // bool: the camera follows in play
+inline constexpr std::string_view AllowOrbit = "can_orbit";          // bool: drags may turn the camera
 
 // ---- custom control buttons ----
 inline constexpr std::string_view RestoreBindings = "LoadObjects";   // after loading a machine
@@ -37,7 +39,8 @@ inline constexpr std::string_view RecheckBindings = "ReCheckIndexis";  // after 
 inline constexpr std::string_view kAll[] = {Forward,       Backward,    Left,          Right,        Raise,
                                             Lower,         FireHeld,    FireAltHeld,   Lamps,        CustomControl,
                                             CustomDrive,   MovingForward, MovingBack,  MovingLeft,   MovingRight,
-                                            PlayStarted,   CameraTarget, CameraOnMachine, RestoreBindings,
+                                            PlayStarted,   CameraTarget, CameraOnMachine, FollowMachine, AllowOrbit,
+                                            RestoreBindings,
                                             RecheckBindings};
 
 }  // namespace gy::msg

@@ -3,19 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "machine/messages.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
-#include "platform/ui/pointer.h"
 #include "platform/physics/physics_world.h"
+#include "platform/ui/pointer.h"
 
 namespace gy {
 
 void orbit_camera::handlers(Handlers<orbit_camera>& h) {
-  h.on("StartGame", &orbit_camera::StartGame);
-  h.on("NewTarget", &orbit_camera::NewTarget);
-  h.on("GetTarget", &orbit_camera::GetTarget);
-  h.on("AutoCame", &orbit_camera::AutoCame);
-  h.on("can_orbit", &orbit_camera::can_orbit);
+  h.on(msg::PlayStarted, &orbit_camera::StartGame);
+  h.on(msg::CameraTarget, &orbit_camera::NewTarget);
+  h.on(msg::CameraOnMachine, &orbit_camera::GetTarget);
+  h.on(msg::FollowMachine, &orbit_camera::AutoCame);
+  h.on(msg::AllowOrbit, &orbit_camera::can_orbit);
 }
 
 void orbit_camera::fields(FieldVisitor& f) {
@@ -45,11 +47,11 @@ void orbit_camera::fields(FieldVisitor& f) {
 void orbit_camera::find_defaults() {
   Scene* s = obj().scene();
   if (!s) return;
-  if (!target) target = s->find_with_tag("Player");
-  if (!cam) cam = obj().find("camera");
-  if (!constructor_gui) constructor_gui = s->find_with_tag("constructor");
+  if (!target) target = s->find_with_tag(tag::Machine);
+  if (!cam) cam = obj().find(part::RigCamera);
+  if (!constructor_gui) constructor_gui = s->find_with_tag(tag::EditorPanel);
   if (!constructor_gui)
-    if (SceneObject* gui = s->find_with_tag("GUI")) constructor_gui = gui->find("constructor");
+    if (SceneObject* gui = s->find_with_tag(tag::Interface)) constructor_gui = gui->find(part::EditorPanel);
 }
 
 void orbit_camera::on_create() { find_defaults(); }
@@ -63,7 +65,7 @@ void orbit_camera::start() {
 
 void orbit_camera::StartGame() {
   speed = 1;
-  target = scene().find_with_tag("Player");
+  target = scene().find_with_tag(tag::Machine);
   game_start = true;
   if (target) prev_target_pos = target->position();
   if (need_folow) {
@@ -75,7 +77,7 @@ void orbit_camera::StartGame() {
   }
 }
 
-void orbit_camera::GetTarget() { target = scene().find_with_tag("Player"); }
+void orbit_camera::GetTarget() { target = scene().find_with_tag(tag::Machine); }
 
 void orbit_camera::can_orbit(bool c) {
   fingers_num += c ? 1 : -1;
@@ -92,7 +94,7 @@ void orbit_camera::update(float dt) {
 
 void orbit_camera::orbit_step(float dt) {
   if (!target) {
-    target = scene().find_with_tag("Player");
+    target = scene().find_with_tag(tag::Machine);
     return;
   }
   SceneObject& rig = obj();
@@ -178,7 +180,7 @@ void orbit_camera::nudge_from_ground() {
 
 void orbit_camera::follow_step(float dt) {
   if (!target) {
-    target = scene().find_with_tag("Player");
+    target = scene().find_with_tag(tag::Machine);
     if (!target) return;
   }
   SceneObject& rig = obj();
@@ -225,7 +227,5 @@ bool camera_ground_height(const Scene& scene, Vec3 point, float& height) {
     }
   return false;
 }
-
-void register_orbit_camera(ComponentRegistry& r) { register_component<orbit_camera>(r); }
 
 }  // namespace gy

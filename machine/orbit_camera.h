@@ -82,6 +82,4 @@ bool camera_ground_height(const Scene& scene, Vec3 point, float& height);
 // How far above the ground the orbiting camera always stays [units].
 inline constexpr float kGroundClearance = 0.5f;
 
-void register_orbit_camera(ComponentRegistry& r);
-
 }  // namespace gy

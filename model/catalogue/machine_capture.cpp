@@ -3,6 +3,7 @@
 #include <map>
 
 #include "model/catalogue/menu_image.h"
+#include "model/catalogue/scene_names.h"
 
 namespace gy {
 
@@ -25,7 +26,7 @@ nrbf::machine capture_machine(SceneObject& root, const std::vector<nrbf::CustomB
 
   for (size_t i = 0; i < n; ++i) {
     SceneObject& o = *list[i];
-    if (o.name == "joint") continue;
+    if (o.name == part::Anchor) continue;
     (*m.object_tupe)[i] = nrbf::make_string(o.name);
     const Vec3 p = o.position();
     const Vec3 e = o.euler_angles_world();
@@ -75,7 +76,7 @@ void restore_colours(SceneObject& root, const nrbf::machine& m, PaintAccess& pai
   for (size_t j = 0; j < n; ++j) {
     SceneObject& o = *list[j];
     // Anchors are not recorded (their entries hold 0); their own look stays.
-    if (o.name == "joint") continue;
+    if (o.name == part::Anchor) continue;
     if (!paint.captured_colour(o)) continue;  // no mesh renderer
     paint.restore_colour(o, Color{(*m.color_r)[j], (*m.color_g)[j], (*m.color_b)[j], 1.0f});
   }

@@ -47,24 +47,4 @@ struct menu_image : ComponentOf<menu_image> {
   }
 };
 
-// The kind components; the editor does not depend on them, later behaviour does.
-// At the start of play a block adds `newMass` to the rigid body it stands on (that of its
-// top-most ancestor) and remembers the mechanisms placed on it.
-struct obj_tupe : ComponentOf<obj_tupe> {
-  GY_COMPONENT_NAME("obj_tupe")
-  el_tupe tupe = el_tupe::body;
-  float newMass = 0.01f;
-  std::vector<ObjRef> objects_wheels;  // mechanism blocks placed on this block ("HaveWheel")
-
-  static void handlers(Handlers<obj_tupe>& h);
-  void fields(FieldVisitor& f) override {
-    f("tupe", tupe);
-    f("newMass", newMass);
-  }
-  void NewParent();
-  void HaveWheel(SceneObject* mechanism);
-};
-
-void register_model_components(ComponentRegistry& r);
-
 }  // namespace gy

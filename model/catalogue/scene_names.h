@@ -18,14 +18,17 @@ inline constexpr std::string_view Analytics = "analit";         // the analytics
 inline constexpr std::string_view Purchases = "billing";        // purchases and rewarded offers
 inline constexpr std::string_view SharedDatabase = "firebase";  // the shared machine list's controller
 inline constexpr std::string_view FireWeapon = "fire_weapon";   // a weapon a custom button can fire
+inline constexpr std::string_view EditorPanel = "constructor";   // the editor panel, when tagged so
 
 // Tags the shipped scene always holds.
 inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation};
 // Tags of service controllers the scene may lack: whoever looks them up works without them.
 inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase};
+// Tags looked up first with a fallback (by path) when nothing holds them.
+inline constexpr std::string_view kOptional[] = {FireWeapon, EditorPanel};
 }  // namespace tag
 
-// Names of objects inside blocks and machines.
+// Names of objects the code finds by name: inside blocks and machines, and on the camera rig.
 namespace part {
 inline constexpr std::string_view Root = "root";          // the machine's root body
 inline constexpr std::string_view Anchor = "joint";       // where a block can be placed
@@ -36,6 +39,8 @@ inline constexpr std::string_view Body = "body";          // a mechanism's body 
 inline constexpr std::string_view Glass = "parts";        // an additive part that keeps its own tint
 inline constexpr std::string_view Nozzle = "turbina";     // a thruster's nozzle: it pushes along its back
 inline constexpr std::string_view Flame = "part";         // the flame in a nozzle's mouth, the point of thrust
+inline constexpr std::string_view RigCamera = "camera";   // the main camera, the camera rig's child
+inline constexpr std::string_view EditorPanel = "constructor";  // the editor panel below the interface root
 }  // namespace part
 
 // The machine files the editor keeps by name.

@@ -222,9 +222,9 @@ TEST(Wiring, EveryNameTheCodeUsesIsAnsweredOrHeld) {
 // up or answers: it uses the constants above, which the test before checks.
 TEST(Wiring, TheCodeSpellsNoNamesOut) {
   const fs::path root = GEARYARD_SOURCE_DIR;
-  const std::regex literal(R"((\b(send|broadcast|send_upwards|find_with_tag|on)|->find|\bfind_below\(\w+,)\s*\(?\s*")");
+  const std::regex literal(R"((\b(send|broadcast|send_upwards|find_with_tag|on)|->find|\b(find_below|find_child)\(\w+,)\s*\(?\s*")");
   std::vector<std::string> faults;
-  for (const char* layer : {"editor"}) {
+  for (const char* layer : {"editor", "machine", "model", "world", "app"}) {
     for (const auto& e : fs::recursive_directory_iterator(root / layer)) {
       const auto ext = e.path().extension();
       if (ext != ".cpp" && ext != ".h") continue;

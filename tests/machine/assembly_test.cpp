@@ -1,6 +1,7 @@
 // The switch into play on the machine's side: the tree of blocks becomes bodies and joints.
 #include "car_fixture.h"
-#include "machine/wheels.h"
+#include "machine/rull.h"
+#include "machine/wheel.h"
 #include "platform/physics/fixed_joint.h"
 
 using namespace gy;

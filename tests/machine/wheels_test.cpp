@@ -1,6 +1,7 @@
 // Driving the starting car on flat ground, in fixed physics steps.
 #include "car_fixture.h"
-#include "machine/wheels.h"
+#include "machine/rull.h"
+#include "machine/wheel.h"
 
 using namespace gy;
 using namespace gy::test;

@@ -1,26 +1,21 @@
 #pragma once
-// Hinge drive blocks: the plain wheel `wheel` and the general hinge `rull` (drive wheel, lifting
-// arm or steering hinge). At the start of play each detaches its moving part "owheel", gives it a
-// rigid body and hinges it to the body the block stands on; the drive controls then only set the
-// motor state, which every frame tick hands to the hinge.
+// The general hinge block `rull` (drive wheel, lifting arm or steering hinge). At the start of
+// play it detaches its moving part "owheel", gives it a rigid body and hinges it to the body the
+// block stands on; the drive controls then only set the motor state, which every frame tick hands
+// to the hinge.
 //
-// Which way a block faces decides the sign of "forward". It is read from the world direction of
-// `face_axis` (a direction of the block's frame; the block's forward unless the template says
-// otherwise: wheels, whose axle is their up axis, face along the axle).
+// Which way the block faces decides the sign of "forward": `invert`, read from the world
+// direction of `face_axis` (a direction of the block's frame, its forward unless the template
+// says otherwise) by the facing rule of machine/drive_block.h.
 #include <string>
+#include <string_view>
 
-#include "machine/assembly.h"
+#include "machine/drive_block.h"
 #include "platform/core/component.h"
 
 namespace gy {
 
 class HingeJoint;
-class RigidBody;
-
-struct HingeMotorState {
-  float target = 0;  // [deg/s]
-  float force = 0;
-};
 
 struct rull : ComponentOf<rull>, DriveBlockState {
   GY_COMPONENT_NAME("rull")
@@ -63,35 +58,10 @@ struct rull : ComponentOf<rull>, DriveBlockState {
 
  private:
   Routine facing_later();
-  void forward(const char* message, bool on);
+  void forward(std::string_view message, bool on);
   // The target of a facing for forward (+1) or backward (-1) drive.
   float drive_target(int sense) const;
   float turn_target(int sense) const;
 };
-
-struct wheel : ComponentOf<wheel>, DriveBlockState {
-  GY_COMPONENT_NAME("wheel")
-  ObjRef owheel;        // the moving part's object (its body), set at assembly
-  Vec3 axis{0, 0, 1};   // hinge axis in the moving part's frame
-  float body_mass = 1;
-  float speed = 0;      // [deg/s]
-  std::string direct = "lockal";
-  Vec3 face_axis{0, 0, 1};
-  HingeMotorState motor{0, 0};
-
-  HingeJoint* hinge() const;
-
-  static void handlers(Handlers<wheel>& h);
-  void fields(FieldVisitor& f) override;
-  void on_create() override;
-  void update(float dt) override;
-
-  void detect_facing();
-  void NewParent();
-  void go(bool on);
-  void go_back(bool on);
-};
-
-void register_wheel_components(ComponentRegistry& r);
 
 }  // namespace gy

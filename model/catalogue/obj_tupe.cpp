@@ -1,14 +1,13 @@
-#include "model/catalogue/menu_image.h"
+#include "model/catalogue/obj_tupe.h"
 
-#include "model/lang/localise.h"
-#include "platform/core/scene_object.h"
+#include "model/catalogue/messages.h"
 #include "platform/physics/rigid_body.h"
 
 namespace gy {
 
 void obj_tupe::handlers(Handlers<obj_tupe>& h) {
-  h.on("NewParent", &obj_tupe::NewParent);
-  h.on("HaveWheel", &obj_tupe::HaveWheel);
+  h.on(msg::Assemble, &obj_tupe::NewParent);
+  h.on(msg::HasMechanism, &obj_tupe::HaveWheel);
 }
 
 void obj_tupe::NewParent() {
@@ -17,17 +16,11 @@ void obj_tupe::NewParent() {
   body->mass += newMass;
   // Mechanisms that stood on this block follow it to its new body.
   for (auto& w : objects_wheels)
-    if (w) w->broadcast("NewConnectedBody", body->object());
+    if (w) w->broadcast(msg::NewConnectedBody, body->object());
 }
 
 void obj_tupe::HaveWheel(SceneObject* mechanism) {
   if (mechanism) objects_wheels.push_back(ObjRef(mechanism));
-}
-
-void register_model_components(ComponentRegistry& r) {
-  register_component<menu_image>(r);
-  register_component<obj_tupe>(r);
-  register_component<localise>(r);
 }
 
 }  // namespace gy

@@ -1,0 +1,10 @@
+#pragma once
+// The names of the messages the app's components answer, written once. The constant's name says
+// what the message does; its value is the spelling the interface content uses.
+#include <string_view>
+
+namespace gy::msg {
+
+inline constexpr std::string_view ShowPage = "ShowPage";  // int: the page (a palette tab) to show
+
+}  // namespace gy::msg

@@ -393,9 +393,17 @@ awaitable<void> HttpServer::Impl::serve(Stream& stream) {
       }
       if (!answer.retry) {
         try {
-          answer.reply = co_await run_on(*workers, [this, &request, too_large] {
-            return dispatch(request, too_large);
-          });
+          // Reads are short and never wait for the disk's commit: they run here, on the I/O
+          // thread, which saves two thread switches per request. Writes wait for their commit
+          // and go to the workers, so that no I/O thread ever sleeps on the disk.
+          const std::string& m = request.head.method;
+          if (m == "GET" || m == "HEAD") {
+            answer.reply = dispatch(request, too_large);
+          } else {
+            answer.reply = co_await run_on(*workers, [this, &request, too_large] {
+              return dispatch(request, too_large);
+            });
+          }
         } catch (const std::exception& e) {
           answer.reply = error_reply(500, std::string("Internal error: ") + e.what());
         }
@@ -428,8 +436,8 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
       answer.retry = true;
     } else {
       try {
-        BodyStream* s = body_stream.get();
-        more = co_await run_on(*workers, [s, &piece] { return s->next(piece); });
+        BodyStream* s = body_stream.get();  // pieces are made here too, see serve()
+        more = s->next(piece);
       } catch (const BudgetError& e) {
         body_stream.reset();
         reply = error_reply(503, std::string("The server is busy; try again shortly (") + e.what() + ").");
@@ -449,12 +457,18 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
 
   if (!body_stream) {
     const std::size_t size = status == 204 ? 0 : reply.body.size();
-    const std::string head = head_text(status, type, status == 204 ? std::nullopt : std::optional(size),
-                                       answer.close, answer.retry);
+    std::string head = head_text(status, type, status == 204 ? std::nullopt : std::optional(size),
+                                 answer.close, answer.retry);
     tcp_layer.expires_at(deadline_for(head.size() + size));
-    std::array<asio::const_buffer, 2> buffers = {asio::buffer(head),
-                                                 asio::buffer(reply.body.data(), head_only ? 0 : size)};
-    co_await asio::async_write(stream, buffers, use_awaitable);
+    const std::size_t body_size = head_only ? 0 : size;
+    if (body_size <= kReadSize) {
+      // One TLS record for head and body: TLS writes each buffer of a sequence on its own.
+      head += std::string_view(reply.body.data(), body_size);
+      co_await asio::async_write(stream, asio::buffer(head), use_awaitable);
+    } else {
+      std::array<asio::const_buffer, 2> buffers = {asio::buffer(head), asio::buffer(reply.body.data(), body_size)};
+      co_await asio::async_write(stream, buffers, use_awaitable);
+    }
     co_return;
   }
 
@@ -463,8 +477,8 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
     std::size_t size = piece.size();
     while (more) {
       piece.clear();
-      BodyStream* s = body_stream.get();
-      more = co_await run_on(*workers, [s, &piece] { return s->next(piece); });
+      BodyStream* s = body_stream.get();  // pieces are made here too, see serve()
+      more = s->next(piece);
       size += piece.size();
     }
     const std::string head = head_text(status, type, size, answer.close, answer.retry);
@@ -492,8 +506,8 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
     piece.clear();
     // A failure once the answer has begun can only end the connection: the client sees a
     // broken chunked body, never a wrong one.
-    BodyStream* s = body_stream.get();
-    more = co_await run_on(*workers, [s, &piece] { return s->next(piece); });
+    BodyStream* s = body_stream.get();  // pieces are made here too, see serve()
+    more = s->next(piece);
   }
 }
 

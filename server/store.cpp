@@ -151,6 +151,15 @@ class Store::Connection {
 
   sqlite3* db() { return db_; }
 
+  // The i-th range scan of this connection, for readings that need several at once.
+  Statement& scan(std::size_t i) {
+    while (scans_.size() <= i) {
+      scans_.push_back(std::make_unique<Statement>(
+          db_, "SELECT path, type, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path"));
+    }
+    return *scans_[i];
+  }
+
   std::unique_ptr<Statement> range, first, delete_range, delete_point, insert;
   std::unique_ptr<Statement> begin_read, begin_write, commit, rollback, savepoint, release, undo;
 
@@ -198,6 +207,7 @@ class Store::Connection {
   }
 
   void close() {
+    scans_.clear();
     range.reset(); first.reset(); delete_range.reset(); delete_point.reset(); insert.reset();
     begin_read.reset(); begin_write.reset(); commit.reset(); rollback.reset();
     savepoint.reset(); release.reset(); undo.reset();
@@ -206,6 +216,7 @@ class Store::Connection {
   }
 
   sqlite3* db_ = nullptr;
+  std::vector<std::unique_ptr<Statement>> scans_;
 };
 
 namespace {
@@ -477,7 +488,7 @@ class Store::Reader : public BodyStream {
   }
 
   struct Cursor {
-    std::unique_ptr<Statement> stmt;
+    Statement* stmt = nullptr;  // the connection's, kept prepared between readings
     std::string lo, hi;  // bound as they are: they live as long as the scan
     bool row = false;
     std::string path;
@@ -527,8 +538,7 @@ class Store::Reader : public BodyStream {
   Cursor& cursor_at(std::size_t i) {
     while (cursors_.size() <= i) {
       Cursor c;
-      c.stmt = std::make_unique<Statement>(
-          lease_.conn->db(), "SELECT path, type, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path");
+      c.stmt = &lease_.conn->scan(cursors_.size());
       cursors_.push_back(std::move(c));
     }
     return cursors_[i];

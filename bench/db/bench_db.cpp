@@ -1,11 +1,14 @@
-// Speed of the local shared database over HTTPS on loopback: small GETs and small PATCHes from
-// several keep-alive connections, and the listing GET of a "Names" node with 100,000 records.
-// Usage: bench_db [--connections N] [--seconds S] [--records N] [--sync full|normal]
+// Speed of the local shared database over HTTPS on loopback: small GETs and small PATCHes from 8
+// and from 256 keep-alive connections, the latency of a small GET while 300 slow clients trickle
+// their request heads, and the listing GET of a "Names" node with many records. Every figure is
+// the median of several rounds, printed as "name: value unit".
+// Usage: bench_db [--seconds S] [--rounds N] [--records N] [--sync full|normal]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,35 +20,45 @@ namespace {
 using gearyard::dbtest::Client;
 using gearyard::dbtest::DbServer;
 using gearyard::dbtest::Reply;
+using gearyard::dbtest::SslContext;
 using gearyard::dbtest::TempDir;
+using gearyard::dbtest::TlsConnection;
 using Clock = std::chrono::steady_clock;
 
 struct Settings {
-  int connections = 8;
-  double seconds = 3.0;
+  double seconds = 2.0;
+  int rounds = 3;
   int records = 100000;
   std::string sync = "full";
 };
 
 struct Rate {
-  long requests = 0;
-  long failures = 0;
-  double seconds = 0;
+  double per_second = 0;
   double p50_ms = 0, p99_ms = 0;
+  long failures = 0;
 };
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // Runs `one` on every connection until the time is up (and at most 500,000 requests in all).
 template <class Request>
-Rate hammer(const DbServer& server, const Settings& s, Request one) {
+Rate hammer(const DbServer& server, int connections, double seconds, Request one) {
   std::atomic<long> total{0};
   std::atomic<long> failed{0};
-  std::vector<std::vector<double>> latencies(static_cast<size_t>(s.connections));
-  const auto end = Clock::now() + std::chrono::duration<double>(s.seconds);
-  const auto start = Clock::now();
+  std::vector<std::vector<double>> latencies(static_cast<size_t>(connections));
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
   std::vector<std::thread> threads;
-  for (int t = 0; t < s.connections; ++t) {
+  for (int t = 0; t < connections; ++t) {
     threads.emplace_back([&, t] {
       Client client(server);
+      one(client, t, -1);  // connect and shake hands before the clock runs
+      ++ready;
+      while (!go) std::this_thread::yield();
+      const auto end = Clock::now() + std::chrono::duration<double>(seconds);
       auto& lat = latencies[static_cast<size_t>(t)];
       for (long i = 0; Clock::now() < end && total < 500000; ++i) {
         const auto t0 = Clock::now();
@@ -56,10 +69,12 @@ Rate hammer(const DbServer& server, const Settings& s, Request one) {
       }
     });
   }
+  while (ready < connections) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto start = Clock::now();
+  go = true;
   for (auto& th : threads) th.join();
   Rate rate;
-  rate.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  rate.requests = total;
+  rate.per_second = static_cast<double>(total) / std::chrono::duration<double>(Clock::now() - start).count();
   rate.failures = failed;
   std::vector<double> all;
   for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
@@ -71,10 +86,20 @@ Rate hammer(const DbServer& server, const Settings& s, Request one) {
   return rate;
 }
 
-void print_rate(const char* what, const Rate& r, const Settings& s) {
-  std::printf("%-34s %9.0f req/s  (%ld requests, %d connections, p50 %.2f ms, p99 %.2f ms%s)\n", what,
-              static_cast<double>(r.requests) / r.seconds, r.requests, s.connections, r.p50_ms, r.p99_ms,
-              r.failures ? ", FAILURES" : "");
+template <class Request>
+void report_rate(const char* name, const DbServer& server, const Settings& s, int connections, Request one) {
+  std::vector<double> rates, p99s;
+  long failures = 0;
+  for (int r = 0; r < s.rounds; ++r) {
+    const Rate rate = hammer(server, connections, s.seconds, one);
+    rates.push_back(rate.per_second);
+    p99s.push_back(rate.p99_ms);
+    failures += rate.failures;
+  }
+  std::printf("%s_%d_connections: %.0f req/s\n", name, connections, median(rates));
+  std::printf("%s_%d_connections_p99: %.2f ms\n", name, connections, median(p99s));
+  if (failures) std::printf("%s_%d_connections_failures: %ld requests\n", name, connections, failures);
+  std::fflush(stdout);
 }
 
 std::string record(int i) {
@@ -90,30 +115,57 @@ int main(int argc, char** argv) {
   Settings s;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
-    if (a == "--connections") s.connections = std::max(1, std::atoi(argv[i + 1]));
-    else if (a == "--seconds") s.seconds = std::max(0.2, std::atof(argv[i + 1]));
+    if (a == "--seconds") s.seconds = std::max(0.2, std::atof(argv[i + 1]));
+    else if (a == "--rounds") s.rounds = std::max(1, std::atoi(argv[i + 1]));
     else if (a == "--records") s.records = std::max(1, std::atoi(argv[i + 1]));
     else if (a == "--sync") s.sync = argv[i + 1];
   }
 
   TempDir dir;
-  DbServer server(dir.path(), {"--sync", s.sync});
-  std::printf("gearyard-db on https://%s, synchronous=%s\n", server.host().c_str(), s.sync.c_str());
+  DbServer server(dir.path(), {"--sync", s.sync, "--max-per-address", "1000"});
+  std::fprintf(stderr, "gearyard-db on https://%s, synchronous=%s\n", server.host().c_str(), s.sync.c_str());
 
   Client setup(server);
-  setup.put("/OpenBase126/Names/small.json",
-            R"({"name":"small","data_creation":"-8585000000000000000","rating":1,"creator_name":"c"})");
+  const std::string small = "/OpenBase126/Names/small.json";
+  setup.put(small, R"({"name":"small","data_creation":"-8585000000000000000","rating":1,"creator_name":"c"})");
 
-  print_rate("small GET (listing record)", hammer(server, s, [](Client& c, int, long) {
-               return c.get("/OpenBase126/Names/small.json");
-             }), s);
-  print_rate("small GET shallow (name check)", hammer(server, s, [](Client& c, int, long) {
-               return c.get("//OpenBase126/Names/small/.json?shallow=true");
-             }), s);
-  print_rate("small PATCH (vote)", hammer(server, s, [](Client& c, int t, long i) {
-               return c.patch("/OpenBase126/Votes.json",
-                              "{\"m" + std::to_string(t) + "/rating\":" + std::to_string(i) + "}");
-             }), s);
+  const auto get = [&](Client& c, int, long) { return c.get(small); };
+  const auto patch = [](Client& c, int t, long i) {
+    return c.patch("/OpenBase126/Votes.json", "{\"m" + std::to_string(t) + "/rating\":" + std::to_string(i) + "}");
+  };
+  for (const int connections : {8, 256}) {
+    report_rate("small_get", server, s, connections, get);
+    report_rate("small_patch", server, s, connections, patch);
+  }
+
+  // 300 clients that each hold a TLS connection and send one header line every 3 s, from a few
+  // addresses, while 8 connections read.
+  {
+    SslContext tls(server);
+    std::vector<std::unique_ptr<TlsConnection>> slow;
+    for (int i = 0; i < 300; ++i) {
+      slow.push_back(std::make_unique<TlsConnection>(tls.ctx, "127.0.3." + std::to_string(1 + i % 10), server.port()));
+      slow.back()->send("GET /x.json HTTP/1.1\r\n");
+    }
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+      for (int line = 0; !done; ++line) {
+        for (auto& c : slow) c->send("X-Slow-" + std::to_string(line) + ": 1\r\n");
+        for (int i = 0; i < 30 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    std::vector<double> p99s, rates;
+    for (int r = 0; r < s.rounds; ++r) {
+      const Rate rate = hammer(server, 8, s.seconds, get);
+      p99s.push_back(rate.p99_ms);
+      rates.push_back(rate.per_second);
+    }
+    done = true;
+    trickle.join();
+    std::printf("small_get_8_connections_300_trickling: %.0f req/s\n", median(rates));
+    std::printf("small_get_8_connections_300_trickling_p99: %.2f ms\n", median(p99s));
+    std::fflush(stdout);
+  }
 
   // The listing: records written in batches well within the body limit.
   const auto fill0 = Clock::now();
@@ -130,25 +182,41 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("%-34s %9.0f ms  (%d records)\n", "filling Names",
-              std::chrono::duration<double, std::milli>(Clock::now() - fill0).count(), s.records);
+  std::printf("fill_names_%d_records: %.0f ms\n", s.records,
+              std::chrono::duration<double, std::milli>(Clock::now() - fill0).count());
 
-  double best = 1e30;
+  std::vector<double> times;
   size_t bytes = 0;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < std::max(3, s.rounds); ++round) {
     const auto t0 = Clock::now();
     const Reply r = setup.get("/OpenBase126/Names.json");
-    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     if (r.status != 200) {
       std::fprintf(stderr, "listing failed: %ld\n", r.status);
       return 1;
     }
     bytes = r.body.size();
-    best = std::min(best, ms);
-    std::printf("GET Names, %d records: %8.1f ms  %7.1f MB/s  (%.1f MB)\n", s.records, ms,
-                static_cast<double>(bytes) / 1e6 / (ms / 1000), static_cast<double>(bytes) / 1e6);
   }
-  std::printf("%-34s %9.1f ms  %7.1f MB/s\n", "GET Names, best of 5", best,
-              static_cast<double>(bytes) / 1e6 / (best / 1000));
+  const double ms = median(times);
+  std::printf("get_names_%d_records: %.1f ms\n", s.records, ms);
+  std::printf("get_names_%d_records_rate: %.1f MB/s\n", s.records, static_cast<double>(bytes) / 1e6 / (ms / 1000));
+
+  // The largest write: a 16 MiB machine file in Base64, and a body of 4 million small values.
+  std::string data = "{\"data\":\"" + std::string(16 * 1024 * 1024 - 20, 'Q') + "\"}";
+  auto t0 = Clock::now();
+  Reply r = setup.patch("/OpenBase126/Datas/big.json?print=silent", data);
+  std::printf("write_16mib_string: %.0f ms%s\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+              r.status == 204 ? "" : " (failed)");
+  std::string ones = "[";
+  for (int i = 0; i < 4000000; ++i) ones += i ? ",1" : "1";
+  ones += "]";
+  t0 = Clock::now();
+  r = setup.put("/ones.json?print=silent", ones);
+  std::printf("write_4m_values: %.0f ms%s\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+              r.status == 204 ? "" : " (refused)");
+  t0 = Clock::now();
+  r = setup.get("/ones.json");
+  std::printf("read_4m_values: %.0f ms%s\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
+              r.status == 200 ? "" : " (failed)");
   return 0;
 }

@@ -25,78 +25,16 @@
 namespace {
 
 using gearyard::dbtest::Client;
+using gearyard::dbtest::closed_within;
+using gearyard::dbtest::connect_from;
+using gearyard::dbtest::SslContext;
+using gearyard::dbtest::TlsConnection;
 using gearyard::dbtest::DbServer;
 using gearyard::dbtest::raw_exchange;
 using gearyard::dbtest::Reply;
 using gearyard::dbtest::TempDir;
 using Clock = std::chrono::steady_clock;
 
-int port_of(const DbServer& server) { return std::stoi(server.host().substr(server.host().rfind(':') + 1)); }
-
-// A TCP connection to the server from a chosen loopback address (127.0.0.0/8 is all local), so
-// that the clients of one test count as several addresses.
-int connect_from(const std::string& source, int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  sockaddr_in from{};
-  from.sin_family = AF_INET;
-  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-  sockaddr_in to{};
-  to.sin_family = AF_INET;
-  to.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
-      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// True when the server closed the connection within the time.
-bool closed_within(int fd, std::chrono::milliseconds time) {
-  pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, static_cast<int>(time.count())) <= 0) return false;
-  char c;
-  return recv(fd, &c, 1, 0) <= 0;
-}
-
-// A blocking TLS client made by hand: for clients that misbehave on purpose.
-class TlsConnection {
- public:
-  TlsConnection(SSL_CTX* ctx, const std::string& source, int port) {
-    fd_ = connect_from(source, port);
-    if (fd_ < 0) return;
-    ssl_ = SSL_new(ctx);
-    SSL_set_fd(ssl_, fd_);
-    if (SSL_connect(ssl_) != 1) {
-      SSL_free(ssl_);
-      ssl_ = nullptr;
-    }
-  }
-  ~TlsConnection() {
-    if (ssl_) SSL_free(ssl_);
-    if (fd_ >= 0) close(fd_);
-  }
-  bool ok() const { return ssl_ != nullptr; }
-  bool send(const std::string& bytes) {
-    return ssl_ && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
-  }
-
- private:
-  int fd_ = -1;
-  SSL* ssl_ = nullptr;
-};
-
-struct SslContext {
-  explicit SslContext(const DbServer& server) : ctx(SSL_CTX_new(TLS_client_method())) {
-    signal(SIGPIPE, SIG_IGN);  // writes to a connection the server cut are the point here
-    SSL_CTX_load_verify_locations(ctx, server.ca().c_str(), nullptr);
-    SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
-  }
-  ~SslContext() { SSL_CTX_free(ctx); }
-  SSL_CTX* ctx;
-};
 
 std::string source_address(int i) { return "127.0.1." + std::to_string(1 + i % 200); }
 
@@ -119,7 +57,7 @@ std::vector<std::string> bodies_of(const std::string& raw) {
 TEST(DbLoad, SlowAndIdleClientsDoNotStopOthers) {
   TempDir dir;
   DbServer server(dir.path());
-  const int port = port_of(server);
+  const int port = server.port();
   ASSERT_EQ(Client(server).put("/x.json", "1").status, 200);
 
   // 300 TLS connections that trickle a request head, one line at a time, and 100 that never
@@ -160,7 +98,7 @@ TEST(DbLoad, SlowAndIdleClientsDoNotStopOthers) {
 TEST(DbLoad, HeadAndHandshakeHaveTotalDeadlines) {
   TempDir dir;
   DbServer server(dir.path(), {"--max-per-address", "3"});
-  const int port = port_of(server);
+  const int port = server.port();
   SslContext tls(server);
 
   // A head that trickles is cut off after its total deadline (10 s), not kept alive by bytes.

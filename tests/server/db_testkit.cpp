@@ -1,6 +1,9 @@
 #include "db_testkit.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -206,6 +209,59 @@ Reply Client::request(const std::string& method, const std::string& path, const 
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
   return reply;
+}
+
+int connect_from(const std::string& source, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool closed_within(int fd, std::chrono::milliseconds time) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(time.count())) <= 0) return false;
+  char c;
+  return recv(fd, &c, 1, 0) <= 0;
+}
+
+SslContext::SslContext(const DbServer& server) : ctx(SSL_CTX_new(TLS_client_method())) {
+  signal(SIGPIPE, SIG_IGN);
+  SSL_CTX_load_verify_locations(ctx, server.ca().c_str(), nullptr);
+  SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
+}
+
+SslContext::~SslContext() { SSL_CTX_free(ctx); }
+
+TlsConnection::TlsConnection(SSL_CTX* ctx, const std::string& source, int port) {
+  fd_ = connect_from(source, port);
+  if (fd_ < 0) return;
+  ssl_ = SSL_new(ctx);
+  SSL_set_fd(ssl_, fd_);
+  if (SSL_connect(ssl_) != 1) {
+    SSL_free(ssl_);
+    ssl_ = nullptr;
+  }
+}
+
+TlsConnection::~TlsConnection() {
+  if (ssl_) SSL_free(ssl_);
+  if (fd_ >= 0) close(fd_);
+}
+
+bool TlsConnection::send(const std::string& bytes) {
+  return ssl_ && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
 }
 
 std::string raw_exchange(const DbServer& server, const std::string& bytes) {

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
+
+#include <chrono>
 
 namespace gearyard::dbtest {
 
@@ -51,6 +54,7 @@ class DbServer {
   bool running() const { return pid_ > 0; }
   pid_t pid() const { return pid_; }
   const std::string& host() const { return host_; }  // "127.0.0.1:PORT"
+  int port() const { return std::stoi(host_.substr(host_.rfind(':') + 1)); }
   std::filesystem::path ca() const { return data_dir_ / "ca.pem"; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
@@ -92,6 +96,38 @@ class Client {
   std::string ca_;
   CURL* curl_ = nullptr;
   curl_slist* headers_ = nullptr;
+};
+
+// A TCP connection to the server from a chosen loopback address (127.0.0.0/8 is all local), so
+// that the clients of one test count as several addresses. -1 when it fails.
+int connect_from(const std::string& source, int port);
+
+// True when the server closed the connection within the time.
+bool closed_within(int fd, std::chrono::milliseconds time);
+
+// A client TLS context that trusts the server's CA. Ignores SIGPIPE: writes to connections the
+// server has cut are what the misbehaving clients below are for.
+struct SslContext {
+  explicit SslContext(const DbServer& server);
+  ~SslContext();
+  SslContext(const SslContext&) = delete;
+  SslContext& operator=(const SslContext&) = delete;
+  SSL_CTX* ctx;
+};
+
+// A blocking TLS connection made by hand: for clients that misbehave on purpose.
+class TlsConnection {
+ public:
+  TlsConnection(SSL_CTX* ctx, const std::string& source, int port);
+  ~TlsConnection();
+  TlsConnection(const TlsConnection&) = delete;
+  TlsConnection& operator=(const TlsConnection&) = delete;
+  bool ok() const { return ssl_ != nullptr; }
+  bool send(const std::string& bytes);
+
+ private:
+  int fd_ = -1;
+  SSL* ssl_ = nullptr;
 };
 
 // Sends the bytes as they are over one TLS connection and returns everything the server answers

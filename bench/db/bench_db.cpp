@@ -1,8 +1,10 @@
 // Speed of the local shared database over HTTPS on loopback: small GETs and small PATCHes from 8
 // and from 256 keep-alive connections, the latency of a small GET while 300 slow clients trickle
-// their request heads, and the listing GET of a "Names" node with many records. Every figure is
+// their request heads (and with 700 more that never say hello), and the listing GET of a "Names" node with many records. Every figure is
 // the median of several rounds, printed as "name: value unit".
 // Usage: bench_db [--seconds S] [--rounds N] [--records N] [--sync full|normal]
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -34,7 +36,7 @@ struct Settings {
 
 struct Rate {
   double per_second = 0;
-  double p50_ms = 0, p99_ms = 0;
+  double p50_ms = 0, p99_ms = 0, max_ms = 0;
   long failures = 0;
 };
 
@@ -82,6 +84,7 @@ Rate hammer(const DbServer& server, int connections, double seconds, Request one
   if (!all.empty()) {
     rate.p50_ms = all[all.size() / 2];
     rate.p99_ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    rate.max_ms = all.back();
   }
   return rate;
 }
@@ -160,10 +163,25 @@ int main(int argc, char** argv) {
       p99s.push_back(rate.p99_ms);
       rates.push_back(rate.per_second);
     }
-    done = true;
-    trickle.join();
     std::printf("small_get_8_connections_300_trickling: %.0f req/s\n", median(rates));
     std::printf("small_get_8_connections_300_trickling_p99: %.2f ms\n", median(p99s));
+    std::fflush(stdout);
+
+    // 700 more that connect and never say hello: 1,000 waiting connections in all.
+    std::vector<int> idle;
+    for (int i = 0; i < 700; ++i) idle.push_back(gearyard::dbtest::connect_from("127.0.4." + std::to_string(1 + i % 20), server.port()));
+    p99s.clear();
+    double worst = 0;
+    for (int r = 0; r < s.rounds; ++r) {
+      const Rate rate = hammer(server, 8, s.seconds, get);
+      p99s.push_back(rate.p99_ms);
+      worst = std::max(worst, rate.max_ms);
+    }
+    done = true;
+    trickle.join();
+    for (const int fd : idle) close(fd);
+    std::printf("small_get_8_connections_1000_waiting_p99: %.2f ms\n", median(p99s));
+    std::printf("small_get_8_connections_1000_waiting_max: %.2f ms\n", worst);
     std::fflush(stdout);
   }
 

@@ -210,6 +210,7 @@ void Impl::remove_collider(ColliderRec* c) {
   if (BodyRec* b = c->owner) {
     b->holds_dead = true;
     b->dirty = true;
+    b->grows_only = false;
     if (b->tag.collider == c) b->tag.collider = nullptr;
     // The compound still points at this shape until the body is rebuilt before the next use.
     if (c->child >= 0 && static_cast<size_t>(c->child) < b->solids.size() && b->solids[size_t(c->child)] == c)
@@ -332,7 +333,10 @@ void PhysicsWorld::ignore_layer_collision(int a, int b, bool ignore) {
     // Trigger objects of bodies are made again, muted or not by the new matrix.
     for (auto& c : impl_->colliders)
       if (c->owner && c->trigger) impl_->remove_object(*c);
-    for (auto& body : impl_->bodies) body->dirty = true;
+    for (auto& body : impl_->bodies) {
+      body->dirty = true;
+      body->grows_only = false;
+    }
     for (auto& c : impl_->colliders)
       if (c->object && c->object_in_world) impl_->refresh_pairs(c->object.get());
     impl_->topology_dirty = true;

@@ -108,6 +108,10 @@ struct BodyRec {
   bool dirty = true;    // compound to rebuild
   bool holds_dead = false;  // `colliders` still lists removed colliders
   bool rescaled = false;    // its object's scale differs from the one its shapes were built at
+  // Since the last full build colliders were only added: a kinematic body (the machine in the
+  // editor, loading one block a frame) then grows its compound in place.
+  bool grows_only = false;
+  bool mass_stale = false;  // grown in place: its mass frame is taken again when it turns dynamic
   bool in_world = false;
   bool kinematic = false;
   std::unique_ptr<Body> body;
@@ -275,12 +279,14 @@ class Impl {
   void attach(ColliderRec& c);
   bool build_shape(ColliderRec& c);
   void rebuild_body(BodyRec& b);
+  bool grow_body(BodyRec& b);
   void apply_body_properties(BodyRec& b, bool force);
   void add_body_to_world(BodyRec& b);
   void remove_body_from_world(BodyRec& b);
   void place_static(ColliderRec& c);
   void remove_object(ColliderRec& c);
   void place_triggers(BodyRec& b, bool force);
+  void place_trigger(BodyRec& b, ColliderRec& c, const btTransform& body_object_pose);
   void sync_joints(float dt);
   void configure_joint(JointRec& j, BodyRec& a, BodyRec* b);
   void destroy_constraint(JointRec& j);

@@ -59,6 +59,11 @@ void Impl::prepare() {
   if (topology_dirty) resolve_topology();
   poll();
   for (auto& b : bodies)
+    if (b->participating && b->mass_stale && !b->comp->is_kinematic) {
+      b->dirty = true;
+      b->grows_only = false;
+    }
+  for (auto& b : bodies)
     if (b->participating && b->dirty) rebuild_body(*b);
   for (auto& b : bodies)
     if (b->participating && b->in_world) apply_body_properties(*b, false);
@@ -109,6 +114,7 @@ void Impl::resolve_body(BodyRec& b) {
   if (part == b.participating) return;
   b.participating = part;
   b.dirty = true;
+  b.grows_only = false;
   if (!part) {
     for (auto& j : joints)
       if (j->a == &b || j->b == &b) {
@@ -181,6 +187,7 @@ void Impl::detach(ColliderRec& c) {
   if (BodyRec* b = c.owner) {
     std::erase(b->colliders, &c);
     b->dirty = true;
+    b->grows_only = false;
     if (b->tag.collider == &c) b->tag.collider = nullptr;
   }
   remove_object(c);
@@ -215,7 +222,8 @@ void Impl::poll() {
     BodyRec* b = c.owner;
     const uint64_t st = chain_stamp(o, b ? b->comp->object() : nullptr);
     const bool moved = st != c.stamp || (b && b->rescaled);
-    const bool shape_changed = !(c.comp->shape_params() == c.params) || (moved && o->lossy_scale() != c.scale);
+    const bool shape_changed =
+        c.shape && (!(c.comp->shape_params() == c.params) || (moved && o->lossy_scale() != c.scale));
     if (shape_changed) c.shape_dirty = true;
     if (b) {
       if (trig != c.trigger || layer != c.layer || shape_changed || st != c.stamp) {
@@ -225,6 +233,7 @@ void Impl::poll() {
         c.stamp = st;
         c.local_valid = false;
         b->dirty = true;
+        b->grows_only = false;
       }
     } else if (trig != c.trigger || layer != c.layer || shape_changed) {
       if (trig != c.trigger) forget_touches(c.id);
@@ -241,7 +250,10 @@ void Impl::poll() {
     }
   }
   for (auto& b : bodies)
-    if (b->rescaled) b->dirty = true;
+    if (b->rescaled) {
+      b->dirty = true;
+      b->grows_only = false;
+    }
 }
 
 // ---- shapes ----
@@ -344,7 +356,39 @@ bool Impl::build_shape(ColliderRec& c) {
 
 // ---- bodies ----
 
+bool Impl::grow_body(BodyRec& b) {
+  if (!b.body || !b.in_world || !b.kinematic || !b.comp->is_kinematic || b.tag.collider || !b.compound) return false;
+  // New solids on layers the body had none of would need their pairs judged again.
+  for (ColliderRec* c : b.colliders)
+    if (c->child < 0 && !c->trigger && (b.layers & layer_bit(c->layer)) == 0) return false;
+  SceneObject& o = *b.comp->object();
+  const btTransform inv = object_pose(o).inverse();
+  const btTransform com_inv = b.com.inverse();
+  const btTransform obj = b.body->getWorldTransform() * com_inv;
+  for (ColliderRec* c : b.colliders) {
+    if (c->child >= 0 || (c->trigger && c->object)) continue;  // already in
+    if (!build_shape(*c) || !c->shape) continue;
+    if (!c->local_valid) {
+      c->local = inv * collider_pose(*c);
+      c->stamp = chain_stamp(c->comp->object(), &o);
+      c->local_valid = true;
+    }
+    if (c->trigger) {
+      place_trigger(b, *c, obj);
+      continue;
+    }
+    c->child = static_cast<int>(b.solids.size());
+    b.solids.push_back(c);
+    b.compound->addChildShape(com_inv * c->local, c->shape.get());
+  }
+  world->updateSingleAabb(b.body.get());
+  b.mass_stale = true;
+  b.dirty = false;
+  return true;
+}
+
 void Impl::rebuild_body(BodyRec& b) {
+  if (b.grows_only && grow_body(b)) return;
   // Only the body leaves the world while its compound is rebuilt: its trigger objects stay where
   // they are (thousands of anchors must not leave and rejoin the broadphase for one new block).
   if (b.in_world) {
@@ -455,6 +499,8 @@ void Impl::rebuild_body(BodyRec& b) {
   for (auto& j : joints)
     if (j->a == &b || j->b == &b) j->rebuild = true;
   b.dirty = false;
+  b.grows_only = true;
+  b.mass_stale = false;
 }
 
 void Impl::apply_body_properties(BodyRec& b, bool force) {
@@ -529,32 +575,34 @@ void Impl::place_triggers(BodyRec& b, bool force) {
   if (!force && bw == b.triggers_at) return;
   b.triggers_at = bw;
   const btTransform obj = bw * b.com.inverse();
-  for (ColliderRec* c : b.colliders) {
-    if (!c->trigger || !c->shape) continue;
-    // Nothing pairs with a muted trigger: one that goes at the end of this frame (the anchors as
-    // play starts) need not follow its body any more.
-    const bool mute = layer_matrix[c->layer & 31] == 0;
-    if (mute && c->object && c->comp->object()->removal_pending()) continue;
-    const btTransform t = obj * c->local;
-    if (!c->object) {
-      c->object = std::make_unique<btCollisionObject>();
-      c->object->setCollisionShape(c->shape.get());
-      c->object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
-      // A trigger on a layer that meets no layer makes no pairs: it stays out of the broadphase's
-      // pairing and asleep, so Bullet never refreshes its bounds (we do when it moves).
-      c->object->forceActivationState(mute ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
-      c->tag.kind = Kind::Trigger;
-      c->tag.body = &b;
-      c->tag.collider = c;
-      c->object->setUserPointer(&c->tag);
-      c->object->setWorldTransform(t);
-      world->addCollisionObject(c->object.get(), btBroadphaseProxy::KinematicFilter,
-                                mute ? 0 : int(btBroadphaseProxy::AllFilter));
-      c->object_in_world = true;
-    } else if (!(c->object->getWorldTransform() == t)) {
-      c->object->setWorldTransform(t);
-      world->updateSingleAabb(c->object.get());
-    }
+  for (ColliderRec* c : b.colliders) place_trigger(b, *c, obj);
+}
+
+void Impl::place_trigger(BodyRec& b, ColliderRec& c, const btTransform& obj) {
+  if (!c.trigger || !c.shape) return;
+  // Nothing pairs with a muted trigger: one that goes at the end of this frame (the anchors as
+  // play starts) need not follow its body any more.
+  const bool mute = layer_matrix[c.layer & 31] == 0;
+  if (mute && c.object && c.comp->object()->removal_pending()) return;
+  const btTransform t = obj * c.local;
+  if (!c.object) {
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_KINEMATIC_OBJECT);
+    // A trigger on a layer that meets no layer makes no pairs: it stays out of the broadphase's
+    // pairing and asleep, so Bullet never refreshes its bounds (we do when it moves).
+    c.object->forceActivationState(mute ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    c.tag.kind = Kind::Trigger;
+    c.tag.body = &b;
+    c.tag.collider = &c;
+    c.object->setUserPointer(&c.tag);
+    c.object->setWorldTransform(t);
+    world->addCollisionObject(c.object.get(), btBroadphaseProxy::KinematicFilter,
+                              mute ? 0 : int(btBroadphaseProxy::AllFilter));
+    c.object_in_world = true;
+  } else if (!(c.object->getWorldTransform() == t)) {
+    c.object->setWorldTransform(t);
+    world->updateSingleAabb(c.object.get());
   }
 }
 

@@ -1,9 +1,10 @@
-// CPU cost of building a frame: the editor-like scene (green world, sun with shadows, a
-// 200-block machine turning in place) drawn with the GL backend when a display is available,
-// else with the null backend. Prints milliseconds per frame spent on the CPU side of render():
-// building the frame (camera, poses, culling, lights, sorting, particles) and issuing it to GL,
-// without waiting for the GPU or the buffer swap, and heap allocations made while building.
-//   bench_render [--frames N] [--blocks N] [--null] [--size WxH] [--msaa N]
+// CPU cost of building a frame. By default the real editor scene of the game (its world, its
+// interface, the machine with every anchor) with a machine of 500 boxes the editor built, drawn
+// headless: milliseconds of render()'s build (camera, poses, culling, lights, sorting) per frame.
+// With --demo the sample scene (green world, sun with shadows, a machine of --blocks turning in
+// place) is drawn with the GL backend when a display is available, adding GL submission, and
+// heap allocations made while building.
+//   bench_render [--frames N] [--blocks N] [--demo] [--null] [--size WxH] [--msaa N]
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -12,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/bench_util.h"
 #include "platform/core/scene.h"
 #include "platform/render/demo_scene.h"
 #include "platform/render/renderer.h"
 #include "platform/render/window.h"
+#include "scenarios/game_scenes.h"
 
 namespace {
 std::atomic<long long> g_allocations{0};
@@ -49,15 +52,42 @@ Figures figures(std::vector<double> v) {
 
 }  // namespace
 
+// The game's own editor scene with a machine of `blocks` boxes.
+int real_editor(int frames, int blocks) {
+  gy::scenarios::HeadlessGame g("bench-render");
+  if (!g.error().empty() || !g.start_editor()) {
+    std::fprintf(stderr, "bench_render: %s\n", g.error().c_str());
+    return 1;
+  }
+  g.clear_stage();
+  const int made = gy::scenarios::build_boxes(g, blocks);
+  g.game().frames(20);
+  std::vector<double> build;
+  for (int n = 0; n < frames; ++n) {
+    g.game().frame();
+    build.push_back(g.game().renderer().stats().build_ms);
+  }
+  const gy::FrameStats& s = g.game().renderer().stats();
+  std::printf("# the editor scene with %d blocks: %d meshes drawn or casting, %d visible, %d shadow casters\n", made,
+              s.items, s.visible, s.shadow_casters);
+  const std::string n = " " + std::to_string(made) + " blocks";
+  gy::bench::figure("editor build" + n, gy::bench::median(build), "ms");
+  gy::bench::figure("editor build p95" + n, gy::bench::percentile(build, 0.95), "ms");
+  gy::bench::figure("editor meshes" + n, s.items, "meshes");
+  return 0;
+}
+
 int main(int argc, char** argv) {
   int frames = 300, blocks = 200, width = 1280, height = 720, msaa = 4;
-  bool force_null = false;
+  bool force_null = false, demo = false, blocks_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--frames" && i + 1 < argc)
       frames = std::atoi(argv[++i]);
     else if (a == "--blocks" && i + 1 < argc)
-      blocks = std::atoi(argv[++i]);
+      blocks = std::atoi(argv[++i]), blocks_given = true;
+    else if (a == "--demo")
+      demo = true;
     else if (a == "--null")
       force_null = true;
     else if (a == "--size" && i + 1 < argc)
@@ -65,6 +95,8 @@ int main(int argc, char** argv) {
     else if (a == "--msaa" && i + 1 < argc)
       msaa = std::atoi(argv[++i]);
   }
+
+  if (!demo) return real_editor(frames, blocks_given ? blocks : 500);
 
   std::unique_ptr<gy::Window> window;
   if (!force_null) {
@@ -107,18 +139,18 @@ int main(int argc, char** argv) {
     build_only.push_back(renderer.stats().build_ms);
   }
   const gy::FrameStats& s = renderer.stats();
-  std::printf("scene: %d blocks, %d meshes drawn or casting, %d visible, %d shadow casters, %d draw calls\n", blocks,
-              s.items, s.visible, s.shadow_casters, s.draw_calls);
-  auto line = [](const char* what, const Figures& f) {
-    std::printf("%-28s mean %7.3f ms   median %7.3f   p95 %7.3f   max %7.3f\n", what, f.mean, f.p50, f.p95, f.max);
+  std::printf("# demo scene: %d blocks, %d meshes drawn or casting, %d visible, %d shadow casters, %d draw calls\n",
+              blocks, s.items, s.visible, s.shadow_casters, s.draw_calls);
+  auto line = [](const std::string& what, const Figures& f) {
+    gy::bench::figure("demo " + what, f.p50, "ms");
+    gy::bench::figure("demo " + what + " p95", f.p95, "ms");
   };
-  line("build (CPU)", figures(build));
+  line("build", figures(build));
   if (!renderer.headless()) {
-    line("GL submission (CPU)", figures(submit));
-    line("render() CPU, no swap/finish", figures(total));
+    line("GL submission", figures(submit));
+    line("render CPU", figures(total));
   }
-  line("build again (same frame)", figures(build_only));
-  std::printf("heap allocations while building: %.2f per frame\n", static_cast<double>(allocs) / frames);
-  std::printf("goal: build under 2 ms per frame\n");
+  line("build again", figures(build_only));
+  gy::bench::figure("demo heap allocations while building", static_cast<double>(allocs) / frames, "per frame");
   return 0;
 }

@@ -58,6 +58,15 @@ void apply_motor(HingeJoint* h, const HingeMotorState& m) {
   h->motor.force = m.force;
 }
 
+HingeJoint* hinge_of(const ObjRef& moving) { return moving ? moving->get<HingeJoint>() : nullptr; }
+
+void hinge_block_tick(Component& c, DriveBlockState& s, const ObjRef& moving, const HingeMotorState& m) {
+  if (!s.game) return;
+  HingeJoint* h = hinge_of(moving);
+  apply_motor(h, m);
+  lost_support(c, s, moving, h);
+}
+
 bool lost_support(Component& c, DriveBlockState& s, const ObjRef& moving, Joint* joint) {
   if (!moving || !moving->get<RigidBody>()) {
     c.scene().remove(c.object());

@@ -53,6 +53,13 @@ HingeJoint* add_hinge(SceneObject& part, const DriveBlockState& s, Vec3 axis, Hi
 // Hands the motor state to the hinge (each frame tick in play).
 void apply_motor(HingeJoint* h, const HingeMotorState& m);
 
+// The hinge on a moving part, or null.
+HingeJoint* hinge_of(const ObjRef& moving);
+
+// The frame tick of a hinge block in play: the motor state to its hinge, then the loss of
+// support.
+void hinge_block_tick(Component& c, DriveBlockState& s, const ObjRef& moving, const HingeMotorState& m);
+
 // Loss of support, each frame tick in play: a block without its moving body or without the block
 // it stood on goes; its moving part falls free as debris. Returns whether the block went.
 bool lost_support(Component& c, DriveBlockState& s, const ObjRef& moving, Joint* joint);

@@ -52,7 +52,7 @@ Routine rull::facing_later() {
 
 void rull::detect_facing() { gy::detect_facing(obj().transform_direction(face_axis), invert); }
 
-HingeJoint* rull::hinge() const { return owheel ? owheel->get<HingeJoint>() : nullptr; }
+HingeJoint* rull::hinge() const { return hinge_of(owheel); }
 
 void rull::NewParent() {
   SceneObject& self = obj();
@@ -75,12 +75,7 @@ void rull::NewParent() {
   game = true;
 }
 
-void rull::update(float) {
-  if (!game) return;
-  HingeJoint* h = hinge();
-  apply_motor(h, motor);
-  lost_support(*this, *this, owheel, h);
-}
+void rull::update(float) { hinge_block_tick(*this, *this, owheel, motor); }
 
 void rull::forward(std::string_view message, bool on) {
   if (owheel) owheel->broadcast(message, on);

@@ -34,7 +34,7 @@ void wheel::detect_facing() {
   if (d.z < -0.1f) direct = "left";
 }
 
-HingeJoint* wheel::hinge() const { return owheel ? owheel->get<HingeJoint>() : nullptr; }
+HingeJoint* wheel::hinge() const { return hinge_of(owheel); }
 
 void wheel::NewParent() {
   SceneObject& self = obj();
@@ -54,12 +54,7 @@ void wheel::NewParent() {
   game = true;
 }
 
-void wheel::update(float) {
-  if (!game) return;
-  HingeJoint* h = hinge();
-  apply_motor(h, motor);
-  lost_support(*this, *this, owheel, h);
-}
+void wheel::update(float) { hinge_block_tick(*this, *this, owheel, motor); }
 
 void wheel::go(bool on) {
   if (!on) {

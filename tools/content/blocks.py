@@ -218,10 +218,11 @@ def nozzle(y):
     """A thruster's nozzle "turbina" at height `y` of the block, looking outward along the block's
     up axis (its forward is that axis; thrust points the other way), with the flame "part" at its
     mouth blowing outward."""
-    flame = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 0.28,
-             "lifetime_spread": 0.35, "start_speed": 9, "speed_spread": 0.2, "start_size": 0.42,
-             "size_spread": 0.3, "end_size": 0.25, "shape_angle": 7, "shape_radius": 0.1,
-             "rate_over_time": 90, "max_particles": 120, "start_color": "#ffb347", "tint": "#ff8a30"}
+    # Big, short-lived and warm, so that it reads as fire at the camera's distance and over grass.
+    flame = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 0.35,
+             "lifetime_spread": 0.35, "start_speed": 8, "speed_spread": 0.2, "start_size": 0.75,
+             "size_spread": 0.3, "end_size": 0.35, "shape_angle": 8, "shape_radius": 0.1,
+             "rate_over_time": 120, "max_particles": 160, "start_color": "#ff7a30", "tint": "#ff6a20"}
     return {"name": "turbina", "position": [0, y, 0], "rotation": [270, 0, 0], "components": [],
             "children": [P("bell", "cone", [0.5, 0.35, 0.5], "#3a3d42", pos=(0, 0, 0.17), rot=(270, 0, 0),
                            segments=20, smoothness=0.7),

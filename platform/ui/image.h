@@ -66,6 +66,13 @@ struct Image : ComponentOf<Image> {
   // An OpenGL texture name made elsewhere (the renderer); takes the place of both. 0: none.
   unsigned texture = 0;
 
+  // A copy shows the picture or texture its original was given.
+  void share_assets(Component& copy) const override {
+    auto& c = static_cast<Image&>(copy);
+    c.picture = picture;
+    c.texture = texture;
+  }
+
   // Set by the owning widget (pressed tint, a toggle's check mark fading): multiplies `color`.
   Color tint{1, 1, 1, 1};
   Color draw_color() const { return Color{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a}; }

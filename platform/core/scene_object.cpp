@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 #include <variant>
 
@@ -358,6 +360,10 @@ std::shared_ptr<SceneObject> SceneObject::clone_tree(CloneMap& map) const {
   for (auto& c : components_) {
     if (c->dead_) continue;
     auto fresh = c->make_fresh();
+    // A class that derives from a component without naming itself in ComponentOf would be
+    // copied as its base.
+    if (typeid(*fresh) != typeid(*c))
+      throw std::logic_error(std::string("component ") + c->type_name() + " cannot be copied: its class must derive from ComponentOf<itself, base>");
     fresh->object_ = copy.get();
     map.components.emplace_back(c.get(), fresh.get());
     copy->components_.push_back(std::move(fresh));

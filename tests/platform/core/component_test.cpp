@@ -109,6 +109,17 @@ TEST(TemplateCopies, CopiesTakeHandlersFromTheClassAndKeepEnabledAndActive) {
 }
 
 namespace {
+// Derives from a component without naming itself: a copy would quietly be a `Holder`.
+struct Unnamed : Holder {};
+}  // namespace
+
+TEST(TemplateCopies, AClassThatWouldBeCopiedAsItsBaseIsRefused) {
+  auto t = std::make_shared<SceneObject>("t");
+  t->add<Unnamed>();
+  EXPECT_THROW(t->clone(), std::logic_error);
+}
+
+namespace {
 
 struct Base : ComponentOf<Base> {
   GY_COMPONENT_NAME("base")

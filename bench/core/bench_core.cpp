@@ -27,6 +27,7 @@ struct BlockInfo : ComponentOf<BlockInfo> {
   GY_COMPONENT_NAME("BlockInfo")
   int id = 0;
   float health = 10;
+  ObjRef part;
   static void handlers(Handlers<BlockInfo>& h) {
     h.on("NewParent", &BlockInfo::NewParent);
     h.on("Damage", &BlockInfo::Damage);
@@ -34,6 +35,7 @@ struct BlockInfo : ComponentOf<BlockInfo> {
   void fields(FieldVisitor& f) override {
     f("id", id);
     f("health", health);
+    f("part", part);
   }
   void NewParent() {}
   void Damage(float d) { health -= d; }
@@ -136,6 +138,28 @@ int main() {
   const double frame = best_micros([&] { machine_scene.frame(0.02f); }, 2000);
   const double bcast_machine = best_micros([&] { body->broadcast("Damage", 0.0f); }, 2000);
 
+  // Spawning a block: a template of a block with a part and two anchors, one reference to its
+  // own part; each copy is removed again at the end of the frame.
+  auto templ = std::make_shared<SceneObject>("block");
+  templ->add<BlockInfo>();
+  templ->add<Look>();
+  templ->add<Shape>();
+  auto part = std::make_shared<SceneObject>("part");
+  part->add<Drive>();
+  part->add<Shape>();
+  part->set_parent(templ.get(), false);
+  for (int a = 0; a < 2; ++a) {
+    auto anchor = std::make_shared<SceneObject>("anchor");
+    anchor->add<Shape>();
+    anchor->set_parent(templ.get(), false);
+  }
+  templ->get<BlockInfo>()->part = part.get();
+  int spawned = 0;
+  const double spawn = best_micros([&] {
+    machine_scene.remove(machine_scene.spawn(*templ, body));
+    if (++spawned % 100 == 0) machine_scene.frame(0);
+  }, 2000);
+
   std::printf("tree: %zu objects, %zu with a handler\n", scene_index(*root).size(), counters.size());
   std::printf("broadcast 1000 objects %zu handlers: %.2f us\n", counters.size(), bcast);
   std::printf("broadcast 1000 objects no handler: %.2f us\n", bcast_none);
@@ -145,5 +169,6 @@ int main() {
   std::printf("machine: 1000 blocks, %d components, %d of them tick\n", components, ticking);
   std::printf("frame 1000 blocks: %.2f us\n", frame);
   std::printf("broadcast 1000 blocks 3001 objects: %.2f us\n", bcast_machine);
+  std::printf("spawn a block of 4 objects and 8 components: %.2f us\n", spawn);
   return n == 0;
 }

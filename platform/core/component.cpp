@@ -72,33 +72,15 @@ bool Component::is_active_and_enabled() const {
   return enabled && !dead_ && object_ && object_->active_in_hierarchy();
 }
 
-void Component::add_handler(MessageId name, HandlerTable::Invoke invoke, HandlerTable::Method method) {
-  for (auto& e : handlers_)
-    if (e.id == name.value()) {
-      e.invoke = invoke;
-      e.method = method;
-      return;
-    }
-  handlers_.push_back({name.value(), invoke, method});
-}
-
 bool Component::receive(MessageId name, const Arg& arg) {
-  if (table_)
-    if (const HandlerTable::Entry* e = table_->find(name)) {
-      e->invoke(this, e->method, arg);
-      return true;
-    }
-  for (auto& e : handlers_)
-    if (e.id == name.value()) {
-      e.invoke(this, e.method, arg);
-      return true;
-    }
-  return false;
+  const HandlerTable::Entry* e = table_ ? table_->find(name) : nullptr;
+  if (!e) return false;
+  e->invoke(this, e->method, arg);
+  return true;
 }
 
 bool Component::handles(MessageId name) const {
-  if (table_ && table_->find(name)) return true;
-  return std::any_of(handlers_.begin(), handlers_.end(), [&](const Entry& e) { return e.id == name.value(); });
+  return table_ && table_->find(name);
 }
 
 void Component::start_routine(Routine r) {

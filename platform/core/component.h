@@ -71,6 +71,7 @@ class Component {
  public:
   Component() = default;
   // Components are never copied: a copy of a template is built fresh (see SceneObject::clone).
+  Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component();
 
@@ -109,13 +110,6 @@ class Component {
   bool enabled = true;
   bool is_active_and_enabled() const;
 
-  // Old form: a handler registered per instance in the constructor. Class tables
-  // (static handlers(Handlers<T>&)) replace it.
-  template <class T, class P>
-  void on(MessageId name, void (T::*method)(P));
-  template <class T>
-  void on(MessageId name, void (T::*method)());
-
   // Delivers `name` to this component if it has a handler; returns whether it had one.
   bool receive(MessageId name, const Arg& arg);
   bool handles(MessageId name) const;
@@ -134,21 +128,11 @@ class Component {
   bool dead_ = false;
 
  protected:
-  // Left only for the copy constructors still written in editor/, which nothing calls; it goes
-  // with them.
-  Component(const Component& o) : enabled(o.enabled), table_(o.table_), ticks_(o.ticks_) {}
   const HandlerTable* table_ = nullptr;
   uint8_t ticks_ = kTickNone;
 
  private:
   friend class SceneObject;
-  struct Entry {
-    uint64_t id;
-    HandlerTable::Invoke invoke;
-    HandlerTable::Method method;
-  };
-  void add_handler(MessageId name, HandlerTable::Invoke invoke, HandlerTable::Method method);
-  std::vector<Entry> handlers_;
   SceneObject* object_ = nullptr;
 };
 
@@ -180,15 +164,6 @@ constexpr bool overrides(Hook) {
   return !std::is_same_v<Hook, void (Component::*)(float)>;
 }
 }  // namespace component_detail
-
-template <class T, class P>
-void Component::on(MessageId name, void (T::*method)(P)) {
-  add_handler(name, &component_detail::invoke<T, P>, HandlerTable::Method::of(method));
-}
-template <class T>
-void Component::on(MessageId name, void (T::*method)()) {
-  add_handler(name, &component_detail::invoke0<T>, HandlerTable::Method::of(method));
-}
 
 // What a class's static handlers() fills in: h.on("go", &rull::go);
 template <class T>

@@ -48,13 +48,6 @@ class UiEvent {
   using Listener = std::function<void(const Arg&)>;
   std::vector<std::string> calls;  // configured
 
-  UiEvent() = default;
-  UiEvent(const UiEvent& o) : calls(o.calls) {}  // listeners belong to the original only
-  UiEvent& operator=(const UiEvent& o) {
-    calls = o.calls;
-    return *this;
-  }
-
   void add_listener(Listener fn) { listeners_.push_back(std::move(fn)); }
   void clear_listeners() { listeners_.clear(); }
   // Runs the listeners, then the configured calls in order (each with its own ARG or `value`).

@@ -78,8 +78,9 @@ TEST_F(UiFixture, ButtonEventsAndTheirCallsReachTaggedObjects) {
   input.tap(at);
   frame(2);
   EXPECT_TRUE(heard->log.empty());
-  Button copy(*b);
-  EXPECT_EQ(copy.on_click.calls, b->on_click.calls);
+  SceneObject* copy = scene.spawn(b->obj(), gui);
+  ASSERT_NE(copy->get<Button>(), nullptr);
+  EXPECT_EQ(copy->get<Button>()->on_click.calls, b->on_click.calls);
 }
 
 TEST_F(UiFixture, TwoFingersHoldTwoButtonsAtOnce) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <deque>
 #include <optional>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
+constexpr int kBatchRows = 64;  // leaf rows per INSERT statement
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
   throw StoreError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -160,7 +162,7 @@ class Store::Connection {
     return *scans_[i];
   }
 
-  std::unique_ptr<Statement> range, first, delete_range, delete_point, insert;
+  std::unique_ptr<Statement> range, first, delete_range, delete_point, insert, insert_many;
   std::unique_ptr<Statement> begin_read, begin_write, commit, rollback, savepoint, release, undo;
 
  private:
@@ -197,6 +199,9 @@ class Store::Connection {
     delete_range = std::make_unique<Statement>(db_, "DELETE FROM tree WHERE path >= ?1 AND path < ?2");
     delete_point = std::make_unique<Statement>(db_, "DELETE FROM tree WHERE path = ?1");
     insert = std::make_unique<Statement>(db_, "INSERT INTO tree(path, type, value) VALUES(?1, ?2, ?3)");
+    std::string many = "INSERT INTO tree(path, type, value) VALUES(?,?,?)";
+    for (int i = 1; i < kBatchRows; ++i) many += ",(?,?,?)";
+    insert_many = std::make_unique<Statement>(db_, many.c_str());
     begin_read = std::make_unique<Statement>(db_, "BEGIN DEFERRED");
     begin_write = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
     savepoint = std::make_unique<Statement>(db_, "SAVEPOINT one_write");
@@ -209,6 +214,7 @@ class Store::Connection {
   void close() {
     scans_.clear();
     range.reset(); first.reset(); delete_range.reset(); delete_point.reset(); insert.reset();
+    insert_many.reset();
     begin_read.reset(); begin_write.reset(); commit.reset(); rollback.reset();
     savepoint.reset(); release.reset(); undo.reset();
     if (db_) sqlite3_close_v2(db_);
@@ -282,9 +288,70 @@ void in_text_order(std::size_t n, F f) {
   }
 }
 
+// Leaf rows of a write, inserted many to a statement: most of the cost of a row is the
+// statement's run, not the b-tree.
+class RowBatch {
+ public:
+  RowBatch(Statement& one, Statement& many) : one_(one), many_(many) {}
+
+  void add(const std::string& path, const Json& leaf) {
+    rows_[n_].path.assign(path);
+    rows_[n_].leaf = &leaf;
+    if (++n_ == kBatchRows) {
+      Statement::Use use(many_);
+      for (int i = 0; i < n_; ++i) bind(many_, 3 * i + 1, rows_[static_cast<std::size_t>(i)]);
+      many_.run();
+      n_ = 0;
+    }
+  }
+
+  // Inserts what is left; call before anything else changes the table.
+  void finish() {
+    for (int i = 0; i < n_; ++i) {
+      Statement::Use use(one_);
+      bind(one_, 1, rows_[static_cast<std::size_t>(i)]);
+      one_.run();
+    }
+    n_ = 0;
+  }
+
+ private:
+  struct Row {
+    std::string path;
+    const Json* leaf = nullptr;
+  };
+
+  static void bind(Statement& s, int at, const Row& row) {
+    const Json& value = *row.leaf;
+    s.blob(at, row.path);
+    if (value.is_boolean()) {
+      s.integer(at + 1, static_cast<int>(LeafType::kBool));
+      s.integer(at + 2, value.get<bool>() ? 1 : 0);
+    } else if (value.is_number_integer() && !value.is_number_unsigned()) {
+      s.integer(at + 1, static_cast<int>(LeafType::kInt));
+      s.integer(at + 2, value.get<int64_t>());
+    } else if (value.is_number_unsigned() &&
+               value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+      s.integer(at + 1, static_cast<int>(LeafType::kInt));
+      s.integer(at + 2, static_cast<int64_t>(value.get<uint64_t>()));
+    } else if (value.is_number()) {  // doubles, and integers too large for 64 signed bits
+      s.integer(at + 1, static_cast<int>(LeafType::kDouble));
+      s.real(at + 2, value.get<double>());
+    } else {
+      s.integer(at + 1, static_cast<int>(LeafType::kString));
+      s.text(at + 2, value.get_ref<const std::string&>());
+    }
+  }
+
+  Statement& one_;
+  Statement& many_;
+  std::array<Row, kBatchRows> rows_;
+  int n_ = 0;
+};
+
 // Rows go in in table order: appending to the b-tree instead of splitting its pages all over
 // makes a large write several times faster.
-void insert_value(Statement& insert, std::string& path, const Json& value) {
+void insert_value(RowBatch& batch, std::string& path, const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
@@ -295,13 +362,14 @@ void insert_value(Statement& insert, std::string& path, const Json& value) {
       std::vector<const Json::object_t::value_type*> members;
       members.reserve(value.size());
       for (const auto& member : value.get_ref<const Json::object_t&>()) members.push_back(&member);
-      if (!std::is_sorted(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; })) {
-        std::sort(members.begin(), members.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+      const auto by_bytes = [](const auto* a, const auto* b) { return a->first < b->first; };
+      if (!std::is_sorted(members.begin(), members.end(), by_bytes)) {
+        std::sort(members.begin(), members.end(), by_bytes);
       }
       for (const auto* member : members) {
         const std::size_t size = path.size();
         append_segment(path, member->first);
-        insert_value(insert, path, member->second);
+        insert_value(batch, path, member->second);
         path.resize(size);
       }
       return;
@@ -312,34 +380,14 @@ void insert_value(Statement& insert, std::string& path, const Json& value) {
         const std::size_t size = path.size();
         const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
         append_segment(path, std::string_view(digits, static_cast<std::size_t>(end - digits)));
-        insert_value(insert, path, value[i]);
+        insert_value(batch, path, value[i]);
         path.resize(size);
       });
       return;
     }
     default:
-      break;
+      batch.add(path, value);
   }
-  Statement::Use use(insert);
-  insert.blob(1, path);
-  if (value.is_boolean()) {
-    insert.integer(2, static_cast<int>(LeafType::kBool));
-    insert.integer(3, value.get<bool>() ? 1 : 0);
-  } else if (value.is_number_integer() && !value.is_number_unsigned()) {
-    insert.integer(2, static_cast<int>(LeafType::kInt));
-    insert.integer(3, value.get<int64_t>());
-  } else if (value.is_number_unsigned() &&
-             value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-    insert.integer(2, static_cast<int>(LeafType::kInt));
-    insert.integer(3, static_cast<int64_t>(value.get<uint64_t>()));
-  } else if (value.is_number()) {  // doubles, and integers too large for 64 signed bits
-    insert.integer(2, static_cast<int>(LeafType::kDouble));
-    insert.real(3, value.get<double>());
-  } else {
-    insert.integer(2, static_cast<int>(LeafType::kString));
-    insert.text(3, value.get_ref<const std::string&>());
-  }
-  insert.run();
 }
 
 // Keys of the children of the node stored under `parent`, in answer order. One index seek per
@@ -866,7 +914,11 @@ void Store::apply(Connection& c, std::span<const Change> changes) {
       c.delete_point->run();
       append_segment(ancestor, change.path[i]);
     }
-    if (change.value) insert_value(*c.insert, node, *change.value);
+    if (change.value) {
+      RowBatch batch(*c.insert, *c.insert_many);
+      insert_value(batch, node, *change.value);
+      batch.finish();
+    }
   }
 }
 

@@ -116,6 +116,28 @@ TEST(DbStream, PiecesMakeTheTextOfTheWholeTree) {
   EXPECT_EQ(text, whole_text(file, {"big"}, true));
 }
 
+// Big writes put their rows in in table order, many to a statement: every length of array and
+// object around the edges of that comes back whole.
+TEST(DbStream, WritesOfEveryLengthComeBackWhole) {
+  TempDir dir;
+  Store store(dir.path() / "db.sqlite3");
+  for (const int n : {1, 2, 9, 10, 11, 63, 64, 65, 99, 100, 101, 129, 1000, 1001, 12345}) {
+    std::string array = "[", object = "{";
+    for (int i = 0; i < n; ++i) {
+      array += (i ? "," : "") + std::to_string(i % 3 == 0 ? i : -i);
+      object += std::string(i ? "," : "") + "\"" + std::to_string(i * 7 % n) + "x\":" + std::to_string(i);
+    }
+    array += "]";
+    object += "}";
+    for (const std::string& text : {array, object}) {
+      const Json value = parse_bounded(text, 4);
+      const Change change{{"w"}, &value};
+      store.write({&change, 1});
+      ASSERT_EQ(store.read({"w"}), to_text(value)) << n;
+    }
+  }
+}
+
 TEST(DbStream, AReadSeesOneSnapshotAndKeepsToTheBudget) {
   TempDir dir;
   Store store(dir.path() / "db.sqlite3");

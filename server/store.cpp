@@ -467,20 +467,6 @@ bool is_under(std::string_view path, std::string_view base) {
   return path.size() > base.size() && path.substr(0, base.size()) == base && path[base.size()] == kSeparator;
 }
 
-void emit_leaf(std::string& out, const LeafValue& v) {
-  switch (v.type) {
-    case LeafType::kBool: out += v.integer ? "true" : "false"; break;
-    case LeafType::kInt: {
-      char buf[24];
-      const auto res = std::to_chars(buf, buf + sizeof buf, v.integer);
-      out.append(buf, res.ptr);
-      break;
-    }
-    case LeafType::kDouble: append_json_double(out, v.real); break;
-    case LeafType::kString: append_json_string(out, v.text); break;
-  }
-}
-
 }  // namespace
 
 class Store::Reader : public BodyStream {
@@ -614,7 +600,7 @@ class Store::Reader : public BodyStream {
                    bool shallow) {
     Cursor& c = cursor_at(cursor);
     if (c.path == node) {
-      emit_leaf(pending_or_out(), c.leaf);
+      append_json_leaf(pending_or_out(), c.leaf);
       c.advance();
       return;
     }

@@ -64,6 +64,20 @@ void append_json_double(std::string& out, double value) {
   out.append(static_cast<const char*>(buf.data()), end);
 }
 
+void append_json_leaf(std::string& out, const LeafValue& value) {
+  switch (value.type) {
+    case LeafType::kBool: out += value.integer ? "true" : "false"; break;
+    case LeafType::kInt: {
+      char buf[24];
+      const auto res = std::to_chars(buf, buf + sizeof buf, value.integer);
+      out.append(buf, res.ptr);
+      break;
+    }
+    case LeafType::kDouble: append_json_double(out, value.real); break;
+    case LeafType::kString: append_json_string(out, value.text); break;
+  }
+}
+
 void TreeText::add(std::string_view relative, const LeafValue& value) {
   if (!any_) {
     open_.clear();
@@ -122,17 +136,12 @@ void TreeText::emit(const Node& node, std::string& out) const {
     emit_object(node, out);
     return;
   }
-  switch (node.type) {
-    case LeafType::kBool: out += node.integer ? "true" : "false"; break;
-    case LeafType::kInt: {
-      char buf[24];
-      const auto res = std::to_chars(buf, buf + sizeof buf, node.integer);
-      out.append(buf, res.ptr);
-      break;
-    }
-    case LeafType::kDouble: append_json_double(out, node.real); break;
-    case LeafType::kString: append_json_string(out, node.text); break;
-  }
+  LeafValue leaf;
+  leaf.type = node.type;
+  leaf.integer = node.integer;
+  leaf.real = node.real;
+  leaf.text = node.text;
+  append_json_leaf(out, leaf);
 }
 
 void TreeText::emit_object(const Node& node, std::string& out) const {

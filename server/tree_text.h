@@ -1,7 +1,9 @@
 #pragma once
-// Builds the JSON text of a subtree from its leaf rows, read in storage order (byte order of their
-// encoded paths). Children are answered in key order: 32-bit integer keys first by value, then the
-// rest by bytes, which is the storage order already.
+// The JSON text of leaves, and TreeText: the text of a whole subtree built at once from its leaf
+// rows, read in storage order (byte order of their encoded paths). Children are answered in key
+// order: 32-bit integer keys first by value, then the rest by bytes, which is the storage order
+// already. The server answers by Store::open_read, piece by piece, without holding the tree;
+// TreeText is the plain form of the same rules that the tests hold the pieces against.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,5 +57,6 @@ class TreeText {
 
 void append_json_string(std::string& out, std::string_view text);
 void append_json_double(std::string& out, double value);
+void append_json_leaf(std::string& out, const LeafValue& value);
 
 }  // namespace gearyard::db

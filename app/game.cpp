@@ -156,13 +156,7 @@ void Game::start_script() {
     if (!screenshot(file, &why)) services_->log("screenshot " + file + " failed: " + why);
   };
   hooks.report = [this](const std::string& file) {
-    const std::string line = state_report(*this);
-    if (file.empty()) {
-      std::printf("report %s\n", line.c_str());
-      std::fflush(stdout);
-    } else if (std::string why; !write_file_atomic(file, line + "\n", &why)) {
-      services_->log("report " + file + " failed: " + why);
-    }
+    if (std::string why; !write_report(file, &why)) services_->log("report " + file + " failed: " + why);
   };
   hooks.quit = [this] { services_->quit(); };
   hooks.on_error = [this](const std::string& m) {
@@ -179,6 +173,14 @@ void Game::start_script() {
     script_.reset();
   }
   options_.script.clear();  // a reloaded scene does not replay it
+}
+
+bool Game::write_report(const std::string& path, std::string* error) {
+  const std::string line = state_report(*this);
+  if (!path.empty()) return write_file_atomic(path, line + "\n", error);
+  std::printf("report %s\n", line.c_str());
+  std::fflush(stdout);
+  return true;
 }
 
 bool Game::screenshot(const std::string& path, std::string* error) {
@@ -217,6 +219,12 @@ int Game::run() {
     frame();
   }
   int code = script_failed_ ? 1 : 0;
+  if (!options_.report.empty()) {
+    if (std::string why; !write_report(options_.report, &why)) {
+      std::fprintf(stderr, "report %s failed: %s\n", options_.report.c_str(), why.c_str());
+      code = 1;
+    }
+  }
   if (!options_.screenshot.empty()) {
     std::string why;
     if (!screenshot(options_.screenshot, &why)) {

@@ -28,6 +28,7 @@ struct GameOptions {
   int frames = -1;                    // quit after this many frames (-1: run until quit)
   std::string script;                 // a script of input commands
   std::string screenshot;             // a PNG written after the last frame
+  std::string report;                 // the state report written after the last frame
   int width = 1280, height = 720;
   float frame_time = 1.0f / 60.0f;    // headless frame length
   bool in_memory_settings = false;    // tests
@@ -62,6 +63,8 @@ class Game {
   const GameOptions& options() const { return options_; }
   long long frame_count() const { return frame_count_; }
   bool screenshot(const std::string& path, std::string* error = nullptr);
+  // Writes the state report to `path` atomically, or prints it as "report {...}" when empty.
+  bool write_report(const std::string& path, std::string* error = nullptr);
 
  private:
   void teardown_scene();

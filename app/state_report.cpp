@@ -1,38 +1,97 @@
 #include "app/state_report.h"
 
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "app/game.h"
 #include "editor/constructor.h"
-#include "model/catalogue/menu_image.h"
+#include "editor/editor_state.h"
 #include "model/catalogue/scene_names.h"
+#include "model/catalogue/menu_image.h"
 #include "model/catalogue/settings_keys.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/joint.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/services.h"
 #include "platform/storage/settings.h"
+#include "world/terrain.h"
 
 namespace gy {
 namespace {
 
-nlohmann::ordered_json vec(Vec3 v) {
-  auto r = [](float f) { return std::isfinite(f) ? std::round(double(f) * 1000.0) / 1000.0 : 0.0; };
-  return nlohmann::ordered_json::array({r(v.x), r(v.y), r(v.z)});
+using Json = nlohmann::ordered_json;
+
+double rounded(double v) { return std::isfinite(v) ? std::round(v * 1000.0) / 1000.0 : 0.0; }
+Json vec(Vec3 v) { return Json::array({rounded(v.x), rounded(v.y), rounded(v.z)}); }
+
+// The machine is the root's body and every body joined to it, joint by joint: moving parts
+// leave the root object at the start of play but still belong to the machine, and a piece that
+// broke loose does not.
+// The body an object moves with: its own or its nearest ancestor's.
+RigidBody* top_body_of(const SceneObject& o) { return o.get_in_parent<RigidBody>(); }
+
+struct MachineParts {
+  std::set<RigidBody*> bodies;
+  int joints = 0;
+};
+
+MachineParts machine_parts(Scene& scene, SceneObject& root) {
+  std::vector<Joint*> all;
+  for (const auto& r : scene.roots())
+    if (r->active_self())
+      for (Joint* j : r->get_all_in_children<Joint>()) all.push_back(j);
+  std::map<RigidBody*, std::vector<std::pair<RigidBody*, Joint*>>> links;
+  for (Joint* j : all) {
+    if (j->is_broken()) continue;
+    RigidBody* a = top_body_of(*j->object());
+    SceneObject* other = j->connected_body.get();
+    RigidBody* b = other ? top_body_of(*other) : nullptr;
+    if (!a || !b || a == b) continue;
+    links[a].push_back({b, j});
+    links[b].push_back({a, j});
+  }
+  MachineParts parts;
+  RigidBody* start = top_body_of(root);
+  if (!start) return parts;
+  std::set<Joint*> seen_joints;
+  std::vector<RigidBody*> todo{start};
+  parts.bodies.insert(start);
+  while (!todo.empty()) {
+    RigidBody* b = todo.back();
+    todo.pop_back();
+    for (auto [next, joint] : links[b]) {
+      seen_joints.insert(joint);
+      if (parts.bodies.insert(next).second) todo.push_back(next);
+    }
+  }
+  parts.joints = static_cast<int>(seen_joints.size());
+  return parts;
 }
 
-nlohmann::ordered_json machine_report(SceneObject* root) {
-  nlohmann::ordered_json m = nlohmann::ordered_json::object();
+
+Json machine_report(Scene& scene, SceneObject* root) {
+  Json m = Json::object();
   if (!root) return m;
-  int blocks = 0;
-  for (auto* b : root->get_all_in_children<menu_image>()) blocks += b->object() != root;
-  // Mass-weighted centre and velocity of every body: what the player sees the machine do, even
-  // after it has broken into pieces.
+  const MachineParts parts = machine_parts(scene, *root);
+  // Blocks: those on the machine's bodies; detached: those on any other body.
+  int blocks = 0, detached = 0;
+  for (const auto& r : scene.roots()) {
+    if (!r->active_self()) continue;
+    for (auto* b : r->get_all_in_children<menu_image>()) {
+      if (b->object() == root) continue;
+      RigidBody* body = top_body_of(*b->object());
+      if (!body) continue;
+      (parts.bodies.count(body) ? blocks : detached) += 1;
+    }
+  }
+  // Mass-weighted centre and velocity of the machine's bodies: what the player sees it do.
   float mass = 0;
   Vec3 centre(0), velocity(0);
-  auto bodies = root->get_all_in_children<RigidBody>();
-  for (auto* b : bodies) {
+  for (RigidBody* b : parts.bodies) {
     const float w = b->mass > 0 ? b->mass : 1.0f;
     mass += w;
     centre += b->object()->position() * w;
@@ -44,12 +103,37 @@ nlohmann::ordered_json machine_report(SceneObject* root) {
   } else {
     centre = root->position();
   }
-  m["blocks"] = blocks;
-  m["bodies"] = bodies.size();
+  const Vec3 forward = root->forward(), up = root->rotation() * Vec3(0, 1, 0);
+  double heading = std::atan2(double(forward.x), double(forward.z)) * 180.0 / M_PI;
+  if (heading < 0) heading += 360.0;
+
+  // Heights: the first piece of scenery straight below (the machine's own bodies are passed
+  // over), and the water where the ground below lies under the lake's level.
+  Json ground = nullptr, water = nullptr;
+  if (PhysicsWorld* physics = PhysicsWorld::of(scene)) {
+    for (const RaycastHit& hit : physics->raycast_all(centre + Vec3(0, 0.01f, 0), Vec3(0, -1, 0), 1000.0f,
+                                                      kAllLayers, QueryTriggers::Ignore))
+      if (!hit.rigidbody || !parts.bodies.count(hit.rigidbody)) {
+        ground = rounded(hit.distance);
+        break;
+      }
+  }
+  if (const terrain* t = scene.find_component<terrain>()) {
+    const Vec3 origin = t->object()->position();
+    const float level = origin.y + t->water_level;
+    if (origin.y + t->height(centre.x - origin.x, centre.z - origin.z) < level) water = rounded(centre.y - level);
+  }
   m["position"] = vec(centre);
   m["velocity"] = vec(velocity);
-  m["speed"] = std::round(double(glm::length(velocity)) * 1000.0) / 1000.0;
-  m["forward"] = vec(root->forward());
+  m["speed"] = rounded(glm::length(velocity));
+  m["heading"] = rounded(heading);
+  m["up"] = vec(up);
+  m["height_above_ground"] = ground;
+  m["height_above_water"] = water;
+  m["blocks"] = blocks;
+  m["bodies"] = parts.bodies.size();
+  m["joints"] = parts.joints;
+  m["detached"] = detached;
   return m;
 }
 
@@ -57,26 +141,26 @@ nlohmann::ordered_json machine_report(SceneObject* root) {
 
 std::string state_report(Game& game) {
   Scene& scene = game.scene();
-  nlohmann::ordered_json r;
-  r["frame"] = game.frame_count();
-  r["time"] = std::round(scene.time() * 1000.0) / 1000.0;
+  Json r;
   SceneObject* cam = scene.find_with_tag(tag::MainCamera);
   const constructor* editor = cam ? cam->get<constructor>() : nullptr;
-  r["state"] = editor ? editor->state : "";
+  const std::string state = editor ? editor->state : "";
+  r["mode"] = state == editor_state::Play ? "play" : "editor";
+  r["state"] = state;
+  r["time"] = rounded(scene.time());
+  r["frame"] = game.frame_count();
+  r["machine"] = machine_report(scene, scene.find_with_tag(tag::Machine));
   Settings& settings = game.services().settings();
   r["money"] = settings.get_int(keys::Money.name);
   r["fuel"] = settings.get_text(keys::Fuel.name);
-  r["machine"] = machine_report(scene.find_with_tag(tag::Machine));
   if (cam) r["camera"] = vec(cam->position());
-  // The windows on screen: the interface root's shown children and, one level down, those of
-  // the editor panel and the controls panel, by path.
-  auto windows = nlohmann::ordered_json::array();
-  if (SceneObject* gui = scene.find_with_tag(tag::Interface)) {
+  // The windows on screen: the interface root's shown children.
+  auto windows = Json::array();
+  if (SceneObject* gui = scene.find_with_tag(tag::Interface))
     for (const auto& w : gui->children())
       if (w->active_self()) windows.push_back(w->name);
-  }
   r["windows"] = windows;
-  return r.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return r.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace gy

@@ -110,12 +110,13 @@ TEST(Game, TheExecutableRunsAScriptHeadless) {
 }
 
 // The state report is how scripts check play on the shipped executable: the starting car is
-// built, Play switches the state, and holding the up key moves it several units.
+// built, Play switches the mode, and holding the up key drives it several units along its
+// heading, on the ground, in one piece; --report writes the last state when the game quits.
 TEST(Game, TheStateReportFollowsADriveOfTheStartingCar) {
   const fs::path dir = temp_dir("report");
   const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --data-dir '" +
                           (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/drive_report.txt'" +
-                          " > out.txt 2>&1";
+                          " --report last.json > out.txt 2>&1";
   const int status = std::system(cmd.c_str());
   std::ifstream out(dir / "out.txt");
   std::vector<nlohmann::json> reports;
@@ -126,18 +127,37 @@ TEST(Game, TheStateReportFollowsADriveOfTheStartingCar) {
   }
   ASSERT_TRUE(WIFEXITED(status)) << said;
   EXPECT_EQ(WEXITSTATUS(status), 0) << said;
-  ASSERT_EQ(reports.size(), 4u) << said;
-  EXPECT_EQ(reports[0]["state"], "constructor");
-  EXPECT_GT(reports[0]["machine"]["blocks"].get<int>(), 4) << "the starting car is built";
-  EXPECT_EQ(reports[0]["windows"], nlohmann::json::array({"constructor", "recenter"}));
-  EXPECT_EQ(reports[1]["state"], "game");
-  EXPECT_EQ(reports[1]["windows"], nlohmann::json::array({"controls"}));
+  std::ifstream last_file(dir / "last.json");
+  ASSERT_TRUE(last_file.good()) << "--report writes its file";
+  reports.push_back(nlohmann::json::parse(last_file));
+  ASSERT_EQ(reports.size(), 5u) << said;
+  const auto& built = reports[0];
+  EXPECT_EQ(built["mode"], "editor");
+  EXPECT_GT(built["machine"]["blocks"].get<int>(), 4) << "the starting car is built";
+  EXPECT_EQ(built["machine"]["bodies"], 1) << "in the editor the machine is one still body";
+  EXPECT_EQ(built["windows"], nlohmann::json::array({"constructor", "recenter"}));
+  const auto& started = reports[1];
+  EXPECT_EQ(started["mode"], "play");
+  EXPECT_EQ(started["windows"], nlohmann::json::array({"controls"}));
+  EXPECT_GT(started["machine"]["bodies"].get<int>(), 1) << "the wheels turn on bodies of their own";
+  EXPECT_EQ(started["machine"]["joints"].get<int>() + 1, started["machine"]["bodies"].get<int>()) << said;
+  EXPECT_EQ(started["machine"]["blocks"], built["machine"]["blocks"]);
   auto at = [](const nlohmann::json& r) {
     const auto& p = r["machine"]["position"];
     return Vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
   };
-  EXPECT_GT(glm::length(at(reports[2]) - at(reports[1])), 5.0f) << said;
-  EXPECT_GT(reports[2]["machine"]["speed"].get<float>(), 1.0f) << said;
+  const auto& driven = reports[2];
+  const Vec3 moved = at(driven) - at(started);
+  EXPECT_GT(glm::length(moved), 5.0f) << said;
+  EXPECT_GT(driven["machine"]["speed"].get<float>(), 1.0f) << said;
+  EXPECT_LT(driven["machine"]["height_above_ground"].get<float>(), 2.0f) << "it drives on the ground";
+  EXPECT_TRUE(driven["machine"]["height_above_water"].is_null()) << "the meadow is dry";
+  EXPECT_EQ(driven["machine"]["detached"], 0);
+  // The heading is the direction the car faces; driving forward or backward keeps to that line.
+  const float heading = glm::radians(driven["machine"]["heading"].get<float>());
+  const Vec3 facing(std::sin(heading), 0, std::cos(heading));
+  EXPECT_GT(std::abs(glm::dot(glm::normalize(Vec3(moved.x, 0, moved.z)), facing)), 0.9f) << said;
+  EXPECT_EQ(reports[4]["mode"], "play") << "the last state, written on quit";
   fs::remove_all(dir);
 }
 

@@ -234,7 +234,12 @@ float float_from(const json& j, const std::string& where) {
     }
     if (!j.is_number()) fail(where, "expected a number");
     const double d = j.get<double>();
-    if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) fail(where, "out of Single range");
+    // Decimals up to half a unit above the largest float round to it, as the shortest form of
+    // the largest float does (3.4028235e38); beyond that they would round to infinity.
+    constexpr double kMax = std::numeric_limits<float>::max();
+    constexpr double kRoundsToInfinity = kMax + 0x1p103;  // 2^128 - 2^103
+    if (!(std::fabs(d) < kRoundsToInfinity)) fail(where, "out of Single range");
+    if (std::fabs(d) > kMax) return d > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
     return static_cast<float>(d);
 }
 

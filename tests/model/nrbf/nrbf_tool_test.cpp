@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <vector>
 
 #include "model/nrbf/json.h"
 #include "model/nrbf/machine_file.h"
@@ -68,6 +72,35 @@ TEST_F(MachineFileTool, PackCheckDumpRoundTrip) {
     // dump -> pack gives the very same file.
     ASSERT_EQ(run("pack " + q(dumped) + " " + q(b)), 0) << err();
     EXPECT_EQ(slurp(a), slurp(b));
+}
+
+TEST_F(MachineFileTool, ExtremeFloatsSurviveDumpAndPack) {
+    json doc = json::parse(slurp(NRBF_EXAMPLE_JSON));
+    const float max = std::numeric_limits<float>::max();
+    const std::vector<float> extremes = {max, -max, std::numeric_limits<float>::denorm_min(), -0.0f,
+                                         std::numeric_limits<float>::min(), 16777217.0f};
+    doc["obj_pos_x"] = json::array();
+    for (const float f : extremes) doc["obj_pos_x"].push_back(float_to_json(f));
+    { std::ofstream(dir / "extreme.json") << doc.dump(); }
+    const auto a = dir / "a.rgm", b = dir / "b.rgm";
+    ASSERT_EQ(run("pack " + q(dir / "extreme.json") + " " + q(a)), 0) << err();
+    auto m = read_machine_file(a);
+    ASSERT_TRUE(m) << m.message();
+    for (std::size_t i = 0; i < extremes.size(); ++i) {
+        EXPECT_EQ(std::bit_cast<uint32_t>((*m->obj_pos_x)[i]), std::bit_cast<uint32_t>(extremes[i])) << i;
+    }
+    ASSERT_EQ(run("dump " + q(a)), 0) << err();
+    fs::copy_file(dir / "out.txt", dir / "a.json");
+    ASSERT_EQ(run("pack " + q(dir / "a.json") + " " + q(b)), 0) << err();
+    EXPECT_EQ(slurp(a), slurp(b));
+
+    // Past the largest float by more than half a step is out of range, not infinity.
+    for (const char* beyond : {"3.4028236e38", "-3.4028236e38", "1e39"}) {
+        doc["obj_pos_x"][0] = json::parse(beyond);
+        { std::ofstream(dir / "beyond.json") << doc.dump(); }
+        EXPECT_EQ(run("pack " + q(dir / "beyond.json") + " " + q(dir / "x.rgm")), 1) << beyond;
+        EXPECT_NE(err().find("out of Single range"), std::string::npos) << err();
+    }
 }
 
 TEST_F(MachineFileTool, FailuresAreOneLineAndNonZero) {

@@ -41,8 +41,8 @@ struct Mover : ComponentOf<Mover> {
 };
 
 struct Tree {
+  std::vector<std::string> log;  // declared first: it outlives the scene
   Scene scene;
-  std::vector<std::string> log;
   SceneObject* make(const std::string& name, SceneObject* parent) {
     auto* o = scene.create(name, parent);
     o->add<Recorder>()->log = &log;
@@ -114,8 +114,8 @@ TEST(SceneMessages, InactiveObjectsAndMissingReceiversAreSkipped) {
 }
 
 TEST(SceneLifecycle, CreationStartTicksAndRemovalAtEndOfFrame) {
+  std::vector<std::string> log;  // outlives the scene, whose end still destroys "hidden"
   Scene scene;
-  std::vector<std::string> log;
   auto* a = scene.create("a");
   a->add<Lifecycle>(&log);
   auto* hidden = scene.create("hidden");

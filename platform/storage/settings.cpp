@@ -20,23 +20,34 @@ Settings::Settings(const std::filesystem::path& file) {
     db_ = nullptr;
     throw std::runtime_error("cannot open the settings store " + name + ": " + msg);
   }
-  sqlite3_busy_timeout(db_, 2000);
-  exec("PRAGMA journal_mode=WAL");
-  exec("PRAGMA synchronous=FULL");
-  exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
-       "ival INTEGER, sval TEXT) WITHOUT ROWID");
-  has_ = prepare("SELECT 1 FROM settings WHERE key = ?1");
-  get_ = prepare("SELECT kind, ival, sval FROM settings WHERE key = ?1");
-  put_ = prepare("INSERT INTO settings (key, kind, ival, sval) VALUES (?1, ?2, ?3, ?4) "
-                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ival = excluded.ival, sval = excluded.sval");
-  del_ = prepare("DELETE FROM settings WHERE key = ?1");
-  del_all_ = prepare("DELETE FROM settings");
+  // A store that opens but cannot be used (a damaged file) is closed again before the error
+  // goes up: the caller moves the file aside and must not leave a handle on it.
+  try {
+    sqlite3_busy_timeout(db_, 2000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+         "ival INTEGER, sval TEXT) WITHOUT ROWID");
+    has_ = prepare("SELECT 1 FROM settings WHERE key = ?1");
+    get_ = prepare("SELECT kind, ival, sval FROM settings WHERE key = ?1");
+    put_ = prepare("INSERT INTO settings (key, kind, ival, sval) VALUES (?1, ?2, ?3, ?4) "
+                   "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, ival = excluded.ival, sval = excluded.sval");
+    del_ = prepare("DELETE FROM settings WHERE key = ?1");
+    del_all_ = prepare("DELETE FROM settings");
+  } catch (...) {
+    close();
+    throw;
+  }
 }
 
-Settings::~Settings() {
+void Settings::close() {
   for (auto* s : {has_, get_, put_, del_, del_all_}) sqlite3_finalize(s);
+  has_ = get_ = put_ = del_ = del_all_ = nullptr;
   sqlite3_close(db_);
+  db_ = nullptr;
 }
+
+Settings::~Settings() { close(); }
 
 void Settings::exec(const char* sql) {
   char* err = nullptr;

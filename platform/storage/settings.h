@@ -30,6 +30,7 @@ class Settings {
 
  private:
   sqlite3_stmt* prepare(const char* sql) const;
+  void close();
   void exec(const char* sql);
   sqlite3* db_ = nullptr;
   sqlite3_stmt* has_ = nullptr;

@@ -71,6 +71,12 @@ TEST(Services, ADamagedSettingsStoreIsKeptAsideAndTheGameStartsFresh) {
     EXPECT_EQ(s.settings().get_int("Money"), 5);
     ASSERT_FALSE(s.log_lines.empty());
     EXPECT_NE(s.log_lines.front().find("damaged"), std::string::npos) << s.log_lines.front();
+    // The store that failed to open was closed before its file was moved aside.
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      const std::string target = fs::read_symlink(fd.path(), ec).string();
+      EXPECT_EQ(target.find(".damaged-"), std::string::npos) << target;
+    }
   }
   // The damaged bytes are still there, beside a working store that keeps what was set.
   int kept = 0;

@@ -39,6 +39,10 @@ Services::Services(const Options& o)
     : data_(o.data_dir.empty() ? DataFolder::default_root() : o.data_dir),
       resources_(o.content_dir.empty() ? Resources::default_root() : o.content_dir),
       touch_device_(o.touch_device) {
+  // Half-written files of a save that a crash interrupted: the saved files themselves are whole.
+  int stale = 0;
+  for (const auto& dir : {data_.root(), data_.saves()}) stale += remove_stale_temporaries(dir);
+  if (stale > 0) log("removed " + std::to_string(stale) + " unfinished file(s) of an interrupted save");
   open_settings(o.in_memory_settings);
   const auto id_file = data_.root() / "device_id";
   if (auto t = read_text_file(id_file, 256)) {

@@ -1,8 +1,10 @@
 #include "platform/storage/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -22,11 +24,46 @@ namespace {
 std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kTempMark = ".tmp";
+
+// The writer's process id of a temporary name ".<name>.tmp<pid>-<n>", or 0 for any other name.
+pid_t temporary_owner(const std::string& name) {
+  if (name.size() < 2 || name[0] != '.') return 0;
+  const auto dash = name.rfind('-');
+  const auto mark = name.rfind(kTempMark, dash);
+  if (dash == std::string::npos || mark == std::string::npos || mark == 0) return 0;
+  const auto digits = [&](std::size_t from, std::size_t to) {
+    return to > from && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                                    name.begin() + static_cast<std::ptrdiff_t>(to),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::size_t pid_at = mark + kTempMark.size();
+  if (!digits(pid_at, dash) || !digits(dash + 1, name.size()) || dash - pid_at > 9) return 0;
+  return static_cast<pid_t>(std::stol(name.substr(pid_at, dash - pid_at)));
+}
+
+}  // namespace
+
+int remove_stale_temporaries(const fs::path& dir) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const pid_t owner = temporary_owner(it->path().filename().string());
+    if (owner <= 0 || owner == ::getpid()) continue;
+    if (::kill(owner, 0) == 0 || errno == EPERM) continue;  // still writing
+    std::error_code ignored;
+    if (it->is_regular_file(ignored) && fs::remove(it->path(), ignored)) ++removed;
+  }
+  return removed;
+}
+
 bool write_file_atomic(const fs::path& path, const void* data, size_t size, std::string* error) {
   static std::atomic<unsigned> counter{0};
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const fs::path tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                              std::to_string(counter++));
+  const fs::path tmp = dir / ("." + path.filename().string() + std::string(kTempMark) +
+                              std::to_string(::getpid()) + "-" + std::to_string(counter++));
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     ::unlink(tmp.c_str());

@@ -21,6 +21,9 @@ inline bool write_file_atomic(const std::filesystem::path& path, const Bytes& da
 inline bool write_file_atomic(const std::filesystem::path& path, std::string_view text, std::string* error = nullptr) {
   return write_file_atomic(path, text.data(), text.size(), error);
 }
+// Removes the temporary files that writes interrupted by a crash left in `dir` (those of processes
+// that are gone; a running one's are its own). Returns how many were removed.
+int remove_stale_temporaries(const std::filesystem::path& dir);
 // The whole file, or nothing when it cannot be read or is larger than `limit` bytes.
 std::optional<Bytes> read_file(const std::filesystem::path& path, size_t limit = 256u << 20);
 std::optional<std::string> read_text_file(const std::filesystem::path& path, size_t limit = 64u << 20);

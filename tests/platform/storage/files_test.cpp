@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/services/services.h"
 #include "platform/storage/files.h"
@@ -49,6 +53,33 @@ TEST(Services, DataFolderDeviceIdAndSafeOpen) {
   again.launch = false;
   EXPECT_TRUE(again.open_mail("support@example.org", "Hello world & more"));
   EXPECT_EQ(again.opened.back(), "mailto:support@example.org?subject=Hello%20world%20%26%20more");
+  fs::remove_all(dir);
+}
+
+TEST(Services, TemporaryFilesOfAnInterruptedSaveGoAtTheNextStart) {
+  const fs::path dir = fs::temp_directory_path() / ("gy-stale-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "saves1");
+  // A process id that is gone: a child that has exited and been waited for.
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ::waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone);
+  const std::vector<std::pair<fs::path, bool>> files = {  // file, kept
+      {dir / "saves1" / (".car.rgm.tmp" + dead + "-0"), false},
+      {dir / "saves1" / (".car.jpg.tmp" + dead + "-12"), false},
+      {dir / (".device_id.tmp" + dead + "-1"), false},
+      {dir / "saves1" / ".car.rgm.tmp1-0", true},  // its writer still runs
+      {dir / "saves1" / "car.rgm", true},
+      {dir / "saves1" / ("car.tmp" + dead + "-0"), true},
+      {dir / "saves1" / (".car.rgm.tmp" + dead + "-x"), true},
+  };
+  for (const auto& [file, kept] : files) ASSERT_TRUE(write_file_atomic(file, std::string_view("x")));
+  Services s({dir, {}, true});
+  for (const auto& [file, kept] : files) EXPECT_EQ(fs::exists(file), kept) << file;
+  ASSERT_FALSE(s.log_lines.empty());
+  EXPECT_NE(s.log_lines.front().find("removed 3 unfinished"), std::string::npos) << s.log_lines.front();
   fs::remove_all(dir);
 }
 

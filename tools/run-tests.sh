@@ -20,6 +20,8 @@ if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
   done
 fi
 export GEARYARD_TEST_DISPLAY=${DISPLAY:-}
+# For a sanitizer build (GEARYARD_SANITIZE): leaks of system libraries are not the game's.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/tools/lsan-suppressions.txt}
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 600

@@ -12,7 +12,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${GEARYARD_FUZZ_BUILD_DIR:-$top/build-fuzz}
-targets=(machine_file_fuzz jpeg_fuzz script_fuzz rules_fuzz db_request_fuzz)
+targets=(machine_file_fuzz jpeg_fuzz script_fuzz rules_fuzz db_request_fuzz http_request_fuzz)
 jobs=${GEARYARD_FUZZ_JOBS:-$(nproc)}
 
 usage() { sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }

@@ -50,12 +50,17 @@ struct EditorFixture {
     scene.set_services(services.get());
   }
   ~EditorFixture() {
-    // Every state change the editor made is a row of its state table.
+    check_state_moves();
+    scene.clear();
+    fs::remove_all(content_dir);
+  }
+  // Every state change the editor made is a row of its state table. Fixtures that end the scene
+  // themselves call this first: the editor goes with the scene.
+  void check_state_moves() {
     if (editor) {
       EXPECT_EQ(editor->unlisted_moves, 0) << "the editor changed state outside its table";
     }
-    scene.clear();
-    fs::remove_all(content_dir);
+    editor = nullptr;
   }
 
   static std::shared_ptr<SceneObject> block(const std::string& name, int cat, bool free, bool silver, int cost) {

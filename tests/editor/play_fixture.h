@@ -49,6 +49,7 @@ struct PlayFixture : EditorFixture {
     services->launch = false;
   }
   ~PlayFixture() {
+    check_state_moves();
     scene.clear();
     scene.remove_system(&ui);
     scene.remove_system(&input);

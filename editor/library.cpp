@@ -95,6 +95,8 @@ void library::bind(constructor& editor) {
   auto at = [&](std::string_view path) { return find_below(gui, path); };
   save_gui = at(ui_path::SaveDialog);
   input = at(ui_path::SaveName);
+  save_renamed = at(ui_path::SaveRenamedNotice);
+  save_renamed_text = at(ui_path::SaveRenamedText);
   buttons_scroll = at(ui_path::LoadEntries);
   ban_send_mess = at(ui_path::ForeignPublishNotice);
   ban_twenty_window = at(ui_path::TooSmallNotice);
@@ -122,6 +124,18 @@ void library::EnterEnded() {
   car_name = clean_save_name(input_text(input.get()));
   if (car_name.empty()) car_name = "def" + std::to_string(random_def_number());
   ed().services().data().ensure_saves();
+  // "temp" is the working copy, which the next start of play replaces: a machine saved under it
+  // would be lost. It goes under the first free "temp <n>", and a notice says so.
+  typed_name_.clear();
+  hide(save_renamed);  // a notice about the save before
+  if (car_name == machine_name::WorkingCopy) {
+    const fs::path saves = ed().services().data().saves();
+    typed_name_ = car_name;
+    car_name = name_beside(car_name, [&](const std::string& n) {
+      std::error_code ec;
+      return fs::exists(saves / (n + ".rgm"), ec) || fs::exists(saves / (n + ".jpg"), ec);
+    });
+  }
   // An existing machine of this name is replaced file by file, each write atomic, so a failure
   // at any moment leaves the old machine or the new one.
   start_routine(CaptureScren());
@@ -186,6 +200,16 @@ void library::SaveCar() {
     written = st.ok();
     if (!written) sv.log("cannot write the machine " + file.string() + ": " + st.message());
   }
+  if (!typed_name_.empty()) {
+    if (written) {
+      set_text(save_renamed_text.get(),
+               "\"" + typed_name_ + "\" is the working copy, which the next start of play replaces: "
+               "the machine is saved as \"" + car_name + "\".");
+      show(save_renamed);
+      start_routine(HideSaveRenamed());
+    }
+    typed_name_.clear();
+  }
   if (send_to_base) {
     send_to_base = false;
     // Only a file that was written can be published.
@@ -197,6 +221,11 @@ void library::SaveCar() {
   show(ed().recenter_button);
   if (ed().orbit_cam) ed().orbit_cam->send(msg::CameraOnMachine);
   ed().enter(msg::SaveMachine, es::Building);
+}
+
+Routine library::HideSaveRenamed() {
+  co_await wait(5.0);
+  hide(save_renamed);
 }
 
 // ---- the load list ----

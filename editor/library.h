@@ -25,7 +25,7 @@ struct library : ComponentOf<library>, EditorPart {
   bool send_to_base = false;      // the next save is published
 
   // Found at creation.
-  ObjRef save_gui, input, buttons_scroll, ban_send_mess, ban_twenty_window, bay_send_window, sender_input_window;
+  ObjRef save_gui, input, buttons_scroll, save_renamed, save_renamed_text, ban_send_mess, ban_twenty_window, bay_send_window, sender_input_window;
 
   static void handlers(Handlers<library>& h);
   void fields(FieldVisitor& f) override;
@@ -39,6 +39,7 @@ struct library : ComponentOf<library>, EditorPart {
   void CenselSave();
   Routine CaptureScren();
   void SaveCar();
+  Routine HideSaveRenamed();
 
   // ---- the load list ----
   void Load();
@@ -67,6 +68,8 @@ struct library : ComponentOf<library>, EditorPart {
 
  private:
   std::vector<nrbf::CustomButton> capture_buttons() const;
+  // The name the player typed, when the save goes under another one (set until it is written).
+  std::string typed_name_;
   void delete_entries();
   // Sends a shared-list message to the online controller while the list is open.
   void forward(std::string_view message);

@@ -67,4 +67,11 @@ std::string clean_save_name(std::string_view typed) {
 
 bool is_save_name(std::string_view name) { return !name.empty() && clean_save_name(name) == name; }
 
+std::string name_beside(std::string_view name, const std::function<bool(const std::string&)>& taken) {
+  for (unsigned n = 1;; ++n) {
+    std::string candidate = std::string(name) + " " + std::to_string(n);
+    if (!taken(candidate)) return candidate;
+  }
+}
+
 }  // namespace gy

@@ -209,6 +209,40 @@ TEST(EditorLibrary, NamesListingAndReplacing) {
   EXPECT_TRUE(f.root_blocks().empty());
 }
 
+TEST(EditorLibrary, AMachineNamedLikeTheWorkingCopyIsSavedBesideItWithANotice) {
+  PlayFixture f("temp-name");
+  f.start();
+  f.place(kBox, PlayFixture::anchor(f.root, {1, 0, 0}));
+  save_as(f, "temp");
+  EXPECT_EQ(f.editor->library_part()->car_name, "temp 1");
+  EXPECT_TRUE(fs::exists(f.save("temp 1")));
+  EXPECT_TRUE(f.shown("save_renamed"));
+  const std::string notice = get_text(f.gui->find("save_renamed/message"));
+  EXPECT_NE(notice.find("\"temp 1\""), std::string::npos) << notice;
+  f.frames(5 * 60 + 10);
+  EXPECT_FALSE(f.shown("save_renamed")) << "the notice goes by itself";
+
+  // Another one takes the next free name; neither replaces the other, and both are listed.
+  f.place(kBox, PlayFixture::anchor(f.root, {-1, 0, 0}));
+  save_as(f, "temp");
+  EXPECT_EQ(f.editor->library_part()->car_name, "temp 2");
+  const auto first = nrbf::read_machine_file(f.save("temp 1"));
+  const auto second = nrbf::read_machine_file(f.save("temp 2"));
+  ASSERT_TRUE(first.ok() && second.ok());
+  EXPECT_LT(first->obj_count, second->obj_count);
+  std::vector<std::string> names;
+  for (SceneObject* e : open_load_list(f)) names.push_back(get_text(e->find("Text")));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"temp 1", "temp 2"}));
+  f.cam->send("CenselLoad");
+  f.cam->send("CloseMenu");
+
+  // Any other name saves as typed, without the notice.
+  save_as(f, "temp 9");
+  EXPECT_EQ(f.editor->library_part()->car_name, "temp 9");
+  EXPECT_FALSE(f.shown("save_renamed"));
+}
+
 TEST(EditorLibrary, HostileNamesNeverLeaveTheSavesFolder) {
   PlayFixture f("hostile");
   f.start();

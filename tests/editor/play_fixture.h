@@ -167,7 +167,7 @@ struct PlayFixture : EditorFixture {
                              "constructor/true_bay_element", "constructor/true_bay_silver_skin", "constructor/no_money",
                              "constructor/shop", "constructor/remove_all_q", "constructor/build_1",
                              "constructor/send_ban", "constructor/send_ban_20", "constructor/obj_help",
-                             "constructor/graphics", "constructor/del_help", "constructor/remove_all"};
+                             "constructor/graphics", "constructor/del_help", "constructor/remove_all", "save_renamed"};
     for (const char* p : windows) path(gui, p)->set_active(false);
     for (const char* p : {"recenter", "controls", "load_gui/scroll/buttons", "constructor/elements", "constructor/play", "constructor/rot",
                           "constructor/rot_ten", "constructor/obj_img", "constructor/color_paint", "constructor/money"})
@@ -175,7 +175,7 @@ struct PlayFixture : EditorFixture {
     path(gui, "constructor")->add<click_tester>();
     for (const char* c : kCategoryNames) path(gui, std::string("constructor/elements/") + c + "/buttons");
     for (const char* p : {"constructor/money/Text", "recenter/Text", "constructor/build/Text", "constructor/destroy/Text",
-                          "constructor/obj_help/Text", "offer/cost"})
+                          "constructor/obj_help/Text", "offer/cost", "save_renamed/message"})
       path(gui, p)->add<ui::Text>();
     for (const char* p : {"constructor/fuel/ind", "controls/fuel/ind", "color_paint/palette/col",
                           "color_paint/color_buttons/col_ind"})

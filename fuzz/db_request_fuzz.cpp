@@ -63,7 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   r.silent = flags & 0x20;
   r.body = body;
   RestService& service = (flags & 0x40) ? *f.open : *f.game;
-  const RestReply reply = service.handle(r);
+  RestReply reply = service.handle(r);
+  if (reply.stream) {
+    while (reply.stream->next(reply.body)) {
+    }
+  }
   // Every answer is JSON (or empty for 204), and every refusal says why.
   if (reply.status == 204) {
     if (!reply.body.empty()) std::abort();

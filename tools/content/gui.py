@@ -277,6 +277,9 @@ def windows():
                                  name="Placeholder")])]),
     ], [button("save", (-110, 34), (180, 52), GREEN, [CAM + ">EnterEnded"], "Save", anchor=(0.5, 0)),
         button("cancel", (110, 34), (180, 52), GREY, [CAM + ">CenselSave"], "Cancel", anchor=(0.5, 0))]))
+    # For a moment after a machine named like the working copy was saved under another name.
+    w.append(node("save_renamed", rect((0, -130), (620, 90), (0.5, 1)), image(WINDOW, 14, raycast=False, shadow=6),
+                  children=[label("", (0, 0), (590, 74), 18, SOFT, name="message")], active=False))
     w.append(window("load_gui", (760, 560), "My machines", [
         node("scroll", rect((0, -10), (700, 410)), image([0, 0, 0, 0.2], 10),
              {"type": "ScrollRect", "horizontal": False, "vertical": True}, {"type": "RectMask"},

@@ -12,8 +12,8 @@ void anumator_reanimate::on_disable() {
   auto put_back = [&](const std::string& area) {
     if (SceneObject* o = obj().find(area)) set_anchored_position(o, Vec2(-120, -203));
   };
-  for (const char* c : kCategoryNames) put_back(std::string(ui_path::PanelPalette) + "/" + c);
-  put_back(std::string(ui_path::PanelPaletteTabs));
+  for (const char* c : kCategoryNames) put_back(std::string(ui_part::PanelPalette) + "/" + c);
+  put_back(std::string(ui_part::PanelPaletteTabs));
 }
 
 }  // namespace gy

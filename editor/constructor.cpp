@@ -136,7 +136,7 @@ void constructor::find_objects() {
   mes = at(ui_path::NoMachineNotice);
   all_catigories.clear();
   for (const char* c : kCategoryNames)
-    all_catigories.push_back(at(std::string(ui_path::PaletteListPrefix) + c + std::string(ui_path::PaletteListSuffix)));
+    all_catigories.push_back(at(std::string(ui_part::PaletteListPrefix) + c + std::string(ui_part::PaletteListSuffix)));
   scroll = at(ui_path::Palette);
   remove_all_button = at(ui_path::RemoveAllButton);
   remove_all_q = at(ui_path::RemoveAllQuestion);
@@ -280,13 +280,13 @@ Routine constructor::CreateButtons() {
     if (!mi->bayed) {
       if (st.get_int(entry->name) == 1) {
         mi->bayed = true;
-      } else if (SceneObject* lock = b->find(ui_path::Lock)) {
+      } else if (SceneObject* lock = b->find(ui_part::Lock)) {
         lock->set_active(true);
-        set_text(lock->find(ui_path::Price), mi->silver ? std::string("$$$") : std::to_string(mi->cost));
+        set_text(lock->find(ui_part::Price), mi->silver ? std::string("$$$") : std::to_string(mi->cost));
       }
     }
-    set_sprite(b->find(ui_path::Image), mi->img);
-    set_text(b->find(ui_path::Text), unit_name(mi->my_id));
+    set_sprite(b->find(ui_part::Image), mi->img);
+    set_text(b->find(ui_part::Text), unit_name(mi->my_id));
     b->send(msg::SetPaletteIndex, static_cast<int>(i));
   }
   services().data().ensure_saves();

@@ -85,7 +85,12 @@ inline constexpr std::string_view BlockHelp = "constructor/obj_help";
 inline constexpr std::string_view BlockHelpText = "constructor/obj_help/Text";
 inline constexpr std::string_view ShareMenu = "share_menu";
 
-// The children of the editor's interface templates.
+}  // namespace gy::ui_path
+
+// Names below the interface objects the editor works with: the children of its interface
+// templates and the palette's areas below the editor panel.
+namespace gy::ui_part {
+
 inline constexpr std::string_view Text = "Text";    // a button's label
 inline constexpr std::string_view Image = "Image";  // a button's picture
 inline constexpr std::string_view Lock = "lock";    // a palette button's lock of a locked entry
@@ -101,18 +106,4 @@ inline constexpr std::string_view PanelPaletteTabs = "elements/catigories";
 inline constexpr std::string_view PaletteListPrefix = "constructor/elements/";
 inline constexpr std::string_view PaletteListSuffix = "/buttons";
 
-inline constexpr std::string_view kAll[] = {
-    HelpQuestion, RecentreButton, RecentreButtonLabel, RecentreHint, EditorPanel, SelectedBlockImage,
-    BuildButtonLabel, RemoveButtonLabel, NoMachineNotice, Palette, RemoveAllButton, RemoveAllQuestion,
-    ForeignBlockNotice, PlayButton, TurnTenButton, TurnButton, MenuButton, RemovalHint, PaintButton,
-    RatingQuestion, MoneyCounter, Controls, SpeedSlider, LampsButtonImage, LoadList, LoadError, Menu,
-    ControlsMenu, NewButtonWindow, NewButtonReady, BindPartsHint, PartDirectionsHint, DeleteButtonsHint,
-    ButtonIconWindow, DelayPickHint, DelayWindow, DelayText, DelayScroll, WorkText, WorkScroll, HelpPages,
-    WhatsNew, PaintWindow, MoneyText, UnlockQuestion, SilverOffer, SilverNeeded, NoMoney, Shop, EarnedMoney,
-    EditorFuelGauge, PlayFuelGauge, Offer, OfferPrice, NoAdNotice, FuelShop, PaintPalette, PaintPresets,
-    PresetColourShown, PalettePicture, RedSlider, GreenSlider, BlueSlider, DarknessSlider,
-    PaletteColourShown, SaveDialog, SaveName, LoadEntries, ForeignPublishNotice, TooSmallNotice,
-    PublishPrice, CreatorName, Settings, BlockHelp, BlockHelpText, ShareMenu,
-};
-
-}  // namespace gy::ui_path
+}  // namespace gy::ui_part

@@ -255,9 +255,9 @@ void library::Load() {
     if (!load_button || !buttons_scroll) continue;
     SceneObject* entry = scene().spawn(*load_button, buttons_scroll.get());
     entry->set_local_scale(Vec3(1));
-    set_text(entry->find(ui_path::Text), base);
+    set_text(entry->find(ui_part::Text), base);
     const ImageResult pic = read_jpeg(sv.data().saves() / (base + ".jpg"));
-    set_picture(entry->find(ui_path::Image), pic.ok() ? to_picture(pic.image) : nullptr, true);
+    set_picture(entry->find(ui_part::Image), pic.ok() ? to_picture(pic.image) : nullptr, true);
     if (auto* lb = entry->get<gy::load_button>()) lb->target_file = base;
   }
   show(ed().load_gui);

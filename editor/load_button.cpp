@@ -16,7 +16,7 @@ void load_button::on_create() {
 
 void load_button::SendLoad() {
   if (user_mechs) {
-    if (firebase_manager) firebase_manager->send(msg::shared_list::Download, get_text(obj().find(ui_path::EntryName)));
+    if (firebase_manager) firebase_manager->send(msg::shared_list::Download, get_text(obj().find(ui_part::EntryName)));
   } else if (cam) {
     cam->send(msg::Load, target_file);
   }

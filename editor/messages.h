@@ -134,9 +134,4 @@ inline constexpr std::string_view TakeTarget = "TakeTarget";              // str
 inline constexpr std::string_view LoadEntry = "SendLoad";
 inline constexpr std::string_view DeleteEntry = "SendRemove";
 
-// The names above that the editor's own code sends (the rest come from the interface, whose calls
-// the wiring test checks on their own).
-inline constexpr std::string_view kSentByCode[] = {Load,       DeleteMachine, PlacementVerdict, SelectBlock,
-                                                   ToggleRemoval, AddMoney,   SetPaletteIndex,  GuardUp};
-
 }  // namespace gy::msg

@@ -137,7 +137,7 @@ void painter::SetColor(const Arg& button) {
     const std::string name = button.as_string();
     if (!name.empty()) b = color_buttons->find(name);
   }
-  SceneObject* swatch = b ? b->find(ui_path::Swatch) : nullptr;
+  SceneObject* swatch = b ? b->find(ui_part::Swatch) : nullptr;
   if (!swatch) return;
   color_p = image_color(swatch);
   set_sliders(color_p);

@@ -126,7 +126,7 @@ void shop::unlock_entry(size_t index) {
   SceneObject* entry = objs[index].get();
   if (auto* mi = entry->get<menu_image>()) mi->bayed = true;
   if (index < buttons.size() && buttons[index])
-    if (SceneObject* lock = buttons[index]->find(ui_path::Lock)) lock->set_active(false);
+    if (SceneObject* lock = buttons[index]->find(ui_part::Lock)) lock->set_active(false);
   ed().services().settings().set_int(entry->name, 1);
 }
 

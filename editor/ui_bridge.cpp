@@ -19,7 +19,7 @@ namespace {
 ui::Text* text_of(SceneObject* o) {
   if (!o) return nullptr;
   if (auto* t = o->get<ui::Text>()) return t;
-  if (SceneObject* c = o->find(ui_path::Text))
+  if (SceneObject* c = o->find(ui_part::Text))
     if (auto* t = c->get<ui::Text>()) return t;
   return nullptr;
 }

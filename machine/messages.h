@@ -36,11 +36,4 @@ inline constexpr std::string_view AllowOrbit = "can_orbit";          // bool: dr
 inline constexpr std::string_view RestoreBindings = "LoadObjects";   // after loading a machine
 inline constexpr std::string_view RecheckBindings = "ReCheckIndexis";  // after the machine changed
 
-inline constexpr std::string_view kAll[] = {Forward,       Backward,    Left,          Right,        Raise,
-                                            Lower,         FireHeld,    FireAltHeld,   Lamps,        CustomControl,
-                                            CustomDrive,   MovingForward, MovingBack,  MovingLeft,   MovingRight,
-                                            PlayStarted,   CameraTarget, CameraOnMachine, FollowMachine, AllowOrbit,
-                                            RestoreBindings,
-                                            RecheckBindings};
-
 }  // namespace gy::msg

@@ -12,6 +12,4 @@ inline constexpr std::string_view NewConnectedBody = "NewConnectedBody";  // obj
 inline constexpr std::string_view BodyReady = "GetBody";                // the moving part has its body
 inline constexpr std::string_view WakeBodies = "AwakeBody";             // the assembly is done
 
-inline constexpr std::string_view kBlockContract[] = {Assemble, HasMechanism, NewConnectedBody, BodyReady, WakeBodies};
-
 }  // namespace gy::msg

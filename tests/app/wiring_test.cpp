@@ -151,10 +151,34 @@ void collect(const SceneObject& o, std::vector<const SceneObject*>& out) {
 }
 
 // Messages whose receivers are parts of the game still being built (lamps, custom control
-// buttons, the money counter of play, what a hinge's moving part does with the drive).
+// buttons, the money counter of play, what a hinge's moving part does with the drive, the help
+// pages' mode switch).
 const std::set<std::string_view> kAnsweredLater = {
-    msg::Lamps,         msg::RestoreBindings, msg::RecheckBindings, msg::MovingForward, msg::MovingBack,
-    msg::MovingLeft,    msg::MovingRight,     msg::NewConnectedBody, msg::BodyReady,    msg::WakeBodies};
+    msg::Lamps,      msg::RestoreBindings, msg::RecheckBindings,  msg::MovingForward, msg::MovingBack,
+    msg::MovingLeft, msg::MovingRight,     msg::NewConnectedBody, msg::BodyReady,     msg::WakeBodies,
+    msg::ToRemoval};
+
+// The names a header of names defines (every `inline constexpr std::string_view X = "...";`), in
+// the part of it that opens `namespace <block> {` when a block is given: the headers are the one
+// place the names are written, so the test reads them rather than a second list of them.
+std::vector<std::string> names_in(const fs::path& header, const std::string& block = {}) {
+  std::ifstream in(fs::path(GEARYARD_SOURCE_DIR) / header);
+  EXPECT_TRUE(in.good()) << header;
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string s = text.str();
+  if (!block.empty()) {
+    const size_t from = s.find("namespace " + block + " {");
+    EXPECT_NE(from, std::string::npos) << header << " has no namespace " << block;
+    if (from == std::string::npos) return {};
+    s = s.substr(from, s.find("\n}", from) - from);
+  }
+  static const std::regex constant(R"re(inline constexpr std::string_view \w+ = "([^"]*)";)re");
+  std::vector<std::string> out;
+  for (std::sregex_iterator it(s.begin(), s.end(), constant), end; it != end; ++it) out.push_back((*it)[1]);
+  EXPECT_FALSE(out.empty()) << header << " names nothing";
+  return out;
+}
 
 }  // namespace
 
@@ -178,16 +202,21 @@ TEST(Wiring, EveryNameTheCodeUsesIsAnsweredOrHeld) {
   };
   std::vector<std::string> faults;
 
-  std::vector<std::string_view> messages(std::begin(msg::kAll), std::end(msg::kAll));
-  messages.insert(messages.end(), std::begin(msg::kBlockContract), std::end(msg::kBlockContract));
-  messages.insert(messages.end(), std::begin(msg::kSentByCode), std::end(msg::kSentByCode));
-  for (std::string_view m : messages)
-    if (!kAnsweredLater.count(m) && !answered(m)) faults.push_back("no component answers \"" + std::string(m) + "\"");
+  // Every message a layer's header names has a receiver in the shipped content.
+  for (const char* header : {"model/catalogue/messages.h", "machine/messages.h", "editor/messages.h", "app/messages.h"})
+    for (const std::string& m : names_in(header))
+      if (!kAnsweredLater.count(m) && !answered(m)) faults.push_back(std::string(header) + ": no component answers \"" + m + "\"");
   for (std::string_view m : kAnsweredLater)
     if (answered(m)) faults.push_back("\"" + std::string(m) + "\" is answered now: take it off the list of later ones");
 
   for (std::string_view t : tag::kInScene)
     if (!scene.find_with_tag(t)) faults.push_back("no object is tagged \"" + std::string(t) + "\"");
+  // Every tag is in one of the lists that say whether the scene must hold it.
+  for (const std::string& t : names_in("model/catalogue/scene_names.h", "tag")) {
+    const auto in = [&](const auto& list) { return std::ranges::count(list, std::string_view(t)) > 0; };
+    if (!in(tag::kInScene) && !in(tag::kServices) && !in(tag::kOptional))
+      faults.push_back("the tag \"" + t + "\" is in none of kInScene, kServices, kOptional");
+  }
   const std::pair<std::string_view, std::span<const std::string_view>> services[] = {
       {tag::Ads, msg::ads::kAll},
       {tag::Analytics, msg::analytics::kAll},
@@ -200,12 +229,12 @@ TEST(Wiring, EveryNameTheCodeUsesIsAnsweredOrHeld) {
 
   SceneObject* gui = scene.find_with_tag(tag::Interface);
   ASSERT_NE(gui, nullptr);
-  std::vector<std::string> paths(std::begin(ui_path::kAll), std::end(ui_path::kAll));
+  std::vector<std::string> paths = names_in("editor/interface_paths.h", "gy::ui_path");
   for (const char* c : kCategoryNames)
-    paths.push_back(std::string(ui_path::PaletteListPrefix) + c + std::string(ui_path::PaletteListSuffix));
+    paths.push_back(std::string(ui_part::PaletteListPrefix) + c + std::string(ui_part::PaletteListSuffix));
   const std::string panel = std::string(ui_path::EditorPanel) + "/";
-  for (const char* c : kCategoryNames) paths.push_back(panel + std::string(ui_path::PanelPalette) + "/" + c);
-  paths.push_back(panel + std::string(ui_path::PanelPaletteTabs));
+  for (const char* c : kCategoryNames) paths.push_back(panel + std::string(ui_part::PanelPalette) + "/" + c);
+  paths.push_back(panel + std::string(ui_part::PanelPaletteTabs));
   for (const std::string& p : paths)
     if (!gui->find(p)) faults.push_back("the interface has no \"" + p + "\"");
 

@@ -172,10 +172,13 @@ Answer busy() {
 struct HttpServer::Impl {
   std::vector<std::pair<std::string, RestService*>> databases;
   HttpSettings settings;
-  asio::io_context io;
+  // Held by pointer so that it can go first at the end: the coroutines it still holds then die
+  // while everything they use is alive.
+  std::unique_ptr<asio::io_context> io_holder = std::make_unique<asio::io_context>();
+  asio::io_context& io = *io_holder;
   ssl::context tls{ssl::context::tls_server};
   std::unique_ptr<asio::thread_pool> workers;
-  tcp::acceptor acceptor{io};
+  std::optional<tcp::acceptor> acceptor{std::in_place, io};
   std::vector<std::thread> threads;
 
   std::mutex count_mutex;
@@ -246,12 +249,12 @@ struct HttpServer::Impl {
 };
 
 awaitable<void> HttpServer::Impl::accept_loop() {
-  while (acceptor.is_open()) {
+  while (acceptor->is_open()) {
     boost::system::error_code ec;
-    tcp::socket socket = co_await acceptor.async_accept(asio::make_strand(io),
+    tcp::socket socket = co_await acceptor->async_accept(asio::make_strand(io),
                                                         asio::redirect_error(use_awaitable, ec));
     if (ec) {
-      if (ec == asio::error::operation_aborted || !acceptor.is_open()) co_return;
+      if (ec == asio::error::operation_aborted || !acceptor->is_open()) co_return;
       // Out of descriptors and the like: wait a little rather than spin.
       asio::steady_timer pause(io, std::chrono::milliseconds(50));
       co_await pause.async_wait(asio::redirect_error(use_awaitable, ec));
@@ -537,6 +540,8 @@ HttpServer::~HttpServer() {
     if (t.joinable()) t.join();
   }
   impl_->workers->join();
+  impl_->acceptor.reset();
+  impl_->io_holder.reset();
 }
 
 int HttpServer::bind() {
@@ -545,7 +550,7 @@ int HttpServer::bind() {
   const auto address = asio::ip::make_address(host.empty() ? "0.0.0.0" : host, ec);
   if (ec) throw std::runtime_error("cannot listen on " + host + ": not an address");
   const tcp::endpoint endpoint(address, static_cast<unsigned short>(impl_->settings.port));
-  auto& a = impl_->acceptor;
+  auto& a = *impl_->acceptor;
   a.open(endpoint.protocol(), ec);
   if (!ec) a.set_option(tcp::acceptor::reuse_address(true), ec);
   if (!ec) a.bind(endpoint, ec);

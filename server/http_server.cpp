@@ -14,7 +14,7 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -172,13 +172,15 @@ Answer busy() {
 struct HttpServer::Impl {
   std::vector<std::pair<std::string, RestService*>> databases;
   HttpSettings settings;
-  // Held by pointer so that it can go first at the end: the coroutines it still holds then die
-  // while everything they use is alive.
-  std::unique_ptr<asio::io_context> io_holder = std::make_unique<asio::io_context>();
-  asio::io_context& io = *io_holder;
+  // One event loop per I/O thread, each connection on one of them for its whole life: no handler
+  // ever waits for or wakes another thread. Held by pointer so that they can go first at the
+  // end: the coroutines they still hold then die while everything those use is alive.
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running;
+  std::size_t next_context = 0;
   ssl::context tls{ssl::context::tls_server};
   std::unique_ptr<asio::thread_pool> workers;
-  std::optional<tcp::acceptor> acceptor{std::in_place, io};
+  std::optional<tcp::acceptor> acceptor;
   std::vector<std::thread> threads;
 
   std::mutex count_mutex;
@@ -251,12 +253,13 @@ struct HttpServer::Impl {
 awaitable<void> HttpServer::Impl::accept_loop() {
   while (acceptor->is_open()) {
     boost::system::error_code ec;
-    tcp::socket socket = co_await acceptor->async_accept(asio::make_strand(io),
-                                                        asio::redirect_error(use_awaitable, ec));
+    asio::io_context& loop = *contexts[next_context++ % contexts.size()];
+    tcp::socket socket = co_await acceptor->async_accept(loop.get_executor(),
+                                                         asio::redirect_error(use_awaitable, ec));
     if (ec) {
       if (ec == asio::error::operation_aborted || !acceptor->is_open()) co_return;
       // Out of descriptors and the like: wait a little rather than spin.
-      asio::steady_timer pause(io, std::chrono::milliseconds(50));
+      asio::steady_timer pause(*contexts.front(), std::chrono::milliseconds(50));
       co_await pause.async_wait(asio::redirect_error(use_awaitable, ec));
       continue;
     }
@@ -532,6 +535,13 @@ HttpServer::HttpServer(std::vector<std::pair<std::string, RestService*>> databas
     throw std::runtime_error("cannot use the private key " + key.string() + " with " + cert.string());
   }
   impl_->workers = std::make_unique<asio::thread_pool>(static_cast<std::size_t>(std::max(2, impl_->settings.threads)));
+  int n = impl_->settings.io_threads;
+  if (n <= 0) n = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
+  for (int i = 0; i < n; ++i) {
+    impl_->contexts.push_back(std::make_unique<asio::io_context>(1));
+    impl_->keep_running.push_back(asio::make_work_guard(*impl_->contexts.back()));
+  }
+  impl_->acceptor.emplace(*impl_->contexts.front());
 }
 
 HttpServer::~HttpServer() {
@@ -541,7 +551,8 @@ HttpServer::~HttpServer() {
   }
   impl_->workers->join();
   impl_->acceptor.reset();
-  impl_->io_holder.reset();
+  impl_->keep_running.clear();
+  impl_->contexts.clear();
 }
 
 int HttpServer::bind() {
@@ -564,15 +575,17 @@ int HttpServer::bind() {
 
 void HttpServer::run() {
   auto& impl = *impl_;
-  asio::co_spawn(impl.io, impl.accept_loop(), asio::detached);
-  int n = impl.settings.io_threads;
-  if (n <= 0) n = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
-  for (int i = 1; i < n; ++i) impl.threads.emplace_back([&impl] { impl.io.run(); });
-  impl.io.run();
+  asio::co_spawn(*impl.contexts.front(), impl.accept_loop(), asio::detached);
+  for (std::size_t i = 1; i < impl.contexts.size(); ++i) {
+    impl.threads.emplace_back([context = impl.contexts[i].get()] { context->run(); });
+  }
+  impl.contexts.front()->run();
   for (auto& t : impl.threads) t.join();
   impl.threads.clear();
 }
 
-void HttpServer::stop() { impl_->io.stop(); }
+void HttpServer::stop() {
+  for (auto& context : impl_->contexts) context->stop();
+}
 
 }  // namespace gearyard::db

@@ -53,7 +53,21 @@ bool contact_added_callback(btManifoldPoint& cp, const btCollisionObjectWrapper*
   return true;
 }
 
+// Materials combine by their average also where no per-contact callback runs: a body of one
+// shape and scenery carry their collider's own friction and bounciness.
+btScalar average_of(const btCollisionObject* a, const btCollisionObject* b, btScalar (btCollisionObject::*get)() const) {
+  return 0.5f * ((a->*get)() + (b->*get)());
+}
+btScalar combined_friction(const btCollisionObject* a, const btCollisionObject* b) {
+  return average_of(a, b, &btCollisionObject::getFriction);
+}
+btScalar combined_restitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return average_of(a, b, &btCollisionObject::getRestitution);
+}
+
 void install_callbacks() {
+  gCalculateCombinedFrictionCallback = combined_friction;
+  gCalculateCombinedRestitutionCallback = combined_restitution;
   gCompoundChildShapePairCallback = child_pair_callback;
   gCompoundCompoundChildShapePairCallback = child_pair_callback;
   gContactAddedCallback = contact_added_callback;

@@ -67,8 +67,15 @@ void Impl::prepare() {
     if (b->participating && b->dirty) rebuild_body(*b);
   for (auto& b : bodies)
     if (b->participating && b->in_world) apply_body_properties(*b, false);
-  for (auto& c : colliders)
-    if (c->participating && !c->owner && (!c->object_in_world || c->shape_dirty)) place_static(*c);
+  for (auto& c : colliders) {
+    if (!c->participating || c->owner) continue;
+    if (!c->object_in_world || c->shape_dirty) {
+      place_static(*c);
+    } else if (c->object && !c->trigger) {
+      if (c->object->getFriction() != c->comp->friction) c->object->setFriction(c->comp->friction);
+      if (c->object->getRestitution() != c->comp->bounciness) c->object->setRestitution(c->comp->bounciness);
+    }
+  }
   graveyard.clear();
 }
 
@@ -474,7 +481,6 @@ void Impl::rebuild_body(BodyRec& b) {
     b.body = std::make_unique<Body>(ci);
     b.body->rec = &b;
     b.body->setUserPointer(&b.tag);
-    b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
     b.body->setWorldTransform(world_com);
     b.body->setInterpolationWorldTransform(world_com);
@@ -490,6 +496,10 @@ void Impl::rebuild_body(BodyRec& b) {
     b.body->setLinearVelocity(v);
     b.body->setInterpolationLinearVelocity(v);
   }
+  // The per-contact material callback runs only for compounds, whose children differ.
+  const int flags = b.body->getCollisionFlags();
+  b.body->setCollisionFlags(single ? flags & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK
+                                   : flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   b.before_step = world_com;
   b.mass = -1;
   apply_body_properties(b, true);
@@ -510,6 +520,10 @@ void Impl::apply_body_properties(BodyRec& b, bool force) {
   const float mass = std::max(rb.mass, 1e-4f);
   const bool kin_changed = kin != b.kinematic;
   b.max_angular_velocity = rb.max_angular_velocity;
+  if (const ColliderRec* one = b.tag.collider) {
+    if (body.getFriction() != one->comp->friction) body.setFriction(one->comp->friction);
+    if (body.getRestitution() != one->comp->bounciness) body.setRestitution(one->comp->bounciness);
+  }
   if (!force && !kin_changed && mass == b.mass && rb.use_gravity == b.use_gravity && rb.constraints == b.constraints)
     return;
   // A body that changes between kinematic and dynamic is taken out while it changes, so the
@@ -611,10 +625,13 @@ void Impl::place_static(ColliderRec& c) {
   if (!build_shape(c) || !c.shape) return;
   c.object = std::make_unique<btCollisionObject>();
   c.object->setCollisionShape(c.shape.get());
-  int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+  int flags = btCollisionObject::CF_STATIC_OBJECT;
   if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  // The per-contact callback smooths the inner edges of static meshes; plain scenery needs none.
+  if (c.concave && !c.trigger) flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
   c.object->setCollisionFlags(flags);
   c.object->setFriction(c.comp->friction);
+  c.object->setRestitution(c.comp->bounciness);
   if (c.concave && !c.trigger && !c.mesh.edges) {
     c.mesh.edges = std::make_unique<btTriangleInfoMap>();
     btGenerateInternalEdgeInfo(static_cast<btBvhTriangleMeshShape*>(c.shape.get()), c.mesh.edges.get());

@@ -116,6 +116,9 @@ class Component {
   // The handlers of this component's class (null for a class without any).
   const HandlerTable* handler_table() const { return table_; }
   uint8_t ticks() const { return ticks_; }
+  // Whether the class answers any trigger or collision callback (the physics reports touches
+  // only where someone hears them). A class not made with ComponentOf is assumed to.
+  bool hears_touches() const { return hears_touches_; }
 
   // Runs a timed routine owned by this component's object: it runs at once up to its first wait
   // and is ended when the object is removed.
@@ -130,6 +133,7 @@ class Component {
  protected:
   const HandlerTable* table_ = nullptr;
   uint8_t ticks_ = kTickNone;
+  bool hears_touches_ = true;
 
  private:
   friend class SceneObject;
@@ -206,6 +210,7 @@ class ComponentOf : public Base {
   ComponentOf() {
     this->table_ = class_table();
     this->ticks_ = class_ticks();
+    this->hears_touches_ = class_hears_touches();
   }
   std::unique_ptr<Component> make_fresh() const override { return std::make_unique<Derived>(); }
 
@@ -222,6 +227,16 @@ class ComponentOf : public Base {
       }
     }();
     return table;
+  }
+  static constexpr bool class_hears_touches() {
+    using Trigger = void (Component::*)(SceneObject*);
+    using Collision = void (Component::*)(const Contact&);
+    return !std::is_same_v<decltype(&Derived::on_trigger_enter), Trigger> ||
+           !std::is_same_v<decltype(&Derived::on_trigger_stay), Trigger> ||
+           !std::is_same_v<decltype(&Derived::on_trigger_exit), Trigger> ||
+           !std::is_same_v<decltype(&Derived::on_collision_enter), Collision> ||
+           !std::is_same_v<decltype(&Derived::on_collision_stay), Collision> ||
+           !std::is_same_v<decltype(&Derived::on_collision_exit), Collision>;
   }
   static constexpr uint8_t class_ticks() {
     using component_detail::overrides;

@@ -142,7 +142,19 @@ Impl::CompKind Impl::kind_of(Component* c) {
   return k;
 }
 
+bool Impl::hears(ColliderRec& c) {
+  if (c.hears_seen == listener_epoch) return c.hears;
+  c.hears_seen = listener_epoch;
+  c.hears = false;
+  for (SceneObject* o : {c.comp->object(), c.owner ? c.owner->comp->object() : nullptr})
+    if (o)
+      for (auto& comp : o->components())
+        if (!comp->dead_ && comp->hears_touches()) c.hears = true;
+  return c.hears;
+}
+
 void Impl::add(Component* c) {
+  ++listener_epoch;
   const CompKind kind = kind_of(c);
   if (kind == CompKind::None) return;
   if (auto* rb = kind == CompKind::Body ? static_cast<RigidBody*>(c) : nullptr) {
@@ -182,6 +194,7 @@ void Impl::add(Component* c) {
 }
 
 void Impl::remove(Component* c) {
+  ++listener_epoch;
   switch (kind_of(c)) {
     case CompKind::Body:
       if (BodyRec* r = rec(static_cast<RigidBody*>(c))) remove_body(r);

@@ -83,6 +83,8 @@ void Impl::collect_touches() {
       ColliderRec* c0 = collider_of_point(o0, pt.m_partId0, pt.m_index0, pt.getPositionWorldOnA());
       ColliderRec* c1 = collider_of_point(o1, pt.m_partId1, pt.m_index1, pt.getPositionWorldOnB());
       if (!c0 || !c1 || c0 == c1) continue;
+      // A pair nobody hears is not reported (its bodies still collide).
+      if (!hears(*c0) && !hears(*c1)) continue;
       const uint64_t key = pair_key(c0->id, c1->id);
       auto [it, fresh] = touching_now.try_emplace(key);
       Touch& t = it->second;

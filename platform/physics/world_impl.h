@@ -87,6 +87,8 @@ struct ColliderRec {
   int child = -1;                                  // index in the owner's compound
   uint64_t stamp = 0;                              // pose chain stamp (to the owner's object or the root)
   bool local_valid = false;                        // `local` still matches the chain it was taken from
+  uint64_t hears_seen = 0;                         // the listener epoch `hears` was found at
+  bool hears = true;                               // a component of its object or its body's hears touches
   Bounds bounds;                                   // world bounds when last placed
 };
 
@@ -234,6 +236,9 @@ class Impl {
   // Colliders removed since the last flush: their touches and ignored pairs go in one pass, so
   // removing thousands at once (the anchors at the switch into play) stays linear.
   std::vector<uint32_t> removed_ids;
+  // Bumped whenever a component comes or goes: who hears a collider's touches is found again.
+  uint64_t listener_epoch = 1;
+  bool hears(ColliderRec& c);
   bool poses_stale = true;
   // Shapes (and the triangles they read) kept until the compounds using them are rebuilt.
   struct Grave {

@@ -150,6 +150,7 @@ bool Impl::resolve_collider(ColliderRec& c) {
   detach(c);
   c.participating = part;
   c.owner = owner;
+  c.hears_seen = 0;  // its body's object may hear it
   if (part) attach(c);
   return true;
 }

@@ -80,6 +80,7 @@ void Impl::sync_poses(bool) {
 void Impl::apply_pending(BodyRec& b, float dt) {
   RigidBody::Pending& p = b.comp->pending();
   Body& body = *b.body;
+  const bool pending = p.any || p.velocity || p.angular_velocity || p.wake || p.sleep;
   if (!b.kinematic) {
     if (p.velocity) body.setLinearVelocity(gy::physics_detail::bt(*p.velocity));
     if (p.angular_velocity) body.setAngularVelocity(gy::physics_detail::bt(*p.angular_velocity));
@@ -131,13 +132,15 @@ void Impl::apply_pending(BodyRec& b, float dt) {
       if (rb.angular_drag > 0) body.setAngularVelocity(body.getAngularVelocity() / (1 + rb.angular_drag * dt));
     }
   }
-  p.force = p.force_at = p.moment = p.torque = p.angular_acceleration = glm::dvec3(0);
-  p.impulse = p.impulse_at = p.impulse_moment = p.angular_impulse = glm::dvec3(0);
-  p.velocity_change = p.angular_velocity_change = glm::dvec3(0);
-  p.explosions.clear();
-  p.velocity.reset();
-  p.angular_velocity.reset();
-  p.wake = p.sleep = p.any = false;
+  if (pending) {  // most bodies have nothing pending: their record is already clear
+    p.force = p.force_at = p.moment = p.torque = p.angular_acceleration = glm::dvec3(0);
+    p.impulse = p.impulse_at = p.impulse_moment = p.angular_impulse = glm::dvec3(0);
+    p.velocity_change = p.angular_velocity_change = glm::dvec3(0);
+    p.explosions.clear();
+    p.velocity.reset();
+    p.angular_velocity.reset();
+    p.wake = p.sleep = p.any = false;
+  }
   b.v0 = body.getLinearVelocity();
   b.w0 = body.getAngularVelocity();
   b.before_step = body.getWorldTransform();
@@ -151,7 +154,9 @@ void Impl::write_back() {
         (b->body->isActive() || b->body->getWorldTransform() != b->before_step))
       moved.push_back(b.get());
   // Parents first, so a body below another body lands where its own physics put it.
-  std::stable_sort(moved.begin(), moved.end(), [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
+  const bool one_depth = std::all_of(moved.begin(), moved.end(), [&](const BodyRec* x) { return x->depth == moved[0]->depth; });
+  if (!one_depth)
+    std::stable_sort(moved.begin(), moved.end(), [](const BodyRec* x, const BodyRec* y) { return x->depth < y->depth; });
   // A body blown up by impossible forces goes back to where it was, at rest.
   for (BodyRec* b : moved)
     if (!finite(b->body->getWorldTransform()) || !std::isfinite(b->body->getLinearVelocity().length2()) ||

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "bench/common/bench_util.h"
 #include "platform/core/scene.h"
@@ -46,31 +47,62 @@ void side_by_side(const char* name, const scenarios::PhysicsScene& spec, int tic
     t_raw += cpu_seconds() - t;
   }
   const auto st = layer.physics.stats();
-  std::printf("# %s: %zu bodies, %d joints, %d contact pairs in the layer, %d manifolds in Bullet, %lld layer steps\n",
-              name, spec.bodies.size(), st.joints, st.contact_pairs, raw.manifolds(), layer.physics.step_count());
+  std::printf("# %s: %zu bodies, %d joints, %d manifolds in Bullet, %lld layer steps\n", name, spec.bodies.size(),
+              st.joints, raw.manifolds(), layer.physics.step_count());
   const std::string n(name);
   figure(n + " layer", t_layer * 1000 / ticks, "ms");
   figure(n + " bullet", t_raw * 1000 / ticks, "ms");
   figure(n + " layer over bullet", t_layer / t_raw, "x");
 }
 
-// Cost of a physics tick of a jointed plate of `blocks` blocks, after it has settled.
-double plate_tick(int blocks, int ticks) {
+// Cost of a physics tick of a jointed plate of `blocks` blocks after it has settled: the median
+// of chunks of ticks, steadier than one long run on a shared machine.
+double plate_tick(int blocks, int chunks) {
   LayerWorld w(scenarios::jointed_plate(blocks));
   for (int i = 0; i < 20; ++i) w.step();
-  const double t = cpu_seconds();
-  for (int i = 0; i < ticks; ++i) w.step();
-  return (cpu_seconds() - t) * 1000 / ticks;
+  std::vector<double> ms;
+  for (int c = 0; c < chunks; ++c) {
+    const double t = cpu_seconds();
+    for (int i = 0; i < 10; ++i) w.step();
+    ms.push_back((cpu_seconds() - t) * 100);
+  }
+  return bench::median(ms);
+}
+
+// The same plate directly on Bullet.
+double raw_plate_tick(int blocks, int chunks) {
+  bench::RawWorld w(scenarios::jointed_plate(blocks));
+  for (int i = 0; i < 20; ++i) w.step(kStep);
+  std::vector<double> ms;
+  for (int c = 0; c < chunks; ++c) {
+    const double t = cpu_seconds();
+    for (int i = 0; i < 10; ++i) w.step(kStep);
+    ms.push_back((cpu_seconds() - t) * 100);
+  }
+  return bench::median(ms);
+}
+
+// The least-squares slope of log cost over log blocks.
+double slope(const int* sizes, const double* ms, int n) {
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (int i = 0; i < n; ++i) {
+    const double x = std::log(double(sizes[i])), y = std::log(ms[i]);
+    sx += x, sy += y, sxx += x * x, sxy += x * y;
+  }
+  return (n * sxy - sx * sy) / (n * sxx - sx * sx);
 }
 
 void plate_growth() {
   const int sizes[] = {200, 400, 700, 1000};
-  double ms[4];
+  double ms[4], raw[4];
   for (int i = 0; i < 4; ++i) {
-    ms[i] = plate_tick(sizes[i], 100);
+    ms[i] = plate_tick(sizes[i], 15);
+    raw[i] = raw_plate_tick(sizes[i], 15);
     figure("jointed plate " + std::to_string(sizes[i]) + " blocks", ms[i], "ms");
+    figure("jointed plate bullet " + std::to_string(sizes[i]) + " blocks", raw[i], "ms");
   }
-  figure("jointed plate slope 200 to 1000", std::log(ms[3] / ms[0]) / std::log(1000.0 / 200.0), "");
+  figure("jointed plate slope 200 to 1000", slope(sizes, ms, 4), "");
+  figure("jointed plate bullet slope 200 to 1000", slope(sizes, raw, 4), "");
 }
 
 // A machine of 200 blocks on a body, standing on hilly terrain, and casts around it.

@@ -98,11 +98,14 @@ bool RestService::permitted(const Path& path) const {
   return settings_.rules->can_read(path, StoreRuleTree(store_), rules_now());
 }
 
-bool RestService::permitted(std::span<const Change> changes) const {
+bool RestService::commit(std::span<const Change> changes) {
   for (const auto& change : changes) {
     if (reaches_protected(change.path)) return false;
   }
-  return settings_.rules->can_write(changes, StoreRuleTree(store_), rules_now());
+  const int64_t now = rules_now();
+  return store_.write_if(changes, [&](const TreeView& tree) {
+    return settings_.rules->can_write(changes, tree, now);
+  });
 }
 
 RestReply RestService::get(const Path& path, const RestRequest& request) {
@@ -120,8 +123,7 @@ RestReply RestService::put(const Path& path, const RestRequest& request) {
   const Json value = parse_body(request, path.size(), error);
   if (value.is_discarded()) return error;
   const Change change{path, &value};
-  if (!permitted({&change, 1})) return error_reply(401, "Permission denied");
-  store_.write({&change, 1});
+  if (!commit({&change, 1})) return error_reply(401, "Permission denied");
   // A silent write is answered 204: no echo to make.
   return ok(request.silent ? std::string() : to_text(value));
 }
@@ -160,8 +162,7 @@ RestReply RestService::patch(const Path& path, const RestRequest& request) {
                                   " is an ancestor of " + join_path(*sorted[i]) + ".");
     }
   }
-  if (!permitted(changes)) return error_reply(401, "Permission denied");
-  if (!changes.empty()) store_.write(changes);
+  if (!changes.empty() && !commit(changes)) return error_reply(401, "Permission denied");
   return ok(request.silent ? std::string() : to_text(body));
 }
 
@@ -173,8 +174,7 @@ RestReply RestService::post(const Path& path, const RestRequest& request) {
   Path target = path;
   target.push_back(push_ids_.next());
   const Change change{target, &value};
-  if (!permitted({&change, 1})) return error_reply(401, "Permission denied");
-  store_.write({&change, 1});
+  if (!commit({&change, 1})) return error_reply(401, "Permission denied");
   Json answer = Json::object();
   answer["name"] = target.back();
   return ok(to_text(answer));
@@ -182,8 +182,7 @@ RestReply RestService::post(const Path& path, const RestRequest& request) {
 
 RestReply RestService::remove(const Path& path) {
   const Change change{path, nullptr};
-  if (!permitted({&change, 1})) return error_reply(401, "Permission denied");
-  store_.write({&change, 1});
+  if (!commit({&change, 1})) return error_reply(401, "Permission denied");
   return ok("null");
 }
 

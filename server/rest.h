@@ -65,10 +65,11 @@ class RestService {
   RestReply remove(const Path& path);
 
   bool reaches_protected(const Path& target) const;
-  // Whether the request may read `path`, or make all of `changes`: the protected nodes, then
-  // the rules.
+  // Whether the request may read `path` under the rules.
   bool permitted(const Path& path) const;
-  bool permitted(std::span<const Change> changes) const;
+  // Makes the changes when the protected nodes and the rules allow all of them, checked in the
+  // write's own transaction; false when refused.
+  bool commit(std::span<const Change> changes);
   // Parses a body and, unless depth is nullopt, checks it as a value stored at that depth. On
   // failure fills `error` and returns a discarded value.
   Json parse_body(const RestRequest& request, std::optional<std::size_t> depth,

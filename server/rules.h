@@ -38,14 +38,7 @@ class RulesError : public std::runtime_error {
 };
 
 // What a rule sees of a tree.
-class RuleTree {
- public:
-  virtual ~RuleTree() = default;
-  virtual bool exists(const Path& path) const = 0;
-  // The value of a leaf; null for a missing node and for a node with children.
-  virtual Json leaf(const Path& path) const = 0;
-  virtual std::vector<std::string> child_keys(const Path& path) const = 0;
-};
+using RuleTree = TreeView;
 
 // The tree as stored; each question is asked of the store at most once per request.
 class StoreRuleTree : public RuleTree {

@@ -429,6 +429,8 @@ std::optional<std::string> value_error(const Json& value, std::size_t depth) {
 
 struct Store::Job {
   std::span<const Change> changes;
+  const WriteCheck* allowed = nullptr;
+  bool refused = false;
   bool done = false;
   std::exception_ptr error;
 };
@@ -813,7 +815,9 @@ std::vector<std::string> Store::child_keys(const Path& path) const {
   return keys;
 }
 
-void Store::write(std::span<const Change> changes) {
+void Store::write(std::span<const Change> changes) { write_if(changes, {}); }
+
+bool Store::write_if(std::span<const Change> changes, const WriteCheck& allowed) {
   std::vector<const Path*> paths;
   for (const auto& change : changes) {
     if (change.path.size() > kMaxDepth) throw StoreError("path deeper than 32 levels");
@@ -834,6 +838,7 @@ void Store::write(std::span<const Change> changes) {
   // the others wait for theirs, and one of them leads the next.
   Job job;
   job.changes = changes;
+  if (allowed) job.allowed = &allowed;
   std::unique_lock lock(queue_mutex_);
   queue_.push_back(&job);
   while (!job.done) {
@@ -852,6 +857,7 @@ void Store::write(std::span<const Change> changes) {
     queue_cv_.notify_all();
   }
   if (job.error) std::rethrow_exception(job.error);
+  return !job.refused;
 }
 
 void Store::commit_batch(const std::vector<Job*>& batch) {
@@ -860,14 +866,53 @@ void Store::commit_batch(const std::vector<Job*>& batch) {
     Statement::Use use(s);
     s.run();
   };
+  // The tree inside this transaction, with the batch's earlier writes in it.
+  class WriterView : public TreeView {
+   public:
+    explicit WriterView(Connection& c) : c_(c) {}
+    bool exists(const Path& path) const override {
+      const std::string lo = encode_path(path);
+      const std::string hi = range_end(lo);
+      Statement::Use use(*c_.first);
+      c_.first->blob(1, lo);
+      c_.first->blob(2, hi);
+      return c_.first->step();
+    }
+    Json leaf(const Path& path) const override {
+      const std::string lo = encode_path(path);
+      const std::string hi = range_end(lo);
+      Statement::Use use(*c_.first);
+      c_.first->blob(1, lo);
+      c_.first->blob(2, hi);
+      if (!c_.first->step() || c_.first->column_blob(0) != lo) return nullptr;
+      const LeafValue v = c_.first->column_leaf(1, 2);
+      switch (v.type) {
+        case LeafType::kBool: return v.integer != 0;
+        case LeafType::kInt: return v.integer;
+        case LeafType::kDouble: return v.real;
+        default: return std::string(v.text);
+      }
+    }
+    std::vector<std::string> child_keys(const Path& path) const override {
+      return children(*c_.first, encode_path(path));
+    }
+
+   private:
+    Connection& c_;
+  };
   try {
     Transaction tx(*c.begin_write, *c.commit, *c.rollback);
     for (Job* job : batch) {
       run(*c.savepoint);
       try {
-        apply(c, job->changes);
+        if (job->allowed && !(*job->allowed)(WriterView(c))) {
+          job->refused = true;
+        } else {
+          apply(c, job->changes);
+        }
         run(*c.release);
-      } catch (const StoreError&) {
+      } catch (const std::exception&) {
+        // A store error, or a check that failed: this write only.
         job->error = std::current_exception();
         run(*c.undo);
         run(*c.release);

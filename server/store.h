@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -52,6 +53,17 @@ struct Change {
   const Json* value = nullptr;
 };
 
+// What a check reads of the tree (access rules): the tree as stored, or as it stands inside a
+// write just before its changes (Store::write_if).
+class TreeView {
+ public:
+  virtual ~TreeView() = default;
+  virtual bool exists(const Path& path) const = 0;
+  // The value of a leaf; null for a missing node and for a node with children.
+  virtual Json leaf(const Path& path) const = 0;
+  virtual std::vector<std::string> child_keys(const Path& path) const = 0;
+};
+
 class Store {
  public:
   // Opens the database file, creating it (and its table) when missing. Throws StoreError.
@@ -79,6 +91,11 @@ class Store {
   // its own savepoint, so a failing one takes none of the others with it, and none is answered
   // before the commit that holds it. With Sync::kFull this is what makes writes fast.
   void write(std::span<const Change> changes);
+  // The same, once `allowed` has said yes to the tree as it stands just before these changes, in
+  // the same transaction, so that no other write comes between the check and the changes.
+  // Returns false, having changed nothing, when it says no.
+  using WriteCheck = std::function<bool(const TreeView&)>;
+  bool write_if(std::span<const Change> changes, const WriteCheck& allowed);
 
   const std::filesystem::path& file() const { return file_; }
 

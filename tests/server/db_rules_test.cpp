@@ -2,8 +2,10 @@
 // rules file, and the shipped rules against every request the game makes and the ones it never does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -304,6 +306,30 @@ TEST_F(DbGameRules, EveryForeignWriteIsRefused) {
       {"GET", "/OpenBase126/Datas/.json", "", 401},
       {"GET", "/OpenBase126/Bans/.json", "", 401},
   });
+}
+
+TEST_F(DbGameRules, OfPublishersRacingForOneNewNameExactlyOneGetsIt) {
+  // The rules are checked inside the write's own transaction: no write slips in between.
+  constexpr int kNames = 20;
+  constexpr int kPublishers = 8;
+  std::vector<std::vector<int>> status(kNames, std::vector<int>(kPublishers));
+  std::vector<std::thread> threads;
+  for (int p = 0; p < kPublishers; ++p) {
+    threads.emplace_back([&, p] {
+      for (int n = 0; n < kNames; ++n) {
+        const std::string name = "race" + std::to_string(n);
+        const std::string record = R"js({"name":")js" + name +
+                                   R"js(","data_creation":"d","rating":1,"creator_name":"p)js" +
+                                   std::to_string(p) + "\"}";
+        status[n][p] = send({"PATCH", "/OpenBase126/Names/" + name + "/.json", record, 0}).status;
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (int n = 0; n < kNames; ++n) {
+    EXPECT_EQ(std::count(status[n].begin(), status[n].end(), 200), 1) << "race" << n;
+    EXPECT_EQ(std::count(status[n].begin(), status[n].end(), 401), kPublishers - 1) << "race" << n;
+  }
 }
 
 TEST(DbRules, ServerAppliesTheRulesFileAndRefusesABadOne) {

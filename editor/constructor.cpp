@@ -44,6 +44,7 @@ void constructor::handlers(Handlers<constructor>& h) {
   h.on(msg::QuitGame, &constructor::QuitGame);
   h.on(msg::CloseWhatsNew, &constructor::CloseWatsNew);
   h.on(msg::CloseLoadError, &constructor::CloseLoadError);
+  h.on(msg::CloseNotYetNotice, &constructor::CloseNotYet);
   h.on(msg::RecentreCamera, &constructor::RecenterCamera);
   // Placing and removing.
   h.on(msg::SelectBlock, &constructor::Changeobj);
@@ -144,6 +145,7 @@ void constructor::find_objects() {
   play_button = at(ui_path::PlayButton);
   rotten_button = at(ui_path::TurnTenButton);
   rot_button = at(ui_path::TurnButton);
+  tilt_button = at(ui_path::TiltTenButton);
   menu_button = at(ui_path::MenuButton);
   del_help = at(ui_path::RemovalHint);
   colors_button = at(ui_path::PaintButton);
@@ -154,6 +156,7 @@ void constructor::find_objects() {
   fari_button = at(ui_path::LampsButtonImage);
   load_gui = at(ui_path::LoadList);
   load_mech_error = at(ui_path::LoadError);
+  not_yet_notice = at(ui_path::NotYetNotice);
   menu = at(ui_path::Menu);
   controls_q = at(ui_path::ControlsMenu);
   create_button_menu = at(ui_path::NewButtonWindow);
@@ -339,15 +342,24 @@ void constructor::CloseNewHelps() {
 }
 
 void constructor::PonMes() {
-  enter(msg::CloseNoMachineNotice, es::Menu);
+  // Back to where the notice came from: the menu when it is still open (an empty load list),
+  // else the editor (a machine that could not be loaded, when the menu is already gone).
+  const bool from_menu = menu && menu->active_self();
+  enter(msg::CloseNoMachineNotice, from_menu ? es::Menu : es::Building);
   hide(mes);
   show(recenter_button);
+  if (!from_menu) {
+    show(constructor_gui);
+    Changeobj(0);
+  }
 }
 
 void constructor::QuitGame() { services().quit(); }
 
 void constructor::CloseWatsNew() { hide(wats_new); }
 void constructor::CloseLoadError() { hide(load_mech_error); }
+void constructor::CloseNotYet() { hide(not_yet_notice); }
+void constructor::not_yet() { show(not_yet_notice); }
 
 void constructor::restore_buttons(const nrbf::machine& m) {
   if (!game_gui) return;
@@ -390,7 +402,8 @@ Routine constructor::Loading(std::string name) {
   const bool exists = valid && fs::is_regular_file(file, ec);
   // 4. A named machine whose file is gone.
   if (!valid) sv.log("refused to load a machine named \"" + name + "\": not a file name of the saves folder");
-  if (!exists && name != machine_name::WorkingCopy) {
+  const bool missing = !exists && name != machine_name::WorkingCopy;
+  if (missing) {
     enter(es::LoadEnded, es::NoMachineNotice);
     show(mes);
   } else {
@@ -468,6 +481,9 @@ Routine constructor::Loading(std::string name) {
     fs::remove(sv.data().saves() / (std::string(machine_name::FromSharedList) + ".rgm"), ec);
   hide(menu);
   show(recenter_button);
+  // The notice of a missing machine stays the state until its button answers it; ending in
+  // "constructor" under the notice would leave its button nowhere to go back to.
+  if (missing) co_return;
   enter(es::LoadEnded, es::Building);
   Changeobj(0);
 }

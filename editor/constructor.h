@@ -89,10 +89,11 @@ struct constructor : ComponentOf<constructor> {
   std::string device_id;
   ObjRef help_q_winndow, recenter_button, recenter_button_text, recenter_help, constructor_gui, obj_image,
       build_del_text, button_state_text, mes, scroll, remove_all_button, remove_all_q, build_natification,
-      play_button, rotten_button, rot_button, menu_button, del_help, colors_button, rate_q, gold_obj, game_gui,
+      play_button, rotten_button, rot_button, tilt_button, menu_button, del_help, colors_button, rate_q, gold_obj, game_gui,
       time_slider, fari_button, load_gui, load_mech_error, menu, controls_q, create_button_menu, create_button_ready,
       create_button_select_obj, change_boj_rot_help, delete_button_help, select_ico_window, delay_select_obj_menu,
-      delay_control, delay_text, delay_scroll, doing_text, doing_scroll, new_help_window, wats_new, color_paint;
+      delay_control, delay_text, delay_scroll, doing_text, doing_scroll, new_help_window, wats_new, color_paint,
+      not_yet_notice;
   std::vector<ObjRef> all_catigories;  // the seven palette lists
 
   static void handlers(Handlers<constructor>& h);
@@ -129,6 +130,10 @@ struct constructor : ComponentOf<constructor> {
   // Notices that only close.
   void CloseWatsNew();
   void CloseLoadError();
+  void CloseNotYet();
+  // Tells the player that what they asked for is still to come in the game (no service or part
+  // answers it yet), so no button is a silent dead end.
+  void not_yet();
 
   // ---- input and camera ----
   void RecenterCamera();

@@ -159,7 +159,7 @@ void constructor::ClearPaint() {
 
 void constructor::destr() {
   if (state == es::Building) {
-    for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &menu_button, &obj_image, &recenter_button,
+    for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &tilt_button, &menu_button, &obj_image, &recenter_button,
                     &colors_button, &gold_obj})
       hide(*o);
     show(del_help);
@@ -171,7 +171,7 @@ void constructor::destr() {
   } else if (state == es::Removing) {
     ClearPaint();
     temp_obj = ObjRef();
-    for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &menu_button, &obj_image, &recenter_button,
+    for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &tilt_button, &menu_button, &obj_image, &recenter_button,
                     &colors_button, &gold_obj})
       show(*o);
     hide(del_help);

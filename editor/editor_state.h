@@ -92,7 +92,7 @@ inline constexpr Transition kTransitions[] = {
     {msg::SaveMachine, detail::Any, {Building}},
     {msg::OpenLoadList, {Menu}, {LoadList, NoMachineNotice}},
     {msg::CancelLoad, detail::Any, {Menu}},
-    {msg::CloseNoMachineNotice, detail::Any, {Menu}},
+    {msg::CloseNoMachineNotice, detail::Any, {Menu, Building}},
     {msg::OpenSharedList, {Menu}, {SharedList}},
     {msg::CloseSharedList, {SharedList}, {Building}},
     {msg::OpenSettings, detail::Any, {Settings}},

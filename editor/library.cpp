@@ -295,6 +295,11 @@ void library::CenselLoad() {
 
 void library::OpenUsersMechs() {
   if (!ed().accepts(msg::OpenSharedList)) return;
+  // Without the online exchange there is no list to show: say so and stay in the menu.
+  if (!ed().firebase_manager) {
+    ed().not_yet();
+    return;
+  }
   ed().analytics("Base", "OPenBase");
   hide(ed().menu);
   hide(ed().recenter_button);

@@ -16,6 +16,7 @@ inline constexpr std::string_view QuitGame = "QuitGame";
 inline constexpr std::string_view CloseWhatsNew = "CloseWatsNew";
 inline constexpr std::string_view CloseLoadError = "CloseLoadError";
 inline constexpr std::string_view CloseNoAdNotice = "CloseHasNotAd";
+inline constexpr std::string_view CloseNotYetNotice = "CloseNotYet";
 inline constexpr std::string_view RecentreCamera = "RecenterCamera";
 
 // ---- placing and removing (constructor) ----

@@ -137,6 +137,10 @@ void shop::ask_to_unlock(int index, const menu_image& entry) {
   } else {
     temp_bay_item_index = index;
     temp_cost = entry.cost;
+    // The question names the block and its price.
+    if (bay_item_window)
+      if (SceneObject* m = bay_item_window->find(ui_part::QuestionMessage))
+        set_text(m, ed().unit_name(entry.my_id) + ": " + std::to_string(entry.cost) + " $");
     show(bay_item_window);
     ed().enter(msg::SelectBlock, es::UnlockQuestion);
   }
@@ -203,15 +207,18 @@ void shop::CloseShop() {
   ed().enter(msg::CloseShop, es::Building);
 }
 
-void shop::TrueBayGold(const std::string& offer) {
-  if (billing) billing->send(msg::purchases::Buy, offer);
+// Without the rewarded-offer controller no offer can be shown: the player is told so, as when
+// the controller has no advertisement.
+void shop::ask_billing(std::string_view message, Arg arg) {
+  if (billing)
+    billing->send(message, std::move(arg));
+  else
+    AdError();
 }
-void shop::TrueGetFreeGold() {
-  if (billing) billing->send(msg::purchases::FreeMoney);
-}
-void shop::GetMoneyBack() {
-  if (billing) billing->send(msg::purchases::MoneyBack);
-}
+
+void shop::TrueBayGold(const std::string& offer) { ask_billing(msg::purchases::Buy, offer); }
+void shop::TrueGetFreeGold() { ask_billing(msg::purchases::FreeMoney); }
+void shop::GetMoneyBack() { ask_billing(msg::purchases::MoneyBack); }
 
 // ---- the silver set ----
 
@@ -227,7 +234,7 @@ void shop::BayNoSilverOnLoad() {
 }
 
 void shop::TrueBaySilverSkin() {
-  if (billing) billing->send(msg::purchases::BuySilver);
+  ask_billing(msg::purchases::BuySilver);
   ed().enter(msg::BuySilver, es::Building);
   hide(true_bay_silver_skin);
 }
@@ -259,7 +266,7 @@ void shop::OfferCost(const std::string& text) {
 }
 
 void shop::TrueGetOffer() {
-  if (billing) billing->send(msg::purchases::Buy, std::string("offer"));
+  ask_billing(msg::purchases::Buy, std::string("offer"));
 }
 
 void shop::CanselOffer() {
@@ -337,12 +344,8 @@ void shop::GetInfFuelTrue() {
   set_fuel_gauges();
 }
 
-void shop::FuelGetInf() {
-  if (billing) billing->send(msg::purchases::Buy, std::string("fuel"));
-}
-void shop::FuelGetFree() {
-  if (billing) billing->send(msg::purchases::FreeFuel);
-}
+void shop::FuelGetInf() { ask_billing(msg::purchases::Buy, std::string("fuel")); }
+void shop::FuelGetFree() { ask_billing(msg::purchases::FreeFuel); }
 void shop::CloseFuelWindow() { hide(fuel_shop_window); }
 
 }  // namespace gy

@@ -6,6 +6,7 @@
 // paid by named messages, and works the same when it is absent.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "editor/editor_part.h"
 #include "platform/core/component.h"
@@ -87,6 +88,7 @@ struct shop : ComponentOf<shop>, EditorPart {
   void set_driving(bool held) { need_timer = held; }
 
  private:
+  void ask_billing(std::string_view message, Arg arg = Arg());
   void store_fuel();
   void set_fuel_gauges();
   void unlock_entry(size_t index);

@@ -123,8 +123,10 @@ TEST(EditorLoading, FailurePathsAndTheDownloadedMachine) {
   f.frames(10);
   EXPECT_TRUE(f.shown("mes"));
   EXPECT_TRUE(f.root_blocks().empty());
+  EXPECT_EQ(f.editor->state, "mes") << "the notice holds the editor until it is answered";
+  // Loading closed the menu, so its button goes back to the editor, not to a menu not shown.
   f.cam->send("PonMes");
-  EXPECT_EQ(f.editor->state, "menu");
+  EXPECT_EQ(f.editor->state, "constructor");
   EXPECT_FALSE(f.shown("mes"));
 
   // A file that is not a machine: the notice, and only the root with its anchors.

@@ -175,19 +175,25 @@ def editor_panel():
                             image("#f0a030", 11, fill_method="horizontal", fill_amount=1.0, raycast=False)),
                        label("Fuel", (0, 0), (200, 26), 15, WHITE)]),
         node("del_help", rect((0, 110), (560, 40), (0.5, 0)), image(PANEL, 12),
-             children=[label("Tap a block of your machine, then Remove", stretch_it=True, fs=17)], active=False),
+             children=[label("Tap a block of your machine, then Erase", stretch_it=True, fs=17)], active=False),
         window("obj_help", (520, 320), "About this block", [label("", (0, -10), (460, 200), 18, SOFT, "upper_left")],
                [button("close", (0, 30), (160, 48), BLUE, [CAM + ">CloseObjHelp"], "Close", anchor=(0.5, 0))]),
         question("remove_all_q", "Remove every block?", "RemoveAll", "RemoveAllCansel"),
-        notice("build_1", "Not your machine", "This machine holds blocks of another player. Remove them first.",
-               "CloseBuildNatification"),
+        window("build_1", (520, 240), "Not your machine",
+               [label("This machine holds blocks of another player. Remove them first.", (0, 12), (460, 80), 18,
+                      SOFT, name="message")],
+               [button("remove", (-110, 32), (180, 50), RED, [CAM + ">RemoveBuildNatification"], "Remove them",
+                       anchor=(0.5, 0)),
+                button("ok", (110, 32), (180, 50), BLUE, [CAM + ">CloseBuildNatification"], "Keep them",
+                       anchor=(0.5, 0))]),
         notice("send_ban", "Publishing refused", "This device may not publish machines.", "BanSendOk"),
         notice("send_ban_20", "Too few blocks", "A machine needs at least 20 blocks to be published.",
                "CloseTwentyBan"),
         question("rate_q", "Do you like Gearyard?", "RateGame", "RateNo", "Rate it", "Later"),
         window("graphics", (640, 460), "Settings", [],
                [button("close", (0, 34), (180, 52), BLUE, [CAM + ">CloseGraphics"], "Done", anchor=(0.5, 0))]),
-        question("true_bay_element", "Unlock this block?", "TrueBayItem", "CanselTrueBayItem", "Unlock", "Not now"),
+        question("true_bay_element", "Unlock this block?", "TrueBayItem", "CanselTrueBayItem", "Unlock", "Not now",
+                 " "),
         question("true_bay_silver_skin", "Unlock the silver set?", "TrueBaySilverSkin", "CanselBaySilverSkin",
                  "Watch", "No"),
         question("no_silver_skin", "Silver blocks needed", "BayNoSilverOnLoad", "CanselNoSilverLoad", "Get them",
@@ -212,8 +218,9 @@ def hold_button(name, pos, size, control, caption, anchor):
     """A drive control: it calls the editor with true while pressed and false on release."""
     b = button(name, pos, size, GREY, [], caption, anchor=anchor, fs=22)
     b["components"] = [c for c in b["components"] if c.get("type") != "Button"]
+    # Held down it turns blue (the tint lifts the grey), so the player sees the control is taken.
     b["components"].append({"type": "Button", "on_press": [CAM + ">" + control + ">true"],
-                            "on_release": [CAM + ">" + control + ">false"]})
+                            "on_release": [CAM + ">" + control + ">false"], "pressed_color": [0.55, 1.0, 1.9, 1]})
     return b
 
 
@@ -234,6 +241,7 @@ def controls_panel():
         node("money", rect((-260, -40), (170, 52), (1, 1)), image(PANEL, 26),
              children=[label("", (0, 0), (150, 40), 24, GOLD)], active=False),
         node("fari", rect((-40, -110), (60, 60), (1, 1)), image(GREY, 12),
+             {"type": "Button", "on_click": [CAM + ">FariOnOff"]},
              children=[node("img", rect((0, 0), (40, 40)), image(WHITE, 0, "icon:star", raycast=False))]),
         node("fuel", rect((-470, -40), (220, 30), (1, 1)), image(PANEL, 15),
              children=[node("ind", rect((0, 0), (-8, -8), (0, 0), (1, 1)),
@@ -246,6 +254,7 @@ def windows():
     w.append(question("help_q", "Welcome to Gearyard!", "Help_q_Yes", "Help_q_No", "Show me how", "I know",
                       "Would you like a short guide to building your first machine?"))
     w.append(notice("has_not_ad", "Nothing to show", "No offer is available right now.", "CloseHasNotAd"))
+    w.append(notice("not_yet", "Coming soon", "This part of the game comes in a later version.", "CloseNotYet"))
     w.append(button("recenter", (40, 40), (150, 56), BLUE, [CAM + ">RecenterCamera"], "Target", icon="camera",
                     anchor=(0, 0), pivot=(0, 0), active=False))
     w.append(node("recenter_help", rect((0, 110), (560, 40), (0.5, 0)), image(PANEL, 12),

@@ -1,5 +1,7 @@
 #include "editor/constructor.h"
 
+#include "editor/button_press.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -157,6 +159,7 @@ void constructor::find_objects() {
   load_gui = at(ui_path::LoadList);
   load_mech_error = at(ui_path::LoadError);
   not_yet_notice = at(ui_path::NotYetNotice);
+  place_help = at(ui_path::PlaceHint);
   menu = at(ui_path::Menu);
   controls_q = at(ui_path::ControlsMenu);
   create_button_menu = at(ui_path::NewButtonWindow);
@@ -290,6 +293,9 @@ Routine constructor::CreateButtons() {
     }
     set_sprite(b->find(ui_part::Image), mi->img);
     set_text(b->find(ui_part::Text), unit_name(mi->my_id));
+    // Directly as well: a message does not reach a button on a palette page not shown now, and
+    // every such button would then select the first block.
+    if (auto* press = b->get<ButtonPress>()) press->SetIndex(static_cast<int>(i));
     b->send(msg::SetPaletteIndex, static_cast<int>(i));
   }
   services().data().ensure_saves();
@@ -484,8 +490,12 @@ Routine constructor::Loading(std::string name) {
   // The notice of a missing machine stays the state until its button answers it; ending in
   // "constructor" under the notice would leave its button nowhere to go back to.
   if (missing) co_return;
+  // The silver offer of an editor start may have opened while the machine was loading: it stays
+  // open, and its state with it.
+  const bool offer_open = state == es::SilverOffer;
   enter(es::LoadEnded, es::Building);
   Changeobj(0);
+  if (offer_open) enter(msg::OfferSilverForLoad, es::SilverOffer);
 }
 
 }  // namespace gy

@@ -93,7 +93,7 @@ struct constructor : ComponentOf<constructor> {
       time_slider, fari_button, load_gui, load_mech_error, menu, controls_q, create_button_menu, create_button_ready,
       create_button_select_obj, change_boj_rot_help, delete_button_help, select_ico_window, delay_select_obj_menu,
       delay_control, delay_text, delay_scroll, doing_text, doing_scroll, new_help_window, wats_new, color_paint,
-      not_yet_notice;
+      not_yet_notice, place_help;
   std::vector<ObjRef> all_catigories;  // the seven palette lists
 
   static void handlers(Handlers<constructor>& h);
@@ -134,6 +134,10 @@ struct constructor : ComponentOf<constructor> {
   // Tells the player that what they asked for is still to come in the game (no service or part
   // answers it yet), so no button is a silent dead end.
   void not_yet();
+  // Build and the turn buttons without a preview: a hint says to tap an anchor first.
+  void hint_pick_an_anchor();
+  Routine hide_place_help(int shown);
+  int place_help_shown_ = 0;
 
   // ---- input and camera ----
   void RecenterCamera();

@@ -43,6 +43,7 @@ void constructor::destroy_preview() {
 }
 
 void constructor::show_preview_on(SceneObject* anchor) {
+  hide(place_help);
   temp_hit_obj = anchor;
   // A preview that moved has no verdict until its tester has looked again.
   can_create = false;
@@ -61,7 +62,19 @@ void constructor::show_preview_on(SceneObject* anchor) {
 
 void constructor::CanCreate(bool ok) { can_create = ok; }
 
+void constructor::hint_pick_an_anchor() {
+  show(place_help);
+  ++place_help_shown_;
+  start_routine(hide_place_help(place_help_shown_));
+}
+
+Routine constructor::hide_place_help(int shown) {
+  co_await wait(2.5);
+  if (shown == place_help_shown_) hide(place_help);
+}
+
 void constructor::turn_preview(float degrees, Vec3 axis) {
+  if (state == es::Building && !prewiev_object) hint_pick_an_anchor();
   if (state != es::Building || !prewiev_object) return;
   // About the preview's own axis.
   inst_rotation = glm::normalize(prewiev_object->rotation() * angle_axis(degrees, axis));
@@ -75,6 +88,7 @@ void constructor::rotatex_ten() { turn_preview(10, Vec3(1, 0, 0)); }
 
 void constructor::Create() {
   if (state == es::Building) {
+    if (!prewiev_object) hint_pick_an_anchor();
     if (!prewiev_object || !can_create) return;
     SceneObject* anchor = temp_hit_obj.get();
     if (!anchor || !obj) return;

@@ -25,6 +25,7 @@ inline constexpr std::string_view TurnButton = "constructor/rot";
 inline constexpr std::string_view TiltTenButton = "constructor/rot_y";
 inline constexpr std::string_view MenuButton = "constructor/menu";
 inline constexpr std::string_view RemovalHint = "constructor/del_help";
+inline constexpr std::string_view PlaceHint = "constructor/place_help";  // tap an anchor before building
 inline constexpr std::string_view PaintButton = "constructor/color_paint";
 inline constexpr std::string_view RatingQuestion = "constructor/rate_q";
 inline constexpr std::string_view MoneyCounter = "constructor/money";

@@ -77,10 +77,12 @@ void menus::CloseGraphics() {
 }
 
 void menus::OpenObjHelp() {
-  if (!ed().accepts(msg::OpenBlockHelp) || !ed().prewiev_object) return;
+  // The selected block's description, also before its preview stands on an anchor.
+  SceneObject* shown = ed().prewiev_object ? ed().prewiev_object.get() : ed().obj.get();
+  if (!ed().accepts(msg::OpenBlockHelp) || !shown) return;
   show(obj_help);
   ed().enter(msg::OpenBlockHelp, es::BlockHelp);
-  const auto* mi = ed().prewiev_object->get<menu_image>();
+  const auto* mi = shown->get<menu_image>();
   set_text(obj_help_tet.get(), ed().obj_help_text(mi ? mi->my_id : -1));
 }
 

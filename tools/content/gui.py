@@ -94,10 +94,17 @@ def slider(name, r, fill_color=BLUE, vertical=False, children=(), **fields):
     ] + list(children))
 
 
+# A window dims what is behind it and takes every tap outside it, so the controls under it are
+# neither confused with its own nor pressed by mistake. The shade is far larger than any screen.
+SHADE = [0.02, 0.03, 0.05, 0.45]
+
+
 def window(name, size, title, body=(), buttons=(), active=False, pos=(0, 0), anchor=(0.5, 0.5)):
-    kids = [label(title, (0, -28), (size[0] - 40, 40), 24, WHITE, "center", name="title", anchor=(0.5, 1))]
+    kids = [node("shade", rect((0, 0), (8000, 8000)), image(SHADE, 0)),
+            node("back", stretch(), image(WINDOW, 18, shadow=10)),
+            label(title, (0, -28), (size[0] - 40, 40), 24, WHITE, "center", name="title", anchor=(0.5, 1))]
     kids += list(body) + list(buttons)
-    return node(name, rect(pos, size, anchor), image(WINDOW, 18, shadow=10), children=kids, active=active)
+    return node(name, rect(pos, size, anchor), children=kids, active=active)
 
 
 def question(name, title, yes, no, yes_text="Yes", no_text="No", message=None):
@@ -174,6 +181,9 @@ def editor_panel():
              children=[node("ind", rect((0, 0), (-8, -8), (0, 0), (1, 1)),
                             image("#f0a030", 11, fill_method="horizontal", fill_amount=1.0, raycast=False)),
                        label("Fuel", (0, 0), (200, 26), 15, WHITE)]),
+        node("place_help", rect((0, 110), (620, 40), (0.5, 0)), image(PANEL, 12),
+             children=[label("Tap a blue dot on your machine to put the block there", stretch_it=True, fs=17)],
+             active=False),
         node("del_help", rect((0, 110), (560, 40), (0.5, 0)), image(PANEL, 12),
              children=[label("Tap a block of your machine, then Erase", stretch_it=True, fs=17)], active=False),
         window("obj_help", (520, 320), "About this block", [label("", (0, -10), (460, 200), 18, SOFT, "upper_left")],
@@ -259,7 +269,6 @@ def windows():
                     anchor=(0, 0), pivot=(0, 0), active=False))
     w.append(node("recenter_help", rect((0, 110), (560, 40), (0.5, 0)), image(PANEL, 12),
                   children=[label("Tap a block to turn the camera around it", stretch_it=True, fs=17)], active=False))
-    w.append(notice("mes", "No machine", "There is no machine to load.", "PonMes"))
     w.append(controls_panel())
     # The menu stays open under the save dialog and the lists it opens, so it comes first.
     w.append(window("menu_window", (420, 560), "Menu", [], [
@@ -296,6 +305,8 @@ def windows():
                             {"type": "LayoutGroup", "direction": "grid", "padding": 10, "spacing": [10, 10],
                              "cell_size": [216, 190], "fit_content": True})])],
         [button("close", (0, 30), (180, 48), GREY, [CAM + ">CenselLoad"], "Close", anchor=(0.5, 0))]))
+    # The notice that there is nothing to load opens over the menu, so it comes after it.
+    w.append(notice("mes", "No machine", "There is no machine to load.", "PonMes"))
     w.append(notice("mech_load_error", "Cannot read the machine", "The machine file is damaged.",
                     "CloseLoadError"))
     w.append(window("controls_q", (440, 320), "Control buttons", [], [

@@ -10,6 +10,7 @@
 #include "editor/ui_bridge.h"
 #include "machine/assembly.h"
 #include "machine/messages.h"
+#include "editor/interface_paths.h"
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/service_messages.h"
 #include "platform/audio/audio_source.h"
@@ -48,6 +49,13 @@ void constructor::StartGame() {
   hide(constructor_gui);
   show(game_gui);
   hide(recenter_button);
+  // The fire control only where something on the machine fires.
+  if (SceneObject* fire = root_gui ? root_gui->find(ui_path::FireButton) : nullptr) {
+    bool armed = false;
+    if (root_obj)
+      for (SceneObject* o : scene_index(*root_obj)) armed |= o->tag == tag::FireWeapon;
+    fire->set_active(armed);
+  }
   // 7. The root body is released.
   if (root_obj)
     if (auto* body = root_obj->get<RigidBody>()) {

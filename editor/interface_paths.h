@@ -31,6 +31,7 @@ inline constexpr std::string_view RatingQuestion = "constructor/rate_q";
 inline constexpr std::string_view MoneyCounter = "constructor/money";
 inline constexpr std::string_view Controls = "controls";  // the play controls panel; custom buttons go here
 inline constexpr std::string_view SpeedSlider = "controls/time";
+inline constexpr std::string_view FireButton = "controls/fire";
 inline constexpr std::string_view LampsButtonImage = "controls/fari/img";
 inline constexpr std::string_view LoadList = "load_gui";
 inline constexpr std::string_view LoadError = "mech_load_error";  // a machine file could not be read

@@ -3,7 +3,7 @@
 // tap check that the player is not stuck, that the editor's state matches the windows on screen,
 // and, at the end, that no control was pressed again and again without ever doing or saying
 // anything. Seeded, so a failure replays: it reports the seed and the taps that led there.
-//   GEARYARD_RESTLESS_STEPS=N (default 250) and GEARYARD_RESTLESS_SEED=S (default 11) for longer
+//   GEARYARD_RESTLESS_STEPS=N (default 1000) and GEARYARD_RESTLESS_SEED=S (default 11) for longer
 //   or other runs.
 #include <gtest/gtest.h>
 
@@ -71,6 +71,7 @@ const std::map<std::string, std::string> kStateWindow = {
     {"send_q", "send_cost"},
     {"ban_20", "constructor/send_ban_20"},
     {"input_constructor_name", "sender_nick"},
+    {"user_mechs", "users_mechs"},
     {"game", "controls"},
 };
 
@@ -133,9 +134,9 @@ struct Restless : test_support::ShippedGame {
   }
 
   // A tap; returns what the screen showed while the finger was down (a held control answers then).
-  std::string tap_at(Vec2 p) {
+  std::string tap_at(Vec2 p, int hold = 1) {
     game->input().touch_begin(0, p);
-    game->frames(1);
+    game->frames(hold);
     const std::string held = look();
     game->input().touch_end(0, p);
     game->frames(1);
@@ -158,6 +159,10 @@ struct Restless : test_support::ShippedGame {
     }
     if (SceneObject* root = game->scene().find_with_tag("Player")) {
       s << "|blocks " << scene_index(*root).size();
+      for (SceneObject* o : scene_index(*root)) {  // turning parts: a steered wheel, a hinge
+        const Quat q = o->rotation();
+        s << " " << int(q.x * 100) << int(q.y * 100) << int(q.z * 100);
+      }
       const Vec3 p = root->position();
       s << "|at " << int(p.x * 10) << "," << int(p.y * 10) << "," << int(p.z * 10);
     }
@@ -168,8 +173,8 @@ struct Restless : test_support::ShippedGame {
         s << "\n" << path_below(o, g);
         if (auto* t = o->get<ui::Text>()) s << " '" << t->text << "'";
         if (auto* i = o->get<ui::Image>())
-          s << " [" << i->sprite << " " << int(i->draw_color().r * 255) << "," << int(i->draw_color().g * 255) << ","
-            << int(i->draw_color().b * 255) << "]";
+          s << " [" << i->sprite << " " << int(i->color.r * 255) << "," << int(i->color.g * 255) << ","
+            << int(i->color.b * 255) << "]";
       }
     }
     return s.str();
@@ -185,7 +190,7 @@ struct Restless : test_support::ShippedGame {
 }  // namespace
 
 TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
-  const int steps = env_int("GEARYARD_RESTLESS_STEPS", 250);
+  const int steps = env_int("GEARYARD_RESTLESS_STEPS", 1000);
   const unsigned seed = static_cast<unsigned>(env_int("GEARYARD_RESTLESS_SEED", 11));
   Restless run(seed);
   ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
@@ -239,7 +244,8 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
       ui::Button* b = buttons[std::uniform_int_distribution<size_t>(0, buttons.size() - 1)(run.rng)];
       path = Restless::path_below(b->object(), run.gui_root());
       what = path;
-      held = run.tap_at(b->obj().get<ui::UiRect>()->rect().center());
+      // A control that acts while held (a drive control) is held a moment, as a player would.
+      held = run.tap_at(b->obj().get<ui::UiRect>()->rect().center(), b->on_press.calls.empty() ? 1 : 20);
     }
     run.taps.push_back(what + "  (in \"" + was + "\")");
     run.game->frames(30);  // loading a machine, saving and the like take a moment
@@ -272,6 +278,6 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
   // A control tapped again and again that never did or said anything is a dead end.
   std::string dead;
   for (const auto& [path, n] : pressed_for_nothing)
-    if (n >= 3 && !did_something.count(path)) dead += "  " + path + " (" + std::to_string(n) + " taps)\n";
+    if (n >= 2 && !did_something.count(path)) dead += "  " + path + " (" + std::to_string(n) + " taps)\n";
   EXPECT_EQ(dead, "") << "controls that never answered; seed " << seed;
 }

@@ -47,10 +47,12 @@ TEST(EditorMenus, MenuHelpShareAndLinks) {
   EXPECT_EQ(f.editor->state, "constructor");
   EXPECT_FALSE(f.shown("constructor/graphics"));
 
-  // The description of the selected block needs its preview on an anchor.
+  // The description of the selected block, before and after its preview stands on an anchor.
   f.cam->send("Changeobj", int(kPlank));
   f.cam->send("OpenObjHelp");
-  EXPECT_EQ(f.editor->state, "constructor");
+  EXPECT_EQ(f.editor->state, "obj_help");
+  EXPECT_EQ(get_text(f.gui->find("constructor/obj_help/Text")), "A long plank.");
+  f.cam->send("CloseObjHelp");
   f.tap(PlayFixture::anchor(f.root, {1, 0, 0})->position());
   f.cam->send("OpenObjHelp");
   EXPECT_EQ(f.editor->state, "obj_help");

@@ -21,7 +21,10 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_filter.h"
+#include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/shipped_game.h"
 
@@ -289,3 +292,94 @@ TEST(NewPlayer, EveryBackspaceOfAScriptDeletesACharacter) {
   EXPECT_EQ(seen, "abc") << "seven presses, seven characters, before the next command";
 }
 
+
+// The playthroughs of the two dead ends: after each the editor answers again.
+TEST(NewPlayer, NoticesAndTheSharedListLeadBackToTheEditor) {
+  Player run("deadends");
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  auto shown = [&](const char* path) {
+    SceneObject* o = run.gui->find(path);
+    return o && o->active_in_hierarchy();
+  };
+  // A downloaded machine loaded a second time is gone: the notice, then the editor works.
+  ASSERT_EQ(run.play("message MainCamera Loading nosuch\nwait 10\npress mes/ok\npress constructor/destroy\n"), "");
+  EXPECT_EQ(run.editor->state, "destroy") << "the mode button answers";
+  ASSERT_EQ(run.play("press constructor/destroy\nmessage MainCamera Changeobj 1\nwait 2\n"), "");
+  EXPECT_EQ(run.editor->state, "constructor");
+  EXPECT_EQ(run.editor->obj_index, 1) << "the palette answers";
+  // The same notice from an empty load list goes back to the menu it stands over.
+  ASSERT_EQ(run.play("press constructor/menu\npress menu_window/load\nwait 2\n"), "");
+  ASSERT_EQ(run.editor->state, "mes");
+  ASSERT_EQ(run.play("press mes/ok\n"), "");
+  EXPECT_EQ(run.editor->state, "menu");
+  EXPECT_TRUE(shown("menu_window"));
+  // The shared list without the online exchange: a notice, and the menu as it was.
+  ASSERT_EQ(run.play("press menu_window/shared\nwait 30\n"), "");
+  EXPECT_TRUE(shown("not_yet"));
+  EXPECT_EQ(run.editor->state, "menu");
+  EXPECT_TRUE(shown("menu_window"));
+  ASSERT_EQ(run.play("press not_yet/ok\npress menu_window/close\n"), "");
+  EXPECT_EQ(run.editor->state, "constructor");
+  EXPECT_TRUE(shown("constructor"));
+}
+
+// The smaller dead ends: what each control shows or says now.
+TEST(NewPlayer, EveryControlSaysWhatItDoes) {
+  Player run("small");
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  auto shown = [&](const char* path) {
+    SceneObject* o = run.gui->find(path);
+    return o && o->active_in_hierarchy();
+  };
+  auto text_of = [&](const char* path) {
+    SceneObject* o = run.gui->find(path);
+    auto* t = o ? o->get<ui::Text>() : nullptr;
+    return t ? t->text : std::string("?");
+  };
+  // Removal mode hides every turn button, and its hint names the button that erases.
+  ASSERT_EQ(run.play("press constructor/destroy\n"), "");
+  for (const char* turn : {"constructor/rot", "constructor/rot_ten", "constructor/rot_y"}) EXPECT_FALSE(shown(turn)) << turn;
+  EXPECT_NE(text_of("constructor/del_help/Text").find(text_of("constructor/build/Text")), std::string::npos)
+      << text_of("constructor/del_help/Text") << " / " << text_of("constructor/build/Text");
+  ASSERT_EQ(run.play("press constructor/destroy\n"), "");
+  // Build before a preview stands on an anchor says what to do first.
+  ASSERT_EQ(run.play("press constructor/build\n"), "");
+  EXPECT_TRUE(shown("constructor/place_help"));
+  // The unlock question names the block and its price.
+  ASSERT_EQ(run.play("message MainCamera Changeobj 2\n"), "");  // the metal box, 60
+  ASSERT_EQ(run.editor->state, "true_bai_item");
+  const std::string question = text_of("constructor/true_bay_element/message");
+  EXPECT_NE(question.find("60"), std::string::npos) << question;
+  EXPECT_NE(question.find(run.editor->unit_name(2)), std::string::npos) << question;
+  ASSERT_EQ(run.play("press constructor/true_bay_element/no\n"), "");
+  // The shop's offers without the rewarded-offer service say that none can be shown.
+  ASSERT_EQ(run.play("press constructor/money\npress constructor/shop/m100\n"), "");
+  EXPECT_TRUE(shown("has_not_ad"));
+  ASSERT_EQ(run.play("press has_not_ad/ok\npress constructor/shop/close\n"), "");
+  EXPECT_EQ(run.editor->state, "constructor");
+  // A foreign machine's notice can take the foreign blocks away.
+  for (SceneObject* o : scene_index(*run.root))
+    if (auto* mi = o->get<menu_image>()) mi->block_id = "another device";
+  run.editor->can_build_ban = true;
+  run.editor->BuildNatification();
+  ASSERT_TRUE(shown("constructor/build_1"));
+  ASSERT_EQ(run.play("press constructor/build_1/remove\nwait 2\n"), "");
+  EXPECT_EQ(run.blocks(), 0u);
+  EXPECT_EQ(run.editor->state, "constructor");
+  // In play: a held drive button shows it is held; the lamp button says lamps are still to come.
+  ASSERT_EQ(run.play("message MainCamera Loading temp\nwait 30\npress constructor/play\nwait 5\n"), "");
+  ASSERT_EQ(run.editor->state, "game");
+  SceneObject* go = run.gui->find("controls/forward");
+  ASSERT_NE(go, nullptr);
+  const Color idle = go->get<ui::Image>()->draw_color();
+  run.game->ui().layout();
+  const Vec2 at = go->get<ui::UiRect>()->rect().center();
+  run.game->input().touch_begin(0, at);
+  run.game->frames(2);
+  const Color held = go->get<ui::Image>()->draw_color();
+  run.game->input().touch_end(0, at);
+  run.game->frames(2);
+  EXPECT_GT(std::abs(held.b - idle.b) + std::abs(held.r - idle.r), 0.2f) << "the held button looks different";
+  ASSERT_EQ(run.play("press controls/fari\n"), "");
+  EXPECT_TRUE(shown("not_yet"));
+}

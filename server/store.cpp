@@ -766,9 +766,52 @@ class Store::Reader : public BodyStream {
 
 Store::Store(std::filesystem::path file, Sync sync) : file_(std::move(file)), sync_(sync) {
   writer_ = std::make_unique<Connection>(file_, sync_, /*writer=*/true);
+  // Replaces SQLite's own checkpoint after a commit, which would hold the writer meanwhile.
+  sqlite3_wal_hook(writer_->db(), &Store::on_commit, this);
+  checkpointer_ = std::thread([this] { checkpoints(); });
 }
 
-Store::~Store() = default;
+Store::~Store() {
+  {
+    std::lock_guard lock(checkpoint_mutex_);
+    stopping_ = true;
+  }
+  checkpoint_cv_.notify_all();
+  checkpointer_.join();
+  // Closing the last connection checkpoints what is left.
+}
+
+int Store::on_commit(void* store, sqlite3*, const char*, int frames) {
+  constexpr int kCheckpointFrames = 1000;  // SQLite's own default
+  if (frames >= kCheckpointFrames) {
+    auto* self = static_cast<Store*>(store);
+    {
+      std::lock_guard lock(self->checkpoint_mutex_);
+      self->checkpoint_due_ = true;
+    }
+    self->checkpoint_cv_.notify_one();
+  }
+  return SQLITE_OK;
+}
+
+void Store::checkpoints() {
+  std::unique_ptr<Connection> own;
+  std::unique_lock lock(checkpoint_mutex_);
+  while (true) {
+    checkpoint_cv_.wait(lock, [this] { return checkpoint_due_ || stopping_; });
+    if (stopping_) return;
+    checkpoint_due_ = false;
+    lock.unlock();
+    try {
+      if (!own) own = std::make_unique<Connection>(file_, sync_, /*writer=*/false);
+      // Passive: copies what no reader still needs, never waits for readers or the writer.
+      sqlite3_wal_checkpoint_v2(own->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } catch (const StoreError&) {
+      // The next commit asks again.
+    }
+    lock.lock();
+  }
+}
 
 Store::Lease Store::borrow() const {
   {

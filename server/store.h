@@ -11,11 +11,14 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/json.h"
 #include "server/keys.h"
 #include "server/memory_budget.h"
+
+struct sqlite3;
 
 namespace gearyard::db {
 
@@ -118,6 +121,16 @@ class Store {
   bool leader_active_ = false;
   mutable std::mutex pool_mutex_;
   mutable std::vector<std::unique_ptr<Connection>> readers_;
+
+  // Checkpoints (copying the log into the database file) run on a thread of their own, so that
+  // no write waits for one.
+  static int on_commit(void* store, sqlite3* db, const char* name, int frames);
+  void checkpoints();
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_cv_;
+  bool checkpoint_due_ = false;
+  bool stopping_ = false;
+  std::thread checkpointer_;
 };
 
 // Why a value cannot be stored at a node of the given depth, or nullopt when it can: every key

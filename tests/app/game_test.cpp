@@ -312,6 +312,35 @@ TEST(Game, ScriptedOrbitAndZoomStayWithinTheCameraBounds) {
   }
 }
 
+// The executable after the two dead ends of a new player: the editor state and the windows of
+// its reports say the way back works.
+TEST(Game, TheExecutableFindsItsWayBackFromNoticesAndTheSharedList) {
+  const fs::path dir = temp_dir("deadends");
+  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --data-dir '" +
+                          (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/dead_ends.txt' > out.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  std::ifstream out(dir / "out.txt");
+  std::vector<nlohmann::json> reports;
+  std::string said, line;
+  while (std::getline(out, line)) {
+    said += line + "\n";
+    if (line.rfind("report ", 0) == 0) reports.push_back(nlohmann::json::parse(line.substr(7)));
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << said;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  ASSERT_EQ(reports.size(), 3u) << said;
+  EXPECT_EQ(reports[0]["state"], "destroy") << "the editor's buttons answer after the notice";
+  EXPECT_EQ(reports[1]["state"], "menu");
+  auto has = [](const nlohmann::json& r, const char* w) {
+    for (const auto& x : r["windows"]) if (x == w) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(reports[1], "menu_window") && has(reports[1], "not_yet")) << reports[1]["windows"].dump();
+  EXPECT_EQ(reports[2]["state"], "constructor");
+  EXPECT_TRUE(has(reports[2], "constructor")) << reports[2]["windows"].dump();
+  fs::remove_all(dir);
+}
+
 // A script that fails ends the game with status 1, headless and in a window, with no frame limit.
 TEST(Game, AFailingPressEndsTheGameWithStatusOne) {
   const fs::path dir = temp_dir("fail");

@@ -294,11 +294,45 @@ bool Impl::pair_allowed(const btCollisionObject* o0, const btCollisionObject* o1
   return true;
 }
 
+namespace {
+constexpr uint64_t kChainSeed = 0x9E3779B97F4A7C15ull;
+uint64_t mix_link(uint64_t h, const SceneObject* o) {
+  h ^= reinterpret_cast<uintptr_t>(o) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  h ^= (o->pose_version() + 0x632BE59BD9B4E019ull) * 0xFF51AFD7ED558CCDull + (h << 6) + (h >> 2);
+  return h;
+}
+}  // namespace
+
+// Folded from the top of the chain down, so a child's stamp is its parent's stamp with one more
+// link: siblings share the walk (see ChainMemo).
 uint64_t Impl::chain_stamp(const SceneObject* o, const SceneObject* stop) {
-  uint64_t h = 0x9E3779B97F4A7C15ull;
-  for (; o && o != stop; o = o->parent()) {
-    h ^= reinterpret_cast<uintptr_t>(o) + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-    h ^= (o->pose_version() + 0x632BE59BD9B4E019ull) * 0xFF51AFD7ED558CCDull + (h << 6) + (h >> 2);
+  const SceneObject* chain[64];
+  int n = 0;
+  for (const SceneObject* p = o; p && p != stop; p = p->parent()) {
+    if (n == 64) {  // deeper than any machine: fold the rest from here up first
+      uint64_t h = chain_stamp(p, stop);
+      while (n > 0) h = mix_link(h, chain[--n]);
+      return h;
+    }
+    chain[n++] = p;
+  }
+  uint64_t h = kChainSeed;
+  while (n > 0) h = mix_link(h, chain[--n]);
+  return h;
+}
+
+uint64_t Impl::ChainMemo::stamp(const SceneObject* o, const SceneObject* stop) {
+  const SceneObject* parent = o ? o->parent() : nullptr;
+  uint64_t h;
+  if (o && o != stop && parent && parent == object && stop == this->stop)
+    h = mix_link(parent_stamp, o);
+  else
+    h = chain_stamp(o, stop);
+  // Objects with children are remembered: their children (a block's anchors) come next.
+  if (o && o != stop && o->child_count() > 0) {
+    object = o;
+    this->stop = stop;
+    parent_stamp = h;
   }
   return h;
 }

@@ -334,6 +334,14 @@ class Impl {
 
   // ---- helpers ----
   static uint64_t chain_stamp(const SceneObject* o, const SceneObject* stop);
+  // chain_stamp within one pass in which nothing moves: the last object with children is
+  // remembered, so its children's stamps take one step instead of a walk to the top.
+  struct ChainMemo {
+    const SceneObject* object = nullptr;
+    const SceneObject* stop = nullptr;
+    uint64_t parent_stamp = 0;
+    uint64_t stamp(const SceneObject* o, const SceneObject* stop);
+  };
   btTransform body_pose_from_object(const BodyRec& b) const;
   Vec3 velocity_at(const BodyRec* b, const btVector3& p, bool before_step) const;
   ColliderRec* child_at(const BodyRec& b, int part, int index, const btVector3& p) const;

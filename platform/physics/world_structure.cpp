@@ -221,6 +221,7 @@ void Impl::poll() {
   // The scale is looked at only where a pose chain changed: it costs a walk up the tree, and a
   // big machine has thousands of colliders that never change.
   for (auto& b : bodies) b->rescaled = b->participating && b->comp->object()->lossy_scale() != b->scale;
+  ChainMemo memo;
   for (auto& cp : colliders) {
     ColliderRec& c = *cp;
     if (!c.participating) continue;
@@ -228,7 +229,7 @@ void Impl::poll() {
     const bool trig = c.comp->is_trigger;
     const int layer = o->layer & 31;
     BodyRec* b = c.owner;
-    const uint64_t st = chain_stamp(o, b ? b->comp->object() : nullptr);
+    const uint64_t st = memo.stamp(o, b ? b->comp->object() : nullptr);
     const bool moved = st != c.stamp || (b && b->rescaled);
     const bool shape_changed =
         c.shape && (!(c.comp->shape_params() == c.params) || (moved && o->lossy_scale() != c.scale));

@@ -202,7 +202,8 @@ TEST(DbLoad, ParallelLargeReadsStayUnderTheMemoryBudget) {
   ASSERT_EQ(Client(server).put("/big/a.json?print=silent", array).status, 204);
   // The burst's heap goes back to the system.
   const Memory after_write = memory_of(server.pid());
-  EXPECT_LT(after_write.now, after_write.peak / 2 + 4096) << after_write.now << " kB of " << after_write.peak;
+  // (Kept, it stays at three quarters of the peak; given back, at about half.)
+  EXPECT_LT(after_write.now * 3, after_write.peak * 2) << after_write.now << " kB of " << after_write.peak;
   EXPECT_LT(after_write.peak, kBudgetMb * 1024);
 
   reset_peak(server.pid());

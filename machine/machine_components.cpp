@@ -1,9 +1,11 @@
 #include "machine/machine_components.h"
 
+#include "machine/conf_joint_rull.h"
 #include "machine/custom_button.h"
 #include "machine/force.h"
 #include "machine/orbit_camera.h"
 #include "machine/rull.h"
+#include "machine/spring.h"
 #include "machine/wheel.h"
 
 namespace gy {
@@ -11,6 +13,8 @@ namespace gy {
 void register_machine_components(ComponentRegistry& r) {
   register_component<rull>(r);
   register_component<wheel>(r);
+  register_component<conf_joint_rull>(r);
+  register_component<spring>(r);
   register_component<force>(r);
   register_component<custom_button_component>(r);
   register_component<orbit_camera>(r);

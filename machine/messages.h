@@ -24,6 +24,10 @@ inline constexpr std::string_view MovingForward = "go_fwd";
 inline constexpr std::string_view MovingBack = "going_back";
 inline constexpr std::string_view MovingLeft = "go_left";
 inline constexpr std::string_view MovingRight = "go_right";
+// A six-axis mechanism's work/pause cycle (2-vector: pause seconds, work seconds), from the editor.
+inline constexpr std::string_view WorkCycle = "SendDelay";
+// A mechanism tells its moving part how fast it may turn (float: rad/s), for its engine sound.
+inline constexpr std::string_view EngineSound = "GetSound";
 
 // ---- the orbit camera ----
 inline constexpr std::string_view PlayStarted = "StartGame";

@@ -154,9 +154,8 @@ void collect(const SceneObject& o, std::vector<const SceneObject*>& out) {
 // buttons, the money counter of play, what a hinge's moving part does with the drive, the help
 // pages' mode switch).
 const std::set<std::string_view> kAnsweredLater = {
-    msg::Lamps,      msg::RestoreBindings, msg::RecheckBindings,  msg::MovingForward, msg::MovingBack,
-    msg::MovingLeft, msg::MovingRight,     msg::NewConnectedBody, msg::BodyReady,     msg::WakeBodies,
-    msg::ToRemoval};
+    msg::Lamps,      msg::RestoreBindings, msg::RecheckBindings, msg::MovingForward, msg::MovingBack,
+    msg::MovingLeft, msg::MovingRight,     msg::BodyReady,       msg::EngineSound,   msg::ToRemoval};
 
 // The names a header of names defines (every `inline constexpr std::string_view X = "...";`), in
 // the part of it that opens `namespace <block> {` when a block is given: the headers are the one

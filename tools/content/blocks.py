@@ -231,6 +231,104 @@ def nozzle(y):
                          {"name": "part", "position": [0, 0, 0.36], "rotation": [0, 0, 0], "components": [flame]}]}
 
 
+
+# ---- mechanisms: the six-axis blocks and the spring ----
+# A lifting arm: the drum turns about the block's x axis, up and down lifting the side it faces,
+# within a quarter turn each way. The drive is a servo strong enough to hold a long arm against
+# gravity but not so strong that an arm pressed against the machine shakes it apart.
+HINGE_LIMIT = 90
+
+
+def servo_hinge():
+    return {"type": "conf_joint_rull", "axies": [1, 0, 0], "is_fun": True, "need_invert": True, "speed": 45,
+            "use_limit": True, "min_limit_limit": -HINGE_LIMIT, "max_limit_limit": HINGE_LIMIT,
+            "max_force": 4000, "new_mass": 1}
+
+
+def drum_collider(diameter, length, segments=16):
+    """A drum lying along x: the convex hull of a cylinder about that axis, so it turns without
+    ever touching the base below it."""
+    r, h = diameter / 2, length / 2
+    verts = []
+    for i in range(segments):
+        a = 2 * math.pi * i / segments
+        for x in (-h, h):
+            verts.append([x, round(r * math.sin(a), 4), round(r * math.cos(a), 4)])
+    return {"type": "MeshCollider", "convex": True, "vertices": verts}
+
+
+HINGE_DRUM = 0.5  # diameter
+
+
+def hinge_drum():
+    """The hinge's moving part: a drum on the base's top (its own frame is not turned, as the
+    assembly gives the moving part the block's rotation), what stands on it standing on its top."""
+    y = -0.1 + 0.02 + HINGE_DRUM / 2
+    return {"name": "owheel", "position": [0, y, 0], "rotation": [0, 0, 0], "tag": "wheel",
+            "components": [drum_collider(HINGE_DRUM, 0.9)],
+            "children": [P("drum", "cylinder", [HINGE_DRUM, 0.9, HINGE_DRUM], "#9cc45a", rot=(0, 0, 90), segments=20),
+                         P("mark", "box", [0.92, 0.08, 0.12], "#e8f4c8", pos=(0, 0.2, 0)),
+                         anchor_at("top", [0, HINGE_DRUM / 2 + 0.5, 0])]}
+
+
+# A piston: the head slides out of the barrel along the block's up axis, up to PISTON_TRAVEL; "up"
+# pushes it out on whichever face it stands (need_invert), "down" pulls it back. Travel is held
+# rigidly, so the piston pushes what is in its way. Barrel and head together fill one cell, and
+# the rod is as long as the travel, so it never leaves the barrel nor pokes out below it.
+PISTON_BARREL = 0.7
+PISTON_HEAD = 0.3
+PISTON_TRAVEL = 0.65
+
+
+def piston():
+    # The joint's axis points into the barrel: a positive travel moves the head out of it.
+    return {"type": "conf_joint_rull", "axies": [0, -1, 0], "is_linear": True, "is_fun": True, "need_invert": True,
+            "face_axis": [0, 1, 0], "speed": 1.0, "linear_limit": PISTON_TRAVEL, "use_limit": True,
+            "min_limit_limit": 0, "max_limit_limit": PISTON_TRAVEL, "new_mass": 1}
+
+
+def piston_head():
+    h = PISTON_HEAD
+    rod = PISTON_TRAVEL + 0.03
+    return {"name": "owheel", "position": [0, -0.5 + PISTON_BARREL + h / 2, 0], "rotation": [0, 0, 0], "tag": "wheel",
+            "components": [*mesh("cylinder", [0.6, h, 0.6], "#c9ccd2", smoothness=0.6),
+                           {"type": BOX, "size": [0.6, h, 0.6]}],
+            "children": [P("rod", "cylinder", [0.28, rod, 0.28], "#e6e9ee", pos=(0, -h / 2 - rod / 2, 0), smoothness=0.8),
+                         anchor_at("top", [0, h / 2 + 0.5, 0])]}
+
+
+# The spring block: the plate travels along the block's x axis against a soft limit, so on a side
+# of the machine (in its first rotation step) it is a vertical suspension for the wheel on it.
+SPRING_PLATE_Y = 0.425
+SPRING_BASE_TOP = -0.35
+
+
+def spring_parts():
+    coil_len = SPRING_PLATE_Y - SPRING_BASE_TOP
+    # The coil's length runs along its own z, one unit of it to one unit of scale; play stretches
+    # it between the base and the plate.
+    # (The engine scales a child along its own axes, so every part of the coil lies square to it.)
+    coil = {"name": "spr", "position": [0, SPRING_BASE_TOP, 0], "rotation": [270, 0, 0], "scale": [1, 1, coil_len],
+            "components": mesh("box", [0.3, 0.3, 1.0], "#e8c020", center=[0, 0, 0.5]),
+            "children": [P("coil", "box", [0.6, 0.6, 0.07], "#c9a010", pos=(0, 0, z)) for z in (0.15, 0.38, 0.62, 0.85)]}
+    plate = P("owheel", "box", [0.9, 0.15, 0.9], "#7b8490", pos=(0, SPRING_PLATE_Y, 0), rot=(0, 90, 0), tag="wheel",
+              collider={"type": BOX, "size": [0.9, 0.15, 0.9]},
+              children=[dict(anchor_at("top", [0, 0.575, 0]), rotation=[0, -90, 0])])
+    return [coil, plate]
+
+
+def spring_block():
+    # Soft enough that a car of a few blocks sinks into it a little and takes a bump, damped so it
+    # settles in a bounce or two.
+    return {"type": "spring", "spring_st": 600, "spring_damp": 40, "spring_dist": 0.04}
+
+
+# A turntable: the disc turns about the block's up axis with the left and right controls, as far
+# as it is held.
+def turntable():
+    return {"type": "conf_joint_rull", "axies": [0, 1, 0], "need_invert": True, "face_axis": [0, 1, 0],
+            "speed": 60, "max_force": 4000, "new_mass": 1}
+
 SIDES = ["right", "left", "front", "back"]
 BEAM_CELLS = [(0, 0, -1), (0, 0, 0), (0, 0, 1)]
 PONTOON_CELLS = BEAM_CELLS
@@ -260,10 +358,9 @@ BLOCKS = [
                                                          color="#232326", offset=0.15, hub="#f0c040")),
     # mechanisms: the moving part sits on top of the base
     dict(key="hinge", cat=2, cost=0, free=True, my_id=7, shape="box", size=[1, 0.4, 1], color="#6a8f3a",
-         faces=[], moving=dict(shape="box", size=[0.9, 0.5, 0.9], color="#9cc45a", offset=0.02, faces=["top"])),
-    dict(key="piston", cat=2, cost=50, free=False, my_id=8, shape="cylinder", size=[0.8, 0.6, 0.8],
-         color="#7a7f88", faces=[], moving=dict(shape="cylinder", size=[0.5, 0.5, 0.5], color="#c9ccd2",
-                                                 offset=0.0, faces=["top"])),
+         anchors=[], comps=[servo_hinge()], parts=[hinge_drum()], base_part=True),
+    dict(key="piston", cat=2, cost=50, free=False, my_id=8, shape="cylinder", size=[0.8, PISTON_BARREL, 0.8],
+         color="#7a7f88", anchors=[], comps=[piston()], parts=[piston_head()], base_part=True),
     # water parts
     dict(key="float", cat=3, cost=0, free=True, my_id=9, shape="sphere", size=[1, 1, 1], color="#f06a3a",
          faces=["top"]),
@@ -318,18 +415,13 @@ BLOCKS = [
                 rim="#8ad03a", lugs=14, silver=True),
     # mechanisms
     dict(key="spring", cat=2, cost=40, free=False, my_id=24, shape="box", size=[0.9, 0.15, 0.9], color="#4d535c",
-         anchors=[], parts=[
-             P("spr", "cylinder", [0.5, 0.7, 0.5], "#e8c020", pos=(0, 0.0, 0), segments=10, smooth=False),
-             *[P("coil", "cylinder", [0.6, 0.07, 0.6], "#c9a010", pos=(0, y, 0)) for y in (-0.22, -0.07, 0.08, 0.23)],
-             P("owheel", "box", [0.9, 0.15, 0.9], "#7b8490", pos=(0, 0.425, 0), tag="wheel",
-               collider={"type": BOX, "size": [0.9, 0.15, 0.9]}, children=[anchor_at("top", [0, 0.575, 0])]),
-         ]),
+         anchors=[], comps=[spring_block()], parts=spring_parts()),
     dict(key="rotor", cat=2, cost=60, free=False, my_id=25, shape="cylinder", size=[1, 0.3, 1], color="#5a6270",
-         segments=24, anchors=[], parts=[
+         segments=24, anchors=[], comps=[turntable()], base_part=True, parts=[
              P("owheel", "cylinder", [0.9, 0.2, 0.9], "#e08a2e", pos=(0, -0.1, 0), tag="wheel", segments=24,
                collider={"type": BOX, "size": [0.9, 0.2, 0.9]},
                children=[P("mark", "box", [0.12, 0.22, 0.42], "#fff2d0", pos=(0, 0, 0.22)),
-                         anchor_at("top", [0, 0.9, 0])]),
+                         anchor_at("top", [0, 0.6, 0])]),
          ]),
     dict(key="lamp", cat=2, cost=0, free=True, my_id=26, shape="box", size=[0.45, 0.15, 0.45], color="#3b3f46",
          anchors=[], parts=[
@@ -428,7 +520,20 @@ ALONG_AXLE = [-0.3, -1.0, 0.35]
 ALONG_AXLE_KEYS = {"fan", "saw", "propeller", "water_screw", "rotor"}
 
 
-def block(b):
+def block(b, whole=False):
+    """A block's template. A mechanism's base (`base_part`) is drawn and collides as its "Cube"
+    part, which stays with the body the block stands on when the block itself goes under the
+    root at the start of play; `whole` leaves it on the block's object (for the preview)."""
+    o = block_tree(b)
+    if b.get("base_part") and not whole:
+        keep = [c for c in o["components"] if c["type"] not in ("MeshFilter", MESH, BOX)]
+        base = [c for c in o["components"] if c["type"] in ("MeshFilter", MESH, BOX)]
+        o["components"] = keep
+        o["children"].insert(0, {"name": "Cube", "position": [0, 0, 0], "rotation": [0, 0, 0], "components": base})
+    return o
+
+
+def block_tree(b):
     size = b["size"]
     base = b.get("center", bottom_center(size))
     coll = {"type": BOX, "size": b.get("collider_size", size), "center": b.get("collider_center", base)}
@@ -501,6 +606,8 @@ def ghost_tree(o):
         for k in ("segments", "smooth"):
             if k in comps[0]:
                 g["components"][0][k] = comps[0][k]
+    if "scale" in o:
+        g["scale"] = o["scale"]
     kids = [ghost_tree(c) for c in o.get("children", []) if c["name"] != "joint"]
     if kids:
         g["children"] = kids
@@ -559,8 +666,10 @@ def subtree_points(o, to_block):
     """The points of a sub-object and all below it, in the block's frame (anchors left out)."""
     m = euler_matrix(o.get("rotation", [0, 0, 0]))
     pos = o.get("position", [0, 0, 0])
+    sc = o.get("scale", [1, 1, 1])
 
     def here(p):
+        p = [p[k] * sc[k] for k in range(3)]
         return to_block([sum(m[i][k] * p[k] for k in range(3)) + pos[i] for i in range(3)])
     out = []
     for c in o.get("components", []):
@@ -598,7 +707,7 @@ def preview_triggers(t):
 def preview(b):
     """The silhouette on an anchor: the whole block in see-through green, no anchors, with
     trigger volumes that cover every part of the block."""
-    t = block(b)
+    t = block(b, whole=True)
     f = next(c for c in t["components"] if c["type"] == "MeshFilter")
     return {"name": b["key"] + "_prewiev",
             "components": [

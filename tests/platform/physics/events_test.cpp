@@ -177,3 +177,45 @@ TEST(PhysicsEvents, KinematicAgainstSceneryMakesNoContact) {
   f.seconds(1);
   EXPECT_EQ(rec->collision_enter, 1);
 }
+
+TEST(PhysicsEvents, UnheardPairsStillCollideAndALaterListenerHearsTheContacts) {
+  PhysicsFixture f;
+  f.floor();
+  SceneObject* b = f.box({0, 0.6f, 0});
+  f.seconds(1);
+  EXPECT_NEAR(b->position().y, 0.5f, 0.03f) << "no one hears it, and it rests on the floor all the same";
+  // A listener that arrives during a contact hears it begin, then the next one.
+  auto* rec = b->add<Recorder>();
+  f.seconds(0.1f);
+  EXPECT_EQ(rec->collision_enter, 1);
+  f.body(b)->set_velocity({0, 4, 0});
+  f.seconds(2);
+  EXPECT_EQ(rec->collision_enter, 2);
+  EXPECT_EQ(rec->collision_exit, 1);
+}
+
+TEST(PhysicsEvents, ATriggerOnALayerThatMeetsNothingIsFoundByRaysButReportsNothing) {
+  // The editor's anchors: picked by rays, never tested against the ground.
+  PhysicsFixture f;
+  for (int l = 0; l < 32; ++l) f.physics.ignore_layer_collision(9, l);
+  SceneObject* ground = f.floor();
+  auto* ground_rec = ground->add<Recorder>();
+  SceneObject* root = f.box({0, 0.5f, 0});
+  f.body(root)->is_kinematic = true;
+  SceneObject* anchor = f.scene.create("joint", root);
+  anchor->layer = 9;
+  anchor->set_local_position({0, -0.5f, 0});  // half in the ground
+  auto* c = anchor->add<BoxCollider>();
+  c->size = Vec3(0.3f);
+  c->is_trigger = true;
+  auto* rec = anchor->add<Recorder>();
+  f.seconds(0.5f);
+  EXPECT_EQ(rec->trigger_enter, 0);
+  EXPECT_EQ(ground_rec->trigger_enter, 0);
+  // It follows its body, and a ray on its layer finds it.
+  root->set_position({3, 0.5f, 0});
+  f.seconds(0.1f);
+  RaycastHit hit;
+  ASSERT_TRUE(f.physics.raycast({3, 5, 0}, {0, -1, 0}, 10, layer_bit(9), &hit));
+  EXPECT_EQ(hit.collider->object(), anchor);
+}

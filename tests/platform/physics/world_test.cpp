@@ -122,3 +122,52 @@ TEST(PhysicsWorld, InterpolatedBodiesShowBlendedPosesBetweenSteps) {
   EXPECT_NEAR(b->position().x, 0.04f, 1e-4f);
   EXPECT_NEAR(rb->velocity().x, 1, 1e-4f);
 }
+
+// A kinematic body that gains colliders frame by frame (a machine loading in the editor) grows in
+// place; released, it has the mass frame of all its colliders, as if built at once.
+TEST(PhysicsWorld, AKinematicBodyGrownBlockByBlockTurnsDynamicWithItsWholeMass) {
+  Vec3 centre[2];
+  for (int grown = 0; grown < 2; ++grown) {
+    PhysicsFixture f;
+    f.floor();
+    SceneObject* root = f.box({0, 0.5f, 0});
+    f.body(root)->is_kinematic = true;
+    for (int i = 1; i <= 4; ++i) {
+      SceneObject* b = f.scene.create("block", root);
+      b->set_local_position({float(i), 0, 0});
+      b->add<BoxCollider>();
+      if (grown) f.seconds(0.05f);
+    }
+    f.seconds(0.05f);
+    f.body(root)->is_kinematic = false;
+    f.seconds(0.05f);
+    centre[grown] = f.body(root)->world_center_of_mass();
+  }
+  EXPECT_NEAR(centre[0].x, 2.0f, 0.01f);
+  EXPECT_NEAR(centre[1].x, centre[0].x, 1e-4f);
+}
+
+// Thousands of colliders removed in one frame leave the world as if they had never been there.
+TEST(PhysicsWorld, RemovingManyCollidersAtOnceLeavesNothingBehind) {
+  PhysicsFixture f;
+  f.floor();
+  SceneObject* root = f.box({0, 0.5f, 0});
+  std::vector<SceneObject*> anchors;
+  for (int i = 0; i < 2000; ++i) {
+    SceneObject* a = f.scene.create("joint", root);
+    a->set_local_position({0, 0.6f + 0.001f * float(i), 0});
+    auto* c = a->add<BoxCollider>();
+    c->size = Vec3(0.2f);
+    c->is_trigger = true;
+    anchors.push_back(a);
+  }
+  f.seconds(0.1f);
+  EXPECT_EQ(f.physics.stats().triggers, 2000);
+  for (SceneObject* a : anchors) f.scene.remove(a);
+  f.seconds(1);
+  EXPECT_EQ(f.physics.stats().triggers, 0);
+  EXPECT_NEAR(root->position().y, 0.5f, 0.03f);
+  RaycastHit hit;
+  ASSERT_TRUE(f.physics.raycast({0, 5, 0}, {0, -1, 0}, 10, kAllLayers, &hit));
+  EXPECT_EQ(hit.collider->object(), root);
+}

@@ -3,42 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GY_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GY_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef GY_LEAK_CHECKED
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
-#include <string>
-#include <vector>
-#endif
+#include "platform/render/gl_driver.h"
 
 namespace gy {
-
-#ifdef GY_LEAK_CHECKED
-namespace {
-// The GL driver is unloaded when its last context goes, before the leak check at exit, which then
-// cannot tell the driver's own never-freed allocations from ours. Kept loaded, they stay reachable
-// from its globals and are not reported. Only in leak-checked builds.
-void keep_gl_driver_loaded() {
-  std::vector<std::string> drivers;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void* out) {
-        if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-          static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-        return 0;
-      },
-      &drivers);
-  for (const auto& d : drivers) dlopen(d.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-}  // namespace
-#endif
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error) {
   auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
@@ -66,9 +33,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string* error)
   w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) return fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(w->window_, w->context_);
-#ifdef GY_LEAK_CHECKED
   keep_gl_driver_loaded();
-#endif
   if (epoxy_gl_version() < 33) return fail("OpenGL 3.3 is needed, the driver offers " + w->gl_version());
   w->set_vsync(o.vsync);
   w->update_size();

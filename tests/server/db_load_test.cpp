@@ -192,6 +192,12 @@ Memory memory_of(pid_t pid) {
 }
 void reset_peak(pid_t pid) { std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5"; }
 
+#ifdef GEARYARD_SANITIZED
+constexpr bool kMemoryIsMeasured = false;  // the sanitizer's allocator keeps what is freed
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+
 TEST(DbLoad, ParallelLargeReadsStayUnderTheMemoryBudget) {
   TempDir dir;
   constexpr long kBudgetMb = 64;
@@ -202,9 +208,11 @@ TEST(DbLoad, ParallelLargeReadsStayUnderTheMemoryBudget) {
   ASSERT_EQ(Client(server).put("/big/a.json?print=silent", array).status, 204);
   // The burst's heap goes back to the system.
   const Memory after_write = memory_of(server.pid());
-  // (Kept, it stays at three quarters of the peak; given back, at about half.)
-  EXPECT_LT(after_write.now * 3, after_write.peak * 2) << after_write.now << " kB of " << after_write.peak;
-  EXPECT_LT(after_write.peak, kBudgetMb * 1024);
+  if (kMemoryIsMeasured) {
+    // (Kept, it stays at three quarters of the peak; given back, at about half.)
+    EXPECT_LT(after_write.now * 3, after_write.peak * 2) << after_write.now << " kB of " << after_write.peak;
+    EXPECT_LT(after_write.peak, kBudgetMb * 1024);
+  }
 
   reset_peak(server.pid());
   const std::string expected = "{\"a\":" + array + "}";
@@ -221,7 +229,9 @@ TEST(DbLoad, ParallelLargeReadsStayUnderTheMemoryBudget) {
   }
   for (auto& t : readers) t.join();
   EXPECT_EQ(whole, 24);
-  EXPECT_LT(memory_of(server.pid()).peak, kBudgetMb * 1024);
+  if (kMemoryIsMeasured) {
+    EXPECT_LT(memory_of(server.pid()).peak, kBudgetMb * 1024);
+  }
 }
 
 TEST(DbLoad, RequestsOverTheBudgetAre503WithRetryAfter) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/render/gl_driver.h"
 #include "ui_fixture.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -48,6 +49,7 @@ struct GlWindow {
     }
     context = SDL_GL_CreateContext(window);
     if (!context) error = SDL_GetError();
+    else keep_gl_driver_loaded();
   }
   ~GlWindow() {
     if (context) SDL_GL_DeleteContext(context);

@@ -415,9 +415,11 @@ awaitable<void> HttpServer::Impl::serve(Stream& stream) {
         }
       }
     }
-    body_share.release();  // the tree of the body is gone; the answer counts on its own
+    // The tree of the body is gone; its echo, if any, is held until it is sent.
+    body_share.shrink_to(answer.reply.body.size());
     answer.close = answer.close || !keep_alive;
     co_await write_answer(stream, answer, head_only);
+    body_share.release();
     if (!keep_alive) co_return;
   }
 }

@@ -58,6 +58,13 @@ class BudgetShare {
     bytes_ += more;
     return true;
   }
+  // Gives back all but `bytes` of the share.
+  void shrink_to(std::size_t bytes) {
+    if (!budget_ || bytes >= bytes_) return;
+    budget_->give(bytes_ - bytes);
+    bytes_ = bytes;
+    budget_->trim_if_quiet();
+  }
   void release() {
     if (budget_ && bytes_) {
       budget_->give(bytes_);

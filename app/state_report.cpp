@@ -108,7 +108,7 @@ Json machine_report(Scene& scene, SceneObject* root) {
   if (heading < 0) heading += 360.0;
 
   // Heights: the first piece of scenery straight below (the machine's own bodies are passed
-  // over), and the water where the ground below lies under the lake's level.
+  // over), and the water surface (the object tagged "water") where the ground below lies under it.
   Json ground = nullptr, water = nullptr;
   if (PhysicsWorld* physics = PhysicsWorld::of(scene)) {
     for (const RaycastHit& hit : physics->raycast_all(centre + Vec3(0, 0.01f, 0), Vec3(0, -1, 0), 1000.0f,
@@ -118,10 +118,11 @@ Json machine_report(Scene& scene, SceneObject* root) {
         break;
       }
   }
-  if (const terrain* t = scene.find_component<terrain>()) {
-    const Vec3 origin = t->object()->position();
-    const float level = origin.y + t->water_level;
-    if (origin.y + t->height(centre.x - origin.x, centre.z - origin.z) < level) water = rounded(centre.y - level);
+  if (const SceneObject* surface = scene.find_with_tag(tag::Water)) {
+    const float level = surface->position().y;
+    const terrain* t = scene.find_component<terrain>();
+    const Vec3 origin = t ? t->object()->position() : Vec3(0);
+    if (!t || origin.y + t->height(centre.x - origin.x, centre.z - origin.z) < level) water = rounded(centre.y - level);
   }
   m["position"] = vec(centre);
   m["velocity"] = vec(velocity);

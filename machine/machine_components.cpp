@@ -1,11 +1,14 @@
 #include "machine/machine_components.h"
 
+#include "machine/buoyancy.h"
 #include "machine/conf_joint_rull.h"
 #include "machine/custom_button.h"
 #include "machine/force.h"
 #include "machine/orbit_camera.h"
 #include "machine/rull.h"
 #include "machine/spring.h"
+#include "machine/water_object.h"
+#include "machine/water_screw.h"
 #include "machine/wheel.h"
 
 namespace gy {
@@ -18,6 +21,9 @@ void register_machine_components(ComponentRegistry& r) {
   register_component<force>(r);
   register_component<custom_button_component>(r);
   register_component<orbit_camera>(r);
+  register_component<water_object>(r);
+  register_component<Buoyancy>(r);
+  register_component<water_screw>(r);
 }
 
 }  // namespace gy

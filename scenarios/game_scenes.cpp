@@ -198,4 +198,35 @@ bool boat_on_lake(HeadlessGame& g) {
   return true;
 }
 
+bool hull_boat_on_shore(HeadlessGame& g, float* distance) {
+  if (!g.start_editor()) return false;
+  g.clear_stage();
+  Grid grid(g);
+  int made = 0;
+  for (const Cell& c : {Cell{-1, 0, 0}, Cell{1, 0, 0}, Cell{0, 0, 1}, Cell{0, 0, -1}})
+    made += grid.place("hull", c) ? 1 : 0;
+  made += grid.place("water_screw", {0, 0, -2}) ? 1 : 0;
+  g.game().frames(2);
+  const terrain* ground = g.scene().find_component<terrain>();
+  if (made < 5 || !ground) return false;
+  const Vec3 origin = ground->object()->position();
+  const float level = origin.y + ground->water_level;
+  const Vec2 centre = ground->lake_center;
+  auto depth = [&](Vec2 p) { return level - (origin.y + ground->height(p.x - origin.x, p.y - origin.z)); };
+  // From the middle towards the meadow, out to where the water is still a unit deep.
+  const Vec2 to_meadow = glm::normalize(Vec2(origin.x, origin.z) - centre);
+  float out = 0;
+  while (out < ground->lake_radius * 2 && depth(centre + to_meadow * (out + 0.5f)) > 1.0f) out += 0.5f;
+  const Vec2 start = centre + to_meadow * out;
+  float across = 0;
+  while (across < ground->lake_radius * 4 && depth(start - to_meadow * (across + 0.5f)) > 0) across += 0.5f;
+  if (distance) *distance = across;
+  // Afloat, bow towards the middle: the hulls' floors a little under the surface.
+  const Vec2 bow = -to_meadow;
+  g.root().set_pose(Vec3(start.x, level + 0.3f, start.y),
+                    glm::angleAxis(std::atan2(bow.x, bow.y), Vec3(0, 1, 0)));
+  g.game().frames(1);
+  return true;
+}
+
 }  // namespace gy::scenarios

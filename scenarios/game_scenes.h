@@ -1,6 +1,7 @@
 #pragma once
 // Scenes of the real game, headless, on the shipped content: the default car on the hills, a
-// machine of any number of blocks built and saved by the editor itself, and a boat on the lake.
+// machine of any number of blocks built and saved by the editor itself, a raft on the lake and a
+// boat at its shore.
 // Tests, benchmarks and the demos build from here, so they all talk about the same machines.
 //
 //   scenarios::HeadlessGame g("bench");  g.start_editor();
@@ -71,6 +72,12 @@ bool car_on_hills(HeadlessGame& g);
 // A raft of hulls and floats with a box deck, built in the editor and moved out over the lake,
 // ready for Play.
 bool boat_on_lake(HeadlessGame& g);
+
+// A boat of four hulls around the root (left, right, bow and stern) and a water screw on the
+// stern, built in the editor and set afloat at the lake's shore on the meadow's side, where the water
+// is a unit deep, its bow towards the far shore across the lake's middle. `distance` gets how far
+// that far shore is along the bow (where the ground rises out of the water again).
+bool hull_boat_on_shore(HeadlessGame& g, float* distance = nullptr);
 
 }  // namespace scenarios
 }  // namespace gy

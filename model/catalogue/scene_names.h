@@ -19,9 +19,10 @@ inline constexpr std::string_view Purchases = "billing";        // purchases and
 inline constexpr std::string_view SharedDatabase = "firebase";  // the shared machine list's controller
 inline constexpr std::string_view FireWeapon = "fire_weapon";   // a weapon a custom button can fire
 inline constexpr std::string_view EditorPanel = "constructor";   // the editor panel, when tagged so
+inline constexpr std::string_view Water = "water";              // the water surface: its height is the water level
 
 // Tags the shipped scene always holds.
-inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation};
+inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation, Water};
 // Tags of service controllers the scene may lack: whoever looks them up works without them.
 inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase};
 // Tags looked up first with a fallback (by path) when nothing holds them.
@@ -40,6 +41,7 @@ inline constexpr std::string_view Glass = "parts";        // an additive part th
 inline constexpr std::string_view SkidSmoke = "parts";    // a mechanism wheel's smoke emitter, below the block
 inline constexpr std::string_view Nozzle = "turbina";     // a thruster's nozzle: it pushes along its back
 inline constexpr std::string_view Flame = "part";         // the flame in a nozzle's mouth, the point of thrust
+inline constexpr std::string_view Splash = "patrs";       // a hull's splash, thrown while it cuts the surface
 inline constexpr std::string_view RigCamera = "camera";   // the main camera, the camera rig's child
 inline constexpr std::string_view EditorPanel = "constructor";  // the editor panel below the interface root
 }  // namespace part

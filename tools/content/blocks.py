@@ -329,6 +329,41 @@ def turntable():
     return {"type": "conf_joint_rull", "axies": [0, 1, 0], "need_invert": True, "face_axis": [0, 1, 0],
             "speed": 60, "max_force": 4000, "new_mass": 1}
 
+
+# Water parts. A float lifts about its own kilogram at the surface and more the deeper it sits (a
+# root body weighs 10 kg, so a raft wants a float under most of its deck). A hull, fully under
+# water, carries the body it stands on WATER / density times over, whatever the body weighs: two
+# hulls float a boat half deep, more ride higher; a pontoon floats a little higher again.
+HULL_DENSITY = 1000
+PONTOON_DENSITY = 700
+# Thrust of a water screw [N]: one moves a small boat at a few units a second.
+SCREW_THRUST = 60
+
+
+def float_lift():
+    return {"type": "water_object", "height": 0.5, "bounce_dump": 0.2, "objs_num": 1}
+
+
+def hull_lift(density):
+    return {"type": "Buoyancy", "density": density, "slicesPerAxis": 2, "voxelsLimit": 16}
+
+
+def splash():
+    """The spray "patrs" a hull throws while it cuts the surface at speed."""
+    spray = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 0.7,
+             "lifetime_spread": 0.3, "start_speed": 3.5, "speed_spread": 0.4, "start_size": 0.45,
+             "size_spread": 0.4, "end_size": 1.6, "shape_angle": 35, "shape_radius": 0.4, "gravity": 0.8,
+             "rate_over_time": 30, "max_particles": 80, "start_color": "#e8f4ff", "tint": "#9cc8f0"}
+    # Switched off in the template, so it is no object of the machine's scene index (machine files
+    # saved before hulls had it still line up); the hull switches it on when play starts.
+    return {"name": "patrs", "active": False, "position": [0, -0.4, 0], "rotation": [270, 0, 0],
+            "components": [spray]}
+
+
+def screw_drive():
+    return {"type": "water_screw", "force": SCREW_THRUST, "turn_share": 0.5, "keel": 1, "reach": 0.5, "speed": 720}
+
+
 SIDES = ["right", "left", "front", "back"]
 BEAM_CELLS = [(0, 0, -1), (0, 0, 0), (0, 0, 1)]
 PONTOON_CELLS = BEAM_CELLS
@@ -363,9 +398,9 @@ BLOCKS = [
          color="#7a7f88", anchors=[], comps=[piston()], parts=[piston_head()], base_part=True),
     # water parts
     dict(key="float", cat=3, cost=0, free=True, my_id=9, shape="sphere", size=[1, 1, 1], color="#f06a3a",
-         faces=["top"]),
+         faces=["top"], comps=[float_lift()]),
     dict(key="hull", cat=3, cost=70, free=False, my_id=10, shape="wedge", size=[1, 1, 1], color="#4a6fa8",
-         faces=["top", "right", "left", "back"]),
+         faces=["top", "right", "left", "back"], comps=[hull_lift(HULL_DENSITY)], objects=[splash()]),
     # flying parts
     # The thruster stands on its face with its nozzle outward: it pushes the machine toward the
     # face it stands on (one on the back drives the machine forward).
@@ -436,12 +471,12 @@ BLOCKS = [
     # water parts
     dict(key="pontoon", cat=3, cost=40, free=False, my_id=27, shape="box", size=[0.5, 0.12, 2.2], color="#5d6673",
          collider_size=[0.95, 1, 2.9], collider_center=[0, 0, 0],
-         anchors=cell_anchors(["top", "right", "left"], PONTOON_CELLS),
-         parts=[P("Cube", "capsule", [0.95, 2.9, 0.95], "#f2c230", pos=(0, 0.045, 0), rot=(90, 0, 0)),
+         anchors=cell_anchors(["top", "right", "left"], PONTOON_CELLS), comps=[hull_lift(PONTOON_DENSITY)],
+         parts=[splash(), P("Cube", "capsule", [0.95, 2.9, 0.95], "#f2c230", pos=(0, 0.045, 0), rot=(90, 0, 0)),
                 *[P("band", "cylinder", [0.98, 0.12, 0.98], "#e24a2a", pos=(0, 0.045, z), rot=(90, 0, 0))
                   for z in (-0.9, 0.9)]]),
     dict(key="water_screw", cat=3, cost=50, free=False, my_id=28, shape="box", size=[0.45, 0.3, 0.45],
-         color="#4a6fa8", anchors=[], parts=[
+         color="#4a6fa8", anchors=[], comps=[screw_drive()], parts=[
              P("owheel", "cylinder", [0.22, 0.35, 0.22], "#c8962e", pos=(0, -0.025, 0), tag="wheel",
                collider={"type": BOX, "size": [1.1, 0.35, 1.1]},
                children=[P("cap", "cone", [0.22, 0.18, 0.22], "#c8962e", pos=(0, 0.26, 0)),
@@ -589,6 +624,7 @@ def block_tree(b):
                 rim_children.append(hub)
             children.append(part("owheel", mv["shape"], mv["size"], mv["color"], position=(0, y, 0),
                                  collider=collider, tag="wheel", children=rim_children))
+    children += b.get("objects", [])  # sub-objects given whole (a hull's splash)
     for e in b.get("extra", []):
         pos = list(e.get("position", (0, 0, 0)))
         pos[1] += base[1]
@@ -608,7 +644,7 @@ def ghost_tree(o):
                 g["components"][0][k] = comps[0][k]
     if "scale" in o:
         g["scale"] = o["scale"]
-    kids = [ghost_tree(c) for c in o.get("children", []) if c["name"] != "joint"]
+    kids = [ghost_tree(c) for c in o.get("children", []) if c["name"] not in ("joint", "patrs")]
     if kids:
         g["children"] = kids
     return g
@@ -715,7 +751,7 @@ def preview(b):
                 *ghost(f["primitive"], f["size"], center=f.get("center")),
                 *preview_triggers(t),
             ],
-            "children": [ghost_tree(c) for c in t["children"] if c["name"] != "joint"]}
+            "children": [ghost_tree(c) for c in t["children"] if c["name"] not in ("joint", "patrs")]}
 
 
 def sub_names(o):

@@ -53,7 +53,8 @@ def world():
             {"type": MESH_RENDERER, "color": [1, 1, 1, 1], "smoothness": 0.05},
             {"type": "terrain", "decor": "path:world/decor"},
         ]},
-        {"name": "water", "position": [0, -1.0, 0], "components": [
+        # The water: the water parts and the report take the surface's height from this object.
+        {"name": "water", "tag": "water", "position": [0, -1.0, 0], "components": [
             {"type": "MeshFilter", "primitive": "plane", "size": [1600, 1, 1600]},
             {"type": MESH_RENDERER, "color": "#3d8ad6", "smoothness": 0.9, "cast_shadows": False},
         ]},

@@ -48,8 +48,9 @@ constexpr const char* kJson = "application/json; charset=utf-8";
 // What an open connection holds at most besides its requests: TLS state and buffers.
 constexpr std::size_t kConnectionCost = 64 * 1024;
 constexpr std::size_t kReadSize = 16 * 1024;  // one TLS record
-// A streamed answer holds a piece or two of text (SQLite's caches have their own limit).
-constexpr std::size_t kStreamCost = 256 * 1024;
+// A streamed answer holds a piece or two of text and a SQLite reader (its page cache has a
+// limit of its own).
+constexpr std::size_t kStreamCost = 512 * 1024;
 // Heap a parsed body takes beyond its text, as nlohmann's tree holds it: a value per token,
 // a heap block per string, a map node per member.
 constexpr std::size_t kValueCost = 32;

@@ -17,6 +17,7 @@ namespace {
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kBatchRows = 64;  // leaf rows per INSERT statement
+constexpr std::size_t kIdleReaders = 16;  // reader connections kept open between requests
 
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
   throw StoreError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
@@ -448,7 +449,13 @@ struct Store::Lease {
         cache > (1 << 20)) {
       sqlite3_db_release_memory(conn->db());
     }
-    std::lock_guard lock(store->pool_mutex_);
+    std::unique_lock lock(store->pool_mutex_);
+    // After a burst of long answers the pool keeps a few readers, not all of them.
+    if (store->readers_.size() >= kIdleReaders) {
+      lock.unlock();
+      conn.reset();
+      return;
+    }
     store->readers_.push_back(std::move(conn));
   }
 };

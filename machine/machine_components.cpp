@@ -3,8 +3,11 @@
 #include "machine/buoyancy.h"
 #include "machine/conf_joint_rull.h"
 #include "machine/custom_button.h"
+#include "machine/fly_force.h"
+#include "machine/fly_wheel.h"
 #include "machine/force.h"
 #include "machine/orbit_camera.h"
+#include "machine/root_body_fly.h"
 #include "machine/rull.h"
 #include "machine/spring.h"
 #include "machine/water_object.h"
@@ -19,6 +22,9 @@ void register_machine_components(ComponentRegistry& r) {
   register_component<conf_joint_rull>(r);
   register_component<spring>(r);
   register_component<force>(r);
+  register_component<fly_force>(r);
+  register_component<fly_wheel>(r);
+  register_component<root_body_fly>(r);
   register_component<custom_button_component>(r);
   register_component<orbit_camera>(r);
   register_component<water_object>(r);

@@ -42,9 +42,17 @@ inline constexpr std::string_view SkidSmoke = "parts";    // a mechanism wheel's
 inline constexpr std::string_view Nozzle = "turbina";     // a thruster's nozzle: it pushes along its back
 inline constexpr std::string_view Flame = "part";         // the flame in a nozzle's mouth, the point of thrust
 inline constexpr std::string_view Splash = "patrs";       // a hull's splash, thrown while it cuts the surface
+inline constexpr std::string_view Flap = "zak";           // a wing's flap, turned by the steering for show
+inline constexpr std::string_view TrackedPoint = "center";  // the point whose motion gives a wing its lift
+inline constexpr std::string_view FanBlades = "blades";   // a hover fan's spinning blades, with their animator
 inline constexpr std::string_view RigCamera = "camera";   // the main camera, the camera rig's child
 inline constexpr std::string_view EditorPanel = "constructor";  // the editor panel below the interface root
 }  // namespace part
+
+// Animator triggers the code sets on block parts.
+namespace anim {
+inline constexpr std::string_view Spin = "go";  // a hover fan's blades start turning
+}  // namespace anim
 
 // The machine files the editor keeps by name.
 namespace machine_name {

@@ -21,8 +21,8 @@ TEST(Thruster, PushesTheCarWhileFireIsHeld) {
   constructor& editor = *g.editor;
   int index = -1;
   for (size_t i = 0; i < editor.objs.size(); ++i)
-    if (editor.objs[i] && editor.objs[i]->get_in_children<force>()) index = static_cast<int>(i);
-  ASSERT_GE(index, 0) << "a thruster in the palette";
+    if (index < 0 && editor.objs[i] && editor.objs[i]->get_in_children<force>()) index = static_cast<int>(i);
+  ASSERT_GE(index, 0) << "a thruster in the palette";  // the first; the jet comes later
 
   // On the rear-most anchor facing backward, in the middle: its nozzle looks backward, so it pushes
   // the car forward.

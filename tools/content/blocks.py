@@ -214,6 +214,28 @@ def thruster(thrust):
     return {"type": "force", "fly_force": thrust}
 
 
+# The jet is the bigger engine of the silver set.
+JET_THRUST = 220
+
+
+def flame(size=0.75, rate=120):
+    """A nozzle's flame "part", blowing out along its forward."""
+    # Big, short-lived and warm, so that it reads as fire at the camera's distance and over grass.
+    fx = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 0.35,
+          "lifetime_spread": 0.35, "start_speed": 8, "speed_spread": 0.2, "start_size": size,
+          "size_spread": 0.3, "end_size": 0.35, "shape_angle": 8, "shape_radius": 0.1,
+          "rate_over_time": rate, "max_particles": 160, "start_color": "#ff7a30", "tint": "#ff6a20"}
+    return fx
+
+
+def jet_nozzle():
+    """The jet's nozzle "turbina" at its tail, looking backward, with the flame in its mouth."""
+    # Only the flame below it: saved machines count every sub-object of the jet.
+    return {"name": "turbina", "position": [0, 0.125, -0.95], "rotation": [0, 180, 0], "components": [],
+            "children": [{"name": "part", "position": [0, 0, 0.1], "rotation": [0, 0, 0],
+                          "components": [flame(0.85, 140)]}]}
+
+
 def nozzle(y):
     """A thruster's nozzle "turbina" at height `y` of the block, looking outward along the block's
     up axis (its forward is that axis; thrust points the other way), with the flame "part" at its
@@ -364,6 +386,41 @@ def screw_drive():
     return {"type": "water_screw", "force": SCREW_THRUST, "turn_share": 0.5, "keel": 1, "reach": 0.5, "speed": 720}
 
 
+# Wings lift in proportion to their speed; two wings lift a plane of a thruster, a few blocks and
+# wheels (about 16 kg) off the ground at about 12 units a second. Ailerons reverse their lift on
+# the side the machine turns to, and lift a third on the other.
+WING = {"type": "fly_force", "angular": True, "angular_force_value": 6.5}
+AILERON = {"type": "fly_force", "angular": True, "angular_force_value": 5, "rul_value": 0.35}
+
+
+def lift(comp, flap=False):
+    """What makes a side-standing block a wing: the part "lift" whose forward is the span (the
+    block's up) and whose up is the lift (the block's -x), with the tracked point "center" in the
+    middle of the plate; an aileron's flap "zak" hangs on its trailing edge and turns about the span."""
+    kids = [{"name": "center", "position": [0, 0, 0], "rotation": [0, 0, 0], "components": []}]
+    if flap:
+        # In the part's frame x is the chord (backward), y the lift and z the span.
+        kids.append({"name": "zak", "position": [0.15, 0, 0], "rotation": [0, 0, 0], "components": [],
+                     "children": [P("flap", "box", [0.32, 0.08, 0.96], "#d83a2e", pos=(0.16, 0, 0))]})
+    return {"name": "lift", "position": [0, 0, 0], "rotation": [270, 0, 90], "components": [comp],
+            "children": kids}
+
+
+# A hover fan holds 2.5 units (its height along its up axis) over what is below it; four hold a
+# machine of about 12 kg about 2.2 units up, not bouncing.
+HOVER_FAN = {"type": "fly_wheel", "dist_to_ground": 2.5, "force": 60, "dump": 0.5}
+
+
+def fan_blades():
+    """The fan's blades "blades" in its ring, turning once the machine is assembled."""
+    spin = "spin loop: . rot 0 0 0 0, 0.1 0 120 0, 0.2 0 240 0, 0.3 0 360 0"
+    # One sub-object only, as the fan always had: saved machines count every sub-object.
+    return {"name": "blades", "position": [0, -0.17, 0], "rotation": [0, 0, 0],
+            "components": mesh("box", [0.95, 0.05, 0.18], "#ffffff") +
+                          [{"type": "Animation", "clips": [spin], "clip": "", "play_automatically": False},
+                           {"type": "Animator", "states": ["idle", "spin"], "transitions": ["* -> spin : trigger go"]}]}
+
+
 SIDES = ["right", "left", "front", "back"]
 BEAM_CELLS = [(0, 0, -1), (0, 0, 0), (0, 0, 1)]
 PONTOON_CELLS = BEAM_CELLS
@@ -409,11 +466,15 @@ BLOCKS = [
          parts=[P("band", "cylinder", [0.66, 0.1, 0.66], "#d83a2e", pos=(0, -0.4, 0)),
                 P("band", "cylinder", [0.66, 0.1, 0.66], "#d83a2e", pos=(0, 0.1, 0)),
                 nozzle(0.25)]),
-    dict(key="wing", cat=4, cost=60, free=False, my_id=12, shape="box", size=[1, 0.1, 1], color="#f2f2f2",
-         faces=["right", "left", "front", "back"]),
-    dict(key="fan", cat=4, cost=0, free=False, silver=True, my_id=13, shape="cylinder", size=[1, 0.3, 1],
-         color="#d0d4dc", faces=[], moving=dict(shape="box", size=[0.95, 0.06, 0.18], color="#ffffff",
-                                                 offset=0.05)),
+    # A wing stands on a side of the machine and reaches out from it, flat, its chord along the
+    # machine; another wing on its end makes the span longer.
+    dict(key="wing", cat=4, cost=60, free=False, my_id=12, shape="box", size=[0.1, 1, 1], center=[0, 0, 0],
+         color="#f2f2f2", anchors=[anchor_at("top", [0, 1, 0])],
+         parts=[lift(WING), P("tip", "box", [0.12, 0.06, 1.02], "#d83a2e", pos=(0, 0.47, 0))]),
+    # A hover fan stands under the machine, blowing down: it holds its height over the ground.
+    dict(key="fan", cat=4, cost=0, free=False, silver=True, my_id=13, shape="cylinder", size=[0.35, 0.25, 0.35],
+         color="#3a3d42", collider_size=[1, 0.3, 1], collider_center=[0, -0.35, 0], anchors=[], comps=[HOVER_FAN],
+         parts=[fan_blades()]),
     # blades
     dict(key="blade", cat=5, cost=30, free=False, my_id=14, shape="box", size=[0.2, 1, 0.2], color="#7a5a3a",
          faces=[], kind=2, extra=[dict(name="Cube", shape="wedge", size=[0.1, 0.9, 0.5], color="#e6e9ee",
@@ -490,20 +551,20 @@ BLOCKS = [
                children=[P("vane", "box", [0.9, 0.05, 0.2], "#a4733c", pos=(s * 0.5, -0.05, 0), rot=(s * 20, 0, 0))
                          for s in (-1, 1)]),
          ]),
+    # The jet pushes along its length, toward its intake.
     dict(key="jet", cat=4, cost=0, free=False, silver=True, my_id=30, shape="box", size=[0.3, 0.25, 0.8],
-         color="#5d6673", collider_size=[0.75, 1, 2.3], collider_center=[0, 0, 0],
+         color="#5d6673", comps=[thruster(JET_THRUST)], collider_size=[0.75, 1, 2.3], collider_center=[0, 0, 0],
          anchors=[anchor_at("top", [0, 1, 0]), anchor_at("right", [1, 0.125, 0]), anchor_at("left", [-1, 0.125, 0])],
          parts=[
              P("Cube", "cylinder", [0.75, 1.8, 0.75], "#d6dbe2", pos=(0, 0.125, 0), rot=(90, 0, 0), segments=20,
                smoothness=0.7),
              P("intake", "cylinder", [0.6, 0.04, 0.6], "#23262b", pos=(0, 0.125, 0.91), rot=(90, 0, 0)),
-             P("turbina", "cylinder", [0.55, 0.3, 0.55], "#3a3d42", pos=(0, 0.125, -1.0), rot=(90, 0, 0),
-               children=[P("glow", "cylinder", [0.4, 0.04, 0.4], "#ff9a40", pos=(0, -0.16, 0),
-                           emission="#ff7a20")]),
+             jet_nozzle(),
          ]),
-    dict(key="aileron", cat=4, cost=50, free=False, my_id=31, shape="box", size=[1, 0.1, 0.65], center=[0, -0.45, 0.175],
-         color="#f2f2f2", collider_size=[1, 0.1, 1], anchors=cell_anchors(SIDES),
-         parts=[P("zak", "box", [0.96, 0.08, 0.32], "#d83a2e", pos=(0, -0.45, -0.32))]),
+    # An aileron is a wing whose red flap the steering works: it banks the machine.
+    dict(key="aileron", cat=4, cost=50, free=False, my_id=31, shape="box", size=[0.1, 1, 0.65],
+         center=[0, 0, 0.175], color="#f2f2f2", collider_size=[0.1, 1, 1], collider_center=[0, 0, 0],
+         anchors=[anchor_at("top", [0, 1, 0])], parts=[lift(AILERON, flap=True)]),
     # blades
     dict(key="spike", cat=5, cost=0, free=True, my_id=32, kind=2, shape="box", size=[0.8, 0.15, 0.8],
          color="#4d535c", anchors=[],

@@ -243,6 +243,9 @@ def controls_panel():
         hold_button("back", (-110, 110), (130, 130), "RoolBack", "Back", (1, 0)),
         # Thrusters and weapons answer the fire control while it is held.
         hold_button("fire", (-260, 110), (130, 130), "TFire", "Fire", (1, 0)),
+        # Lifting parts and mechanisms answer up and down.
+        hold_button("up", (-260, 260), (130, 130), "FunUp", "Up", (1, 0)),
+        hold_button("down", (-410, 110), (130, 130), "FunDowm", "Down", (1, 0)),
         button("editor", (110, -40), (180, 56), BLUE, [CAM + ">ReloadLevel"], "Editor", anchor=(0, 1)),
     ]
     return node("controls", stretch(), children=drive + [

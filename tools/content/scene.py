@@ -18,6 +18,7 @@ def root_body():
         {"type": "RigidBody", "mass": 10, "is_kinematic": True},
         *blocks.mesh("box", [1, 1, 1], "#46505f"),
         {"type": "BoxCollider", "size": [1, 1, 1]},
+        {"type": "root_body_fly"},
     ]
     comps[2]["smoothness"] = 0.5
     return {"name": "root", "tag": "Player", "position": [0, 1.2, 0], "components": comps,

@@ -313,7 +313,6 @@ struct Seed {
 };
 
 Options paint(const char* colour) { return Options{0, 0, hex(colour)}; }
-Options turned(int turns, int tilts, const char* colour) { return Options{turns, tilts, hex(colour)}; }
 
 // ---- the machines; the front is +z ----
 
@@ -380,9 +379,9 @@ void sky_glider(Seeder& s) {
   SceneObject* b1 = s.put("box", r, kBack, paint(hull));
   SceneObject* b2 = s.put("box", b1, kBack, paint(hull));
   s.put("propeller", f1, kFront);
-  // A wing on a side anchor stands upright; one turn lays it flat.
-  s.put("wing", r, kRight, turned(1, 0, "#d8382e"));
-  s.put("wing", r, kLeft, turned(1, 0, "#d8382e"));
+  // A wing on a side anchor reaches out flat; one on top stands upright as the fin.
+  s.put("wing", r, kRight, paint("#d8382e"));
+  s.put("wing", r, kLeft, paint("#d8382e"));
   s.put("wing", b2, kTop, paint("#d8382e"));
   SceneObject* gear = s.put("half_box", f1, kBottom, paint("#3a3f47"));
   s.put("small_wheel", gear, kRight);

@@ -1,0 +1,141 @@
+// Flying parts on the shipped content, built through the editor in the real game and played: a
+// plane of wings and a thruster takes off and flies, a hover machine holds its height, and the
+// speed limiter caps a falling body. The figures come from the game's state report.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "app/state_report.h"
+#include "editor/constructor.h"
+#include "editor/interface_paths.h"
+#include "editor/messages.h"
+#include "machine/fly_force.h"
+#include "machine/fly_wheel.h"
+#include "machine/force.h"
+#include "machine/messages.h"
+#include "machine/root_body_fly.h"
+#include "model/catalogue/menu_image.h"
+#include "model/catalogue/scene_names.h"
+#include "platform/physics/rigid_body.h"
+#include "platform/render/animator.h"
+#include "tests/support/shipped_game.h"
+
+namespace gy {
+namespace {
+
+using test_support::ShippedGame;
+using Json = nlohmann::json;
+
+Json report(ShippedGame& g) { return Json::parse(state_report(*g.game))["machine"]; }
+
+// The palette entry of the block named `key`.
+int palette_index(constructor& editor, std::string_view key) {
+  for (size_t i = 0; i < editor.objs.size(); ++i)
+    if (editor.objs[i] && editor.objs[i]->name == key) return static_cast<int>(i);
+  return -1;
+}
+
+// Builds the block `key` on `anchor` the way a player does: select, preview, Build.
+void build(ShippedGame& g, std::string_view key, SceneObject* anchor) {
+  ASSERT_NE(anchor, nullptr) << key;
+  const int index = palette_index(*g.editor, key);
+  ASSERT_GE(index, 0) << key;
+  g.editor->objs[index]->get<menu_image>()->bayed = true;  // bought before
+  g.game->scene().find_with_tag(tag::MainCamera)->send(msg::SelectBlock, index);
+  g.editor->show_preview_on(anchor);
+  g.game->frames(14);  // the preview's overlap verdict
+  ASSERT_TRUE(g.editor->can_create) << "room for the " << key;
+  ASSERT_TRUE(g.press("constructor/build"));
+}
+
+// The anchor of the machine whose up is nearest `dir` and, among those, best by `better`.
+template <class Better>
+SceneObject* anchor_facing(SceneObject& root, Vec3 dir, Better better) {
+  SceneObject* best = nullptr;
+  for (SceneObject* a : scene_index(root))
+    if (a->name == part::Anchor && glm::dot(a->up(), dir) > 0.99f && (!best || better(a, best))) best = a;
+  return best;
+}
+
+TEST(Flying, APlaneOfWingsAndAThrusterTakesOffAndFlies) {
+  ShippedGame g("plane");
+  g.close_first_start_notices();
+  // The starting car, with a thruster on its back and a wing on either side of its roof.
+  build(g, "thruster", anchor_facing(*g.root, {0, 0, -1}, [](SceneObject* a, SceneObject* b) {
+          return std::abs(a->position().x) < 0.01f && a->position().z < b->position().z;
+        }));
+  for (float side : {1.0f, -1.0f})
+    build(g, "wing", anchor_facing(*g.root, {side, 0, 0}, [](SceneObject* a, SceneObject* b) {
+            return a->position().y > b->position().y + 0.01f;
+          }));
+  ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  g.game->frames(150);
+  const Json parked = report(g);
+  EXPECT_LT(parked["speed"].get<float>(), 0.5f);
+  EXPECT_LT(parked["height_above_ground"].get<float>(), 1.0f) << "on its wheels";
+  fly_force* wing = g.game->scene().find_component<fly_force>();
+  ASSERT_NE(wing, nullptr);
+  ASSERT_NE(wing->root_body.get(), nullptr) << "the wing lifts the machine's body";
+
+  g.game->input().key("space", true);
+  float take_off_speed = -1;
+  Json r;
+  for (int i = 0; i < 300; ++i) {
+    g.game->frames(1);
+    r = report(g);
+    if (take_off_speed < 0 && r["height_above_ground"].get<float>() > parked["height_above_ground"].get<float>() + 0.5f)
+      take_off_speed = r["speed"].get<float>();
+  }
+  std::cout << "take-off speed " << take_off_speed << ", after 5 s: " << r.dump() << "\n";
+  EXPECT_GT(take_off_speed, 10.0f) << "it rolls before it lifts";
+  EXPECT_LT(take_off_speed, 30.0f);
+  EXPECT_GT(r["height_above_ground"].get<float>(), 5.0f) << "flying";
+  EXPECT_GT(r["position"][2].get<float>() - parked["position"][2].get<float>(), 40.0f) << "distance flown";
+  EXPECT_EQ(r["detached"].get<int>(), 0);
+}
+
+// Two hover fans under the starting car hold it off the ground, above its wheels' reach, and it
+// settles there instead of bouncing.
+TEST(Flying, HoverFansHoldTheCarAboveTheGround) {
+  ShippedGame g("hover");
+  g.close_first_start_notices();
+  for (float end : {1.0f, -1.0f})
+    build(g, "fan", anchor_facing(*g.root, {0, -1, 0}, [end](SceneObject* a, SceneObject* b) {
+            return a->position().z * end > b->position().z * end;
+          }));
+  ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  fly_wheel* fan = g.game->scene().find_component<fly_wheel>();
+  ASSERT_NE(fan, nullptr);
+  EXPECT_TRUE(fan->game);
+  std::vector<float> heights;
+  for (int i = 0; i < 10; ++i) {
+    g.game->frames(30);
+    heights.push_back(report(g)["height_above_ground"].get<float>());
+  }
+  // On its wheels the car's middle stands 0.66 above the ground; the fans hold it about 2.1 up.
+  for (size_t i = 2; i < heights.size(); ++i) {
+    EXPECT_GT(heights[i], 1.8f) << i;
+    EXPECT_LT(heights[i], 2.5f) << i;
+  }
+  EXPECT_NEAR(heights.back(), heights[heights.size() - 3], 0.05f) << "settled, not bouncing";
+}
+
+// The root's speed limiter holds a body falling at 150 units a second at 100.
+TEST(Flying, TheSpeedLimiterCapsEachAxis) {
+  ShippedGame g("limit");
+  g.close_first_start_notices();
+  ASSERT_NE(g.root->get<root_body_fly>(), nullptr) << "the shipped root carries the limiter";
+  ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  RigidBody* body = g.root->get<RigidBody>();
+  g.root->translate({0, 500, 0});
+  body->set_velocity({20, -150, 120});
+  g.game->frames(2);
+  const Vec3 v = body->velocity();
+  EXPECT_NEAR(v.y, -100.0f, 1.0f);
+  EXPECT_LE(v.z, 100.01f);
+  EXPECT_GT(v.z, 50.0f);
+}
+
+}  // namespace
+}  // namespace gy

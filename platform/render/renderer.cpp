@@ -365,17 +365,44 @@ void Renderer::build_frame() {
     if (it.cast_shadows) f.shadow_casters.push_back(index);
   }
   // Sorted as packed keys, not through the items: thousands of anchors and blocks a frame.
-  auto sort_list = [&](std::vector<uint32_t>& list, bool by_depth) {
-    sort_keys_.clear();
-    for (uint32_t i : list) sort_keys_.push_back({f.items[i].key, by_depth ? f.items[i].view_depth : 0.0f, i});
-    std::sort(sort_keys_.begin(), sort_keys_.end(), [](const SortKey& x, const SortKey& y) {
+  // Sorted as packed keys, not through the items: thousands of anchors and blocks a frame. A
+  // still scene draws in last frame's order, so that order is checked before anything is sorted;
+  // the order is total (the item index breaks ties), so either way the result is the same.
+  auto sort_list = [&](std::vector<uint32_t>& list, bool by_depth, std::vector<uint32_t>& last) {
+    const auto less = [](const SortKey& x, const SortKey& y) {
       return x.key != y.key ? x.key < y.key : x.depth != y.depth ? x.depth < y.depth : x.index < y.index;
-    });
+    };
+    auto entry = [&](uint32_t i) { return SortKey{f.items[i].key, by_depth ? f.items[i].view_depth : 0.0f, i}; };
+    bool kept = last.size() == list.size();
+    if (kept) {
+      if (seen_.size() < f.items.size()) seen_.resize(f.items.size(), 0);
+      if (++seen_stamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        seen_stamp_ = 1;
+      }
+      for (uint32_t i : list) seen_[i] = seen_stamp_;
+      for (uint32_t i : last)
+        if (i >= f.items.size() || seen_[i] != seen_stamp_) {
+          kept = false;
+          break;
+        }
+    }
+    sort_keys_.clear();
+    if (kept) {
+      for (uint32_t i : last) sort_keys_.push_back(entry(i));
+      kept = std::is_sorted(sort_keys_.begin(), sort_keys_.end(), less);
+    }
+    if (!kept) {
+      sort_keys_.clear();
+      for (uint32_t i : list) sort_keys_.push_back(entry(i));
+      std::sort(sort_keys_.begin(), sort_keys_.end(), less);
+    }
     for (size_t k = 0; k < list.size(); ++k) list[k] = sort_keys_[k].index;
+    last = list;
   };
-  sort_list(f.opaque, true);
-  sort_list(f.shadow_casters, true);
-  sort_list(f.additive, false);
+  sort_list(f.opaque, true, last_order_[0]);
+  sort_list(f.shadow_casters, true, last_order_[1]);
+  sort_list(f.additive, false, last_order_[2]);
 
   build_dynamic(cam_rot * Vec3(1, 0, 0), cam_rot * Vec3(0, 1, 0));
   build_lines();

@@ -159,6 +159,9 @@ class Renderer : public SceneSystem {
     uint32_t index;
   };
   std::vector<SortKey> sort_keys_;
+  std::vector<uint32_t> last_order_[3];  // last frame's sorted opaque, shadow and additive lists
+  std::vector<uint32_t> seen_;
+  uint32_t seen_stamp_ = 0;
   std::vector<Light*> lights_;
   std::vector<Camera*> cameras_;
   std::vector<LineRenderer*> lines_;

@@ -18,10 +18,10 @@ namespace gy::scenarios {
 
 namespace fs = std::filesystem;
 
-HeadlessGame::HeadlessGame(const std::string& name, GameOptions options) {
+HeadlessGame::HeadlessGame(const std::string& name, GameOptions options, bool window) {
   data_ = fs::temp_directory_path() / ("gy-scenario-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(data_);
-  options.headless = true;
+  options.headless = !window;
   options.data_dir = data_;
   game_ = std::make_unique<Game>(options);
   if (!game_->load_scene(&error_)) return;

@@ -1,7 +1,7 @@
 #pragma once
-// Scenes of the real game, headless, on the shipped content: the default car on the hills, a
-// machine of any number of blocks built and saved by the editor itself, a raft on the lake and a
-// boat at its shore.
+// Scenes of the real game on the shipped content (headless unless a window is asked for): the
+// default car on the hills, a machine of any number of blocks built and saved by the editor
+// itself, a raft on the lake and a boat at its shore.
 // Tests, benchmarks and the demos build from here, so they all talk about the same machines.
 //
 //   scenarios::HeadlessGame g("bench");  g.start_editor();
@@ -22,8 +22,8 @@ namespace scenarios {
 // The game on the shipped content in a data folder of its own (removed again at the end).
 class HeadlessGame {
  public:
-  // `name` keeps the data folders of games running at once apart.
-  explicit HeadlessGame(const std::string& name, GameOptions options = {});
+  // `name` keeps the data folders of games running at once apart. Headless unless `window`.
+  explicit HeadlessGame(const std::string& name, GameOptions options = {}, bool window = false);
   ~HeadlessGame();
   HeadlessGame(const HeadlessGame&) = delete;
   HeadlessGame& operator=(const HeadlessGame&) = delete;

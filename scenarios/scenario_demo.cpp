@@ -1,0 +1,56 @@
+// The shared scenes in the game's own window (headless when there is no display): the default car
+// on the hills, a machine of boxes, or the boat on the lake, in the editor, or playing.
+//   scenario_demo [car|boat|boxes N] [--play] [--frames N] [--screenshot FILE.png]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/services/services.h"
+#include "scenarios/game_scenes.h"
+
+int main(int argc, char** argv) {
+  std::string scene = "car", shot;
+  int blocks = 500, frames = -1;
+  bool play = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "car" || a == "boat" || a == "boxes") {
+      scene = a;
+      if (a == "boxes" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) blocks = std::atoi(argv[++i]);
+    } else if (a == "--play") {
+      play = true;
+    } else if (a == "--frames" && i + 1 < argc) {
+      frames = std::atoi(argv[++i]);
+    } else if (a == "--screenshot" && i + 1 < argc) {
+      shot = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: scenario_demo [car|boat|boxes N] [--play] [--frames N] [--screenshot FILE.png]\n");
+      return 2;
+    }
+  }
+  if (!shot.empty() && frames < 0) frames = 60;
+  gy::scenarios::HeadlessGame g("demo", {}, true);
+  bool ok = false;
+  if (scene == "car") {
+    ok = gy::scenarios::car_on_hills(g);
+  } else if (scene == "boat") {
+    ok = gy::scenarios::boat_on_lake(g);
+  } else if (g.start_editor()) {
+    g.clear_stage();
+    ok = gy::scenarios::build_boxes(g, blocks) == blocks;
+  }
+  if (!ok || (play && !g.press_play())) {
+    std::fprintf(stderr, "scenario_demo: %s\n", g.error().empty() ? "the scene could not be built" : g.error().c_str());
+    return 1;
+  }
+  for (int n = 0; frames < 0 || n < frames; ++n) {
+    if (g.game().services().quit_requested()) break;
+    g.game().frame();
+  }
+  std::string why;
+  if (!shot.empty() && !g.game().screenshot(shot, &why)) {
+    std::fprintf(stderr, "scenario_demo: %s\n", why.c_str());
+    return 1;
+  }
+  return 0;
+}

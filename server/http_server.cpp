@@ -447,6 +447,12 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
       try {
         BodyStream* s = body_stream.get();  // pieces are made here too, see serve()
         more = s->next(piece);
+        // Until the first text the answer may still turn into a 503 (the keys of a large object
+        // are collected first); each piece gives the thread's other connections their turn.
+        while (more && piece.empty()) {
+          co_await asio::post(stream.get_executor(), use_awaitable);
+          more = s->next(piece);
+        }
       } catch (const BudgetError& e) {
         body_stream.reset();
         reply = error_reply(503, std::string("The server is busy; try again shortly (") + e.what() + ").");
@@ -489,6 +495,8 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
       BodyStream* s = body_stream.get();  // pieces are made here too, see serve()
       more = s->next(piece);
       size += piece.size();
+      // Each piece its turn: the other connections of this thread go on meanwhile.
+      co_await asio::post(stream.get_executor(), use_awaitable);
     }
     const std::string head = head_text(status, type, size, answer.close, answer.retry);
     tcp_layer.expires_at(deadline_for(head.size()));

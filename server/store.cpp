@@ -471,6 +471,9 @@ struct Store::Lease {
 namespace {
 
 constexpr std::size_t kPieceSize = 64 * 1024;
+// Rows a piece may read: a piece ends there even when short, so that making one never holds the
+// thread long (a piece may also be empty).
+constexpr std::size_t kPieceWork = 16 * 1024;
 
 bool is_under(std::string_view path, std::string_view base) {
   return path.size() > base.size() && path.substr(0, base.size()) == base && path[base.size()] == kSeparator;
@@ -510,7 +513,8 @@ class Store::Reader : public BodyStream {
     out += pending_;
     pending_.clear();
     const std::size_t goal = out.size() + kPieceSize;
-    while (!frames_.empty() && out.size() < goal) step(out);
+    std::size_t work = 0;
+    while (!frames_.empty() && out.size() < goal && work < kPieceWork) work += step(out);
     if (frames_.empty()) finished_ = true;
     return !finished_;
   }
@@ -576,6 +580,7 @@ class Store::Reader : public BodyStream {
     bool text_keys = false;
     bool text_done = false;
     bool began = false;
+    int collect_stage = 0;  // 0 not begun, 1 and 2 the two ranges of integer-like keys, 3 done
   };
 
   Cursor& cursor_at(std::size_t i) {
@@ -631,47 +636,72 @@ class Store::Reader : public BodyStream {
   // Output goes to the piece being made; before the first next() it waits in pending_.
   std::string& pending_or_out() { return out_ ? *out_ : pending_; }
 
+  // The keys are collected a few hundred rows per step (see collect), so that no piece of the
+  // answer, the first included, takes long to make.
   void push_ints(const std::string& node, std::size_t cursor, bool shallow) {
     Frame f;
     f.ints_frame = true;
     f.base = node;
     f.cursor = cursor;
     f.shallow = shallow;
-    Cursor& c = cursor_at(cursor);
-    const std::string prefix = node + kSeparator;
-    for (const char* range : {"-.", "0:"}) {
-      c.seek(prefix + range[0], prefix + range[1]);
-      while (c.row) {
-        const std::string key(child_of(node, c.path));
-        if (const auto n = int_key(key)) {
-          if (f.ints.size() == f.ints.capacity()) {
-            const std::size_t more = std::max<std::size_t>(1024, f.ints.capacity()) * sizeof(int32_t);
-            if (budget_ && !share_.grow(more)) throw BudgetError("the server's memory budget is spent");
-            f.ints.reserve(f.ints.capacity() + more / sizeof(int32_t));
-          }
-          f.ints.push_back(*n);
-        } else {
-          f.text_keys = true;
-        }
-        c.advance();
-        if (c.row && child_of(node, c.path) == key) c.seek(range_end(prefix + key), std::string(c.hi));
-      }
-    }
-    if (!f.text_keys) {
-      f.text_keys = any_row(prefix, prefix + '-') || any_row(prefix + ':', range_end(node));
-    }
-    std::sort(f.ints.begin(), f.ints.end());
-    f.array = options_.arrays && !shallow && !f.text_keys && !f.ints.empty() && f.ints.front() >= 0 &&
-              static_cast<int64_t>(f.ints.back()) < 2 * static_cast<int64_t>(f.ints.size());
     frames_.push_back(std::move(f));
   }
 
-  void step(std::string& out) {
+  // One step of collecting the integer keys of an Ints frame's object; the work done.
+  std::size_t collect(Frame& f) {
+    constexpr int kRowsPerStep = 256;
+    Cursor& c = cursor_at(f.cursor);
+    const std::string prefix = f.base + kSeparator;
+    if (f.collect_stage == 0) {
+      c.seek(prefix + '-', prefix + '.');
+      f.collect_stage = 1;
+      return 1;
+    }
+    int rows = 0;
+    for (; c.row && rows < kRowsPerStep; ++rows) {
+      const std::string key(child_of(f.base, c.path));
+      if (const auto n = int_key(key)) {
+        if (f.ints.size() == f.ints.capacity()) {
+          const std::size_t more = std::max<std::size_t>(1024, f.ints.capacity()) * sizeof(int32_t);
+          if (budget_ && !share_.grow(more)) throw BudgetError("the server's memory budget is spent");
+          f.ints.reserve(f.ints.capacity() + more / sizeof(int32_t));
+        }
+        f.ints.push_back(*n);
+      } else {
+        f.text_keys = true;
+      }
+      c.advance();
+      if (c.row && child_of(f.base, c.path) == key) c.seek(range_end(prefix + key), std::string(c.hi));
+    }
+    if (c.row) return static_cast<std::size_t>(rows) + 1;
+    if (f.collect_stage == 1) {
+      c.seek(prefix + '0', prefix + ':');
+      f.collect_stage = 2;
+      return static_cast<std::size_t>(rows) + 1;
+    }
+    if (!f.text_keys) {
+      f.text_keys = any_row(prefix, prefix + '-') || any_row(prefix + ':', range_end(f.base));
+    }
+    std::sort(f.ints.begin(), f.ints.end());
+    f.array = options_.arrays && !f.shallow && !f.text_keys && !f.ints.empty() && f.ints.front() >= 0 &&
+              static_cast<int64_t>(f.ints.back()) < 2 * static_cast<int64_t>(f.ints.size());
+    f.collect_stage = 3;
+    return static_cast<std::size_t>(rows) + f.ints.size() / 64 + 1;
+  }
+
+  // One step of the top frame; returns the work done (rows read, roughly).
+  std::size_t step(std::string& out) {
     out_ = &out;
     const std::size_t index = frames_.size() - 1;
-    if (frames_[index].ints_frame) step_ints(out, index);
-    else step_members(out, index);
+    std::size_t work = 1;
+    if (frames_[index].ints_frame) {
+      if (frames_[index].collect_stage < 3) work = collect(frames_[index]);
+      else step_ints(out, index);
+    } else {
+      step_members(out, index);
+    }
     out_ = nullptr;
+    return work;
   }
 
   void step_members(std::string& out, std::size_t index) {

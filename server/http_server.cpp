@@ -247,6 +247,13 @@ struct HttpServer::Impl {
   awaitable<void> accept_loop();
   awaitable<void> session(tcp::socket socket, std::string address, BudgetShare share);
   awaitable<void> serve(Stream& stream);
+  // The further pieces of a long answer are made on the workers: the I/O threads stay free for
+  // the short requests of everyone else.
+  awaitable<bool> next_piece(BodyStream& body, std::string& piece) {
+    BodyStream* s = &body;
+    std::string* out = &piece;
+    co_return co_await run_on(*workers, [s, out] { return s->next(*out); });
+  }
   // Coroutine arguments are references: GCC 12 destroys some temporaries of a co_await twice.
   awaitable<void> write_answer(Stream& stream, Answer& answer, bool head_only);
 };
@@ -445,14 +452,11 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
       answer.retry = true;
     } else {
       try {
-        BodyStream* s = body_stream.get();  // pieces are made here too, see serve()
+        // The first piece is made here: most answers are whole in it. Until the first text the
+        // answer may still turn into a 503 (the keys of a large object are collected first).
+        BodyStream* s = body_stream.get();
         more = s->next(piece);
-        // Until the first text the answer may still turn into a 503 (the keys of a large object
-        // are collected first); each piece gives the thread's other connections their turn.
-        while (more && piece.empty()) {
-          co_await asio::post(stream.get_executor(), use_awaitable);
-          more = s->next(piece);
-        }
+        while (more && piece.empty()) more = co_await next_piece(*s, piece);
       } catch (const BudgetError& e) {
         body_stream.reset();
         reply = error_reply(503, std::string("The server is busy; try again shortly (") + e.what() + ").");
@@ -492,11 +496,8 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
     std::size_t size = piece.size();
     while (more) {
       piece.clear();
-      BodyStream* s = body_stream.get();  // pieces are made here too, see serve()
-      more = s->next(piece);
+      more = co_await next_piece(*body_stream, piece);
       size += piece.size();
-      // Each piece its turn: the other connections of this thread go on meanwhile.
-      co_await asio::post(stream.get_executor(), use_awaitable);
     }
     const std::string head = head_text(status, type, size, answer.close, answer.retry);
     tcp_layer.expires_at(deadline_for(head.size()));
@@ -523,8 +524,7 @@ awaitable<void> HttpServer::Impl::write_answer(Stream& stream, Answer& answer, b
     piece.clear();
     // A failure once the answer has begun can only end the connection: the client sees a
     // broken chunked body, never a wrong one.
-    BodyStream* s = body_stream.get();  // pieces are made here too, see serve()
-    more = s->next(piece);
+    more = co_await next_piece(*body_stream, piece);
   }
 }
 

@@ -1,6 +1,7 @@
 // Access rules: the expression language, how grants cascade and validation does not, errors in a
 // rules file, and the shipped rules against every request the game makes and the ones it never does.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -334,9 +335,21 @@ TEST_F(DbGameRules, OfPublishersRacingForOneNewNameExactlyOneGetsIt) {
 
 TEST(DbRules, ServerAppliesTheRulesFileAndRefusesABadOne) {
   TempDir dir;
+  // The shipped seed machines, imported as tools/db/start.sh does, are what the game then reads.
+  ASSERT_EQ(run_db({"--data-dir", dir.path().string(), "import", GEARYARD_DB_SEED_DIR}).exit_code, 0);
   {
     DbServer server(dir.path(), {"--rules", GEARYARD_DB_GAME_RULES});
     Client client(server);
+    const auto listing = nlohmann::json::parse(client.get("/OpenBase126/Names/.json").body);
+    ASSERT_TRUE(listing.is_object() && !listing.empty());
+    for (const auto& [name, record] : listing.items()) {
+      std::string key;
+      for (const char c : name) key += c == ' ' ? std::string("%20") : std::string(1, c);
+      EXPECT_EQ(client.get("/OpenBase126/Icos/" + key + "/.json").status, 200) << name;
+      EXPECT_EQ(client.get("/OpenBase126/Datas/" + key + "/.json").status, 200) << name;
+      EXPECT_EQ(client.patch("/OpenBase126/Names/.json", "{\"" + name + "/rating\":2}").status, 200) << name;
+      EXPECT_EQ(client.del("/OpenBase126/Datas/" + key + "/.json").status, 401) << name;
+    }
     EXPECT_EQ(client.patch("/OpenBase126/Names/m/.json",
                            R"js({"name":"m","data_creation":"d","rating":1,"creator_name":"c"})js")
                   .status,

@@ -90,6 +90,8 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
 }
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  // An empty mask pairs with nothing, whatever the layers say (see PairCache).
+  if (p0->m_collisionFilterMask == 0 || p1->m_collisionFilterMask == 0) return false;
   return world_.pair_allowed(static_cast<btCollisionObject*>(p0->m_clientObject),
                              static_cast<btCollisionObject*>(p1->m_clientObject));
 }
@@ -98,7 +100,8 @@ Impl::Impl(PhysicsWorld& o, Scene& s) : owner(o), scene(s) {
   install_callbacks();
   config = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-  broadphase = std::make_unique<btDbvtBroadphase>();
+  pair_cache = std::make_unique<PairCache>();
+  broadphase = std::make_unique<btDbvtBroadphase>(pair_cache.get());
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();
   world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(gravity);

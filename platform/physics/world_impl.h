@@ -174,6 +174,19 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void integrateTransforms(btScalar dt) override;
 };
 
+// Bullet's pair cache walks every pair to drop one proxy's; a proxy that pairs with nothing (a
+// trigger on a layer that meets no layer, added with an empty mask) has none to drop, and removing
+// thousands of them at once (the anchors at the switch into play) must not walk the pairs each time.
+class PairCache : public btHashedOverlappingPairCache {
+ public:
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (proxy->m_collisionFilterMask != 0) btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+  }
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+    if (proxy->m_collisionFilterMask != 0) btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+  }
+};
+
 class PairFilter : public btOverlapFilterCallback {
  public:
   explicit PairFilter(Impl& w) : world_(w) {}
@@ -216,6 +229,7 @@ class Impl {
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<PairCache> pair_cache;  // before the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
   std::unique_ptr<DynamicsWorld> world;

@@ -418,8 +418,12 @@ void Impl::rebuild_body(BodyRec& b) {
     c->child = -1;
     const btCollisionShape* before = c->shape.get();
     const bool built = build_shape(*c) && c->shape;
-    // A trigger object goes when it is no trigger any more or its shape was made again.
-    if (c->object && (!built || !c->trigger || c->shape.get() != before)) remove_object(*c);
+    // A trigger object goes when it is no trigger any more, its shape was made again, or its layer
+    // went from meeting nothing to meeting something or back (its mask says which).
+    const bool muted_now = layer_matrix[c->layer & 31] == 0;
+    const bool muted_then = c->object && c->object->getBroadphaseHandle() &&
+                            c->object->getBroadphaseHandle()->m_collisionFilterMask == 0;
+    if (c->object && (!built || !c->trigger || c->shape.get() != before || muted_now != muted_then)) remove_object(*c);
     if (!built) continue;
     if (!c->local_valid || rescaled || c->shape.get() != before) {
       c->local = inv * collider_pose(*c);

@@ -190,7 +190,8 @@ class DbGameRules : public ::testing::Test {
     // What the administrator put there: one published machine, one banned device.
     const Json tree = json(R"js({"OpenBase126": {
         "Names": {"m1": {"name": "m1", "data_creation": "-8586237700854775808", "rating": 3,
-                         "creator_name": "a"}},
+                         "creator_name": "a"},
+                  "old": {"name": "old"}},
         "Icos": {"m1": {"ico": "/9j/"}}, "Datas": {"m1": {"data": "AAEC"}},
         "Bans": {"dev1": true}}})js");
     const Change all{{}, &tree};
@@ -242,6 +243,7 @@ TEST_F(DbGameRules, EveryFlowOfTheGameIsAllowed) {
       // Votes, also on a machine published a moment ago, up and down.
       {"PATCH", "/OpenBase126/Names/.json", R"js({"m1/rating":4})js", 200},
       {"PATCH", "/OpenBase126/Names/.json", R"js({"new/rating":-1})js", 200},
+      {"PATCH", "/OpenBase126/Names/.json", R"js({"old/rating":1})js", 200},  // a record without one
       // A publication whose machine write failed is rolled back, all three deletions answered.
       {"PATCH", "/OpenBase126/Names/half/.json", R"js({"name":"half","data_creation":"x","rating":1,"creator_name":""})js", 200},
       {"PATCH", "/OpenBase126/Icos/half/.json", R"js({"ico":"/9j/"})js", 200},

@@ -24,6 +24,7 @@ void fly_wheel::fields(FieldVisitor& f) {
 
 void fly_wheel::on_create() {
   blades = obj().find(part::FanBlades);
+  water = scene().find_with_tag(tag::Water);
   start_routine(facing_later());
 }
 
@@ -59,8 +60,20 @@ void fly_wheel::fixed_update(float) {
   SceneObject& self = obj();
   const Vec3 p = self.position(), up = self.up();
   RaycastHit hit;
-  if (physics->raycast(p, up, dist_to_ground, kAllLayers, &hit, QueryTriggers::Ignore)) {
-    real_dist = dist_to_ground - hit.distance;
+  float reach = dist_to_ground;
+  const bool ground = physics->raycast(p, up, dist_to_ground, kAllLayers, &hit, QueryTriggers::Ignore);
+  if (ground) reach = hit.distance;
+  // The water has no collider: where the ray meets its surface first, that is the ground.
+  bool on_water = false;
+  if (water && up.y < -1e-3f) {
+    const float to_surface = (water->position().y - p.y) / up.y;
+    if (to_surface >= 0 && to_surface < reach) {
+      reach = to_surface;
+      on_water = true;
+    }
+  }
+  if (ground || on_water) {
+    real_dist = dist_to_ground - reach;
     body_vel = b->point_velocity(p).y * dump;
     b->add_force_at_position(-up * force * (real_dist - body_vel), p);
   }

@@ -2,7 +2,8 @@
 // The hover fan `fly_wheel`: each physics tick it looks `dist_to_ground` along its up direction
 // and, when the ground is that near, pushes the body it stands on away from it like a damped
 // spring, harder the closer it is and less while the body already moves up. The drive controls
-// add a small push along the fan's right direction, signed by the way it faces.
+// add a small push along the fan's right direction, signed by the way it faces. Open water counts
+// as ground: a fan holds its height over the lake as over the meadow.
 #include "platform/core/component.h"
 #include "platform/core/routine.h"
 
@@ -23,6 +24,7 @@ struct fly_wheel : ComponentOf<fly_wheel> {
   bool game = false;     // assembled
   ObjRef body;           // the object of the body pushed, taken at assembly
   ObjRef blades;         // the spinning part with the animator
+  ObjRef water;          // the water surface (its height is the level), or null
 
   static void handlers(Handlers<fly_wheel>& h);
   void fields(FieldVisitor& f) override;

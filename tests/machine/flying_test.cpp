@@ -18,8 +18,10 @@
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/render/particle_system.h"
 #include "platform/render/animator.h"
 #include "tests/support/shipped_game.h"
+#include "world/terrain.h"
 
 namespace gy {
 namespace {
@@ -95,30 +97,119 @@ TEST(Flying, APlaneOfWingsAndAThrusterTakesOffAndFlies) {
   EXPECT_EQ(r["detached"].get<int>(), 0);
 }
 
-// Two hover fans under the starting car hold it off the ground, above its wheels' reach, and it
-// settles there instead of bouncing.
-TEST(Flying, HoverFansHoldTheCarAboveTheGround) {
-  ShippedGame g("hover");
+// Two hover fans under the starting car hold it off the ground, out of its wheels' reach, and it
+// settles there instead of bouncing; over the lake the water's surface holds it the same way.
+TEST(Flying, HoverFansHoldTheCarAboveTheGroundAndTheWater) {
+  for (bool lake : {false, true}) {
+    SCOPED_TRACE(lake ? "over the lake" : "over the meadow");
+    ShippedGame g(lake ? "hover-lake" : "hover");
+    g.close_first_start_notices();
+    for (float end : {1.0f, -1.0f})
+      build(g, "fan", anchor_facing(*g.root, {0, -1, 0}, [end](SceneObject* a, SceneObject* b) {
+              return a->position().z * end > b->position().z * end;
+            }));
+    if (lake) {
+      const terrain* ground = g.game->scene().find_component<terrain>();
+      ASSERT_NE(ground, nullptr);
+      g.root->set_position(Vec3(ground->lake_center.x, ground->water_level + 2, ground->lake_center.y));
+      g.game->frames(1);
+    }
+    ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+    fly_wheel* fan = g.game->scene().find_component<fly_wheel>();
+    ASSERT_NE(fan, nullptr);
+    EXPECT_TRUE(fan->game);
+    const char* height = lake ? "height_above_water" : "height_above_ground";
+    std::vector<float> heights;
+    Json r;
+    for (int i = 0; i < 10; ++i) {
+      g.game->frames(30);
+      r = report(g);
+      ASSERT_FALSE(r[height].is_null()) << r.dump();
+      heights.push_back(r[height].get<float>());
+    }
+    std::cout << (lake ? "over the lake: " : "over the meadow: ") << r.dump() << "\n";
+    // On its wheels the car's middle stands 0.66 above the ground; the fans hold it about 2.5 up.
+    for (size_t i = 2; i < heights.size(); ++i) {
+      EXPECT_GT(heights[i], 2.0f) << i;
+      EXPECT_LT(heights[i], 3.0f) << i;
+    }
+    EXPECT_NEAR(heights.back(), heights[heights.size() - 3], 0.05f) << "settled, not bouncing";
+    EXPECT_GT(r["up"][1].get<float>(), 0.97f) << "nearly level";
+  }
+}
+
+// A propeller above the car's nose, spun by its own control (the car's wheels are not driven), pulls
+// the car forward.
+TEST(Flying, APropellerPullsTheCar) {
+  ShippedGame g("propeller");
   g.close_first_start_notices();
-  for (float end : {1.0f, -1.0f})
-    build(g, "fan", anchor_facing(*g.root, {0, -1, 0}, [end](SceneObject* a, SceneObject* b) {
-            return a->position().z * end > b->position().z * end;
-          }));
+  // On a box above the car's nose, so the vanes turn clear of the ground and of the car.
+  auto front_most = [](SceneObject* a, SceneObject* b) { return a->position().z > b->position().z + 0.01f; };
+  build(g, "box", anchor_facing(*g.root, {0, 1, 0}, front_most));
+  build(g, "propeller", anchor_facing(*g.root, {0, 0, 1}, [](SceneObject* a, SceneObject* b) {
+          return a->position().y > b->position().y + 0.01f ||
+                 (std::abs(a->position().y - b->position().y) < 0.01f && a->position().z > b->position().z);
+        }));
   ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
-  fly_wheel* fan = g.game->scene().find_component<fly_wheel>();
-  ASSERT_NE(fan, nullptr);
-  EXPECT_TRUE(fan->game);
-  std::vector<float> heights;
-  for (int i = 0; i < 10; ++i) {
-    g.game->frames(30);
-    heights.push_back(report(g)["height_above_ground"].get<float>());
-  }
-  // On its wheels the car's middle stands 0.66 above the ground; the fans hold it about 2.1 up.
-  for (size_t i = 2; i < heights.size(); ++i) {
-    EXPECT_GT(heights[i], 1.8f) << i;
-    EXPECT_LT(heights[i], 2.5f) << i;
-  }
-  EXPECT_NEAR(heights.back(), heights[heights.size() - 3], 0.05f) << "settled, not bouncing";
+  g.game->frames(150);
+  const Json parked = report(g);
+  SceneObject* prop = nullptr;
+  for (SceneObject* o : scene_index(*g.root))
+    if (o->name == "propeller") prop = o;
+  ASSERT_NE(prop, nullptr);
+  prop->send(msg::Forward, true);
+  g.game->frames(180);
+  Json r = report(g);
+  const float pulled = r["position"][2].get<float>() - parked["position"][2].get<float>();
+  EXPECT_GT(pulled, 3.0f) << "three seconds of the propeller pull the car forward";
+  EXPECT_LT(std::abs(r["position"][0].get<float>() - parked["position"][0].get<float>()), 0.3f * pulled);
+  EXPECT_LT(r["speed"].get<float>(), 3.0f) << "a propeller is slow";
+  // Turned the other way it pushes the car back.
+  prop->send(msg::Forward, false);
+  prop->send(msg::Backward, true);
+  const float before = r["position"][2].get<float>();
+  g.game->frames(180);
+  r = report(g);
+  EXPECT_LT(r["position"][2].get<float>(), before - 2.0f);
+}
+
+// The jet on the car's roof pushes it forward along its length while the fire control is held.
+TEST(Flying, TheJetPushesAlongItsLength) {
+  ShippedGame g("jet");
+  g.close_first_start_notices();
+  build(g, "jet", anchor_facing(*g.root, {0, 1, 0}, [](SceneObject* a, SceneObject* b) {
+          return a->position().y > b->position().y + 0.01f;
+        }));
+  ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  g.game->frames(150);
+  const Json parked = report(g);
+  g.game->input().key("space", true);
+  g.game->frames(120);
+  const Json r = report(g);
+  EXPECT_GT(r["position"][2].get<float>() - parked["position"][2].get<float>(), 5.0f);
+  force* jet = g.game->scene().find_component<force>();
+  ASSERT_NE(jet, nullptr);
+  ASSERT_NE(jet->flame(), nullptr);
+  EXPECT_TRUE(jet->flame()->is_emitting());
+}
+
+// The wing's angle of attack: the signed angle about the span from the chord to the motion, in
+// units of 90 degrees.
+TEST(Flying, AWingsAngleOfAttack) {
+  // A wing of forward (the span) +z, up +y and so right +x: its chord is minus its right.
+  const Vec3 span(0, 0, 1), chord(-1, 0, 0), up(0, 1, 0);
+  const float s = std::sqrt(0.5f);
+  struct Case {
+    Vec3 motion;
+    float angle;
+  } cases[] = {
+      {chord * 3.0f, 0},           // along the chord: no lift
+      {(chord + up) * s, -0.5f},   // 45 degrees toward up: lift points down
+      {(chord - up) * s, 0.5f},    // 45 degrees toward down
+      {Vec3(0), 0},                // no motion, no lift
+      {-up, 1.0f},                 // falling flat: full angle
+  };
+  for (const Case& c : cases) EXPECT_NEAR(fly_force::attack_angle(span, chord, c.motion), c.angle, 1e-4f);
 }
 
 // The root's speed limiter holds a body falling at 150 units a second at 100.

@@ -408,7 +408,22 @@ def lift(comp, flap=False):
 
 # A hover fan holds 2.5 units (its height along its up axis) over what is below it; four hold a
 # machine of about 12 kg about 2.2 units up, not bouncing.
-HOVER_FAN = {"type": "fly_wheel", "dist_to_ground": 2.5, "force": 60, "dump": 0.5}
+HOVER_FAN = {"type": "fly_wheel", "dist_to_ground": 2, "force": 150, "dump": 0.5}
+
+
+# The propeller's hub spins at the wheels' speed; each vane is a wing pitched 35 degrees. Together
+# they pull about 100 N standing (less than a thruster), falling to nothing at about 2.6 units a
+# second, where the vanes meet the air edge on: a propeller is for slow, heavy machines.
+PROPELLER_PITCH = 35
+PROPELLER_DRIVE = {"type": "wheel", "axis": [0, 1, 0], "face_axis": [0, 1, 0], "body_mass": 0.3,
+                   "speed": WHEEL_SPEED}
+VANE = {"type": "fly_force", "y_lock": 40}
+
+
+def vane_lift(side):
+    """A propeller vane's wing: its span points out from the hub and its lift along the hub's axis,
+    its chord the way the vane moves when the hub spins."""
+    return {"name": "lift", "position": [0, 0, 0], "rotation": [0, side * 90, 0], "components": [VANE]}
 
 
 def fan_blades():
@@ -544,11 +559,14 @@ BLOCKS = [
                          *ring("vane", 3, 0.3, "box", [0.14, 0.05, 0.42], "#e2b64a", tilt=(0, 25))]),
          ]),
     # flying parts
+    # A propeller is a driven hub whose two vanes are small wings: "go" spins it and it pulls the
+    # machine the way it looks, "go_back" pushes.
     dict(key="propeller", cat=4, cost=40, free=False, my_id=29, shape="cylinder", size=[0.5, 0.45, 0.5],
-         color="#6b7280", anchors=[], parts=[
+         color="#6b7280", anchors=[], comps=[PROPELLER_DRIVE], parts=[
              P("owheel", "cone", [0.3, 0.3, 0.3], "#d03a2e", pos=(0, 0.1, 0), tag="wheel",
                collider={"type": BOX, "size": [1.9, 0.3, 0.3]},
-               children=[P("vane", "box", [0.9, 0.05, 0.2], "#a4733c", pos=(s * 0.5, -0.05, 0), rot=(s * 20, 0, 0))
+               children=[P("vane", "box", [0.9, 0.05, 0.2], "#a4733c", pos=(s * 0.5, -0.05, 0), rot=(-s * PROPELLER_PITCH, 0, 0),
+                           children=[vane_lift(s)])
                          for s in (-1, 1)]),
          ]),
     # The jet pushes along its length, toward its intake.

@@ -207,8 +207,12 @@ bool hull_boat_on_shore(HeadlessGame& g, float* distance) {
     made += grid.place("hull", c) ? 1 : 0;
   made += grid.place("water_screw", {0, 0, -2}) ? 1 : 0;
   g.game().frames(2);
+  return made == 5 && afloat_at_shore(g, distance);
+}
+
+bool afloat_at_shore(HeadlessGame& g, float* distance) {
   const terrain* ground = g.scene().find_component<terrain>();
-  if (made < 5 || !ground) return false;
+  if (!ground) return false;
   const Vec3 origin = ground->object()->position();
   const float level = origin.y + ground->water_level;
   const Vec2 centre = ground->lake_center;

@@ -73,10 +73,14 @@ bool car_on_hills(HeadlessGame& g);
 // ready for Play.
 bool boat_on_lake(HeadlessGame& g);
 
+// Moves the machine on the stage to the lake's shore on the meadow's side, where the water is a
+// unit deep, its root a little over the surface and its bow towards the far shore across the
+// lake's middle. `distance` gets how far that far shore is along the bow (where the ground rises
+// out of the water again).
+bool afloat_at_shore(HeadlessGame& g, float* distance = nullptr);
+
 // A boat of four hulls around the root (left, right, bow and stern) and a water screw on the
-// stern, built in the editor and set afloat at the lake's shore on the meadow's side, where the water
-// is a unit deep, its bow towards the far shore across the lake's middle. `distance` gets how far
-// that far shore is along the bow (where the ground rises out of the water again).
+// stern, built in the editor and set afloat at the shore.
 bool hull_boat_on_shore(HeadlessGame& g, float* distance = nullptr);
 
 }  // namespace scenarios

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/state_report.h"
@@ -117,46 +118,64 @@ TEST(Water, TheRaftFloatsLevel) {
   EXPECT_LT(later["speed"].get<float>(), 0.2f) << "it lies still";
 }
 
-// A boat of three hulls and a water screw, set afloat at the shore: it floats level; holding
-// "go" it crosses the lake along its bow to the far shore; steering turns it.
-TEST(Water, TheHullBoatFloatsLevelAndCrossesTheLake) {
-  scenarios::HeadlessGame g("water-boat");
-  float across = 0;
-  ASSERT_TRUE(scenarios::hull_boat_on_shore(g, &across)) << g.error();
-  EXPECT_GT(across, 50.0f) << "the far shore is across the lake";
-  const Vec3 bow = g.root().forward();
-  ASSERT_TRUE(g.press_play()) << g.error();
-  play_for(g, 3);
-  const auto afloat = report(g);
-  ASSERT_FALSE(afloat["height_above_water"].is_null());
-  EXPECT_GT(vec(afloat["up"]).y, 0.99f) << afloat;
-  EXPECT_GT(afloat["height_above_water"].get<float>(), 0.0f) << afloat;
-  EXPECT_LT(afloat["height_above_water"].get<float>(), 0.6f) << afloat;
-  EXPECT_LT(afloat["speed"].get<float>(), 0.2f) << afloat;
+// The boats set afloat at the shore: the four hulls and a screw built in the editor, and the
+// Catamaran of the shared list's seeds (pontoons, a hull and a screw) loaded from its file. Each
+// floats level; holding "go" it crosses the lake along its bow to the far shore; backed off that
+// shore, steering right turns it.
+bool catamaran_on_shore(scenarios::HeadlessGame& g, float* across) {
+  if (!g.start_editor()) return false;
+  std::filesystem::create_directories(g.data() / "saves1");
+  std::filesystem::copy_file(std::filesystem::path(GEARYARD_SOURCE_DIR) / "tools/db/seed/Catamaran.rgm",
+                             g.data() / "saves1" / "Catamaran.rgm");
+  return g.load("Catamaran", 10, 2000) && scenarios::afloat_at_shore(g, across);
+}
 
-  g.editor().Rool(true);
-  play_for(g, 10);
-  const auto under_way = report(g);
-  EXPECT_GT(vec(under_way["up"]).y, 0.95f) << under_way;
-  EXPECT_GT(under_way["speed"].get<float>(), 2.0f) << under_way;
-  float crossed = 0;
-  for (int s = 0; s < 40 && crossed < across - 3; ++s) {
-    play_for(g, 1);
-    crossed = glm::dot(vec(report(g)["position"]) - vec(afloat["position"]), bow);
+TEST(Water, BoatsFloatLevelAndCrossTheLake) {
+  struct Case {
+    const char* name;
+    bool (*set_up)(scenarios::HeadlessGame&, float*);
+    float speed;  // at least, under way [units/s]
+  };
+  auto hull_boat = [](scenarios::HeadlessGame& g, float* d) { return scenarios::hull_boat_on_shore(g, d); };
+  for (const Case c : {Case{"hull boat", hull_boat, 3}, Case{"Catamaran", catamaran_on_shore, 4}}) {
+    SCOPED_TRACE(c.name);
+    scenarios::HeadlessGame g("water-boat");
+    float across = 0;
+    ASSERT_TRUE(c.set_up(g, &across)) << g.error();
+    EXPECT_GT(across, 50.0f) << "the far shore is across the lake";
+    const Vec3 bow = g.root().forward();
+    ASSERT_TRUE(g.press_play()) << g.error();
+    play_for(g, 3);
+    const auto afloat = report(g);
+    ASSERT_FALSE(afloat["height_above_water"].is_null());
+    EXPECT_GT(vec(afloat["up"]).y, 0.99f) << afloat;
+    EXPECT_GT(afloat["height_above_water"].get<float>(), 0.0f) << afloat;
+    EXPECT_LT(afloat["height_above_water"].get<float>(), 0.6f) << afloat;
+    EXPECT_LT(afloat["speed"].get<float>(), 0.2f) << afloat;
+
+    g.editor().Rool(true);
+    play_for(g, 8);
+    const auto under_way = report(g);
+    EXPECT_GT(vec(under_way["up"]).y, 0.98f) << under_way;
+    EXPECT_GT(under_way["speed"].get<float>(), c.speed) << under_way;
+    float crossed = 0;
+    for (int s = 0; s < 40 && crossed < across - 3; ++s) {
+      play_for(g, 1);
+      crossed = glm::dot(vec(report(g)["position"]) - vec(afloat["position"]), bow);
+    }
+    EXPECT_GT(crossed, across - 3) << "it reaches the far shore: " << report(g);
+    g.editor().Rool(false);
+
+    g.editor().RoolBack(true);
+    play_for(g, 4);
+    g.editor().RoolBack(false);
+    const float before = report(g)["heading"].get<float>();
+    g.editor().TurnRight(true);
+    play_for(g, 3);
+    g.editor().TurnRight(false);
+    const float turned = report(g)["heading"].get<float>();
+    EXPECT_GT(std::remainder(turned - before, 360.0f), 20.0f) << before << " -> " << turned;
   }
-  EXPECT_GT(crossed, across - 3) << "it reaches the far shore: " << report(g);
-  g.editor().Rool(false);
-
-  // Steering, backed off the shore: right turns the heading up.
-  g.editor().RoolBack(true);
-  play_for(g, 4);
-  g.editor().RoolBack(false);
-  const float before = report(g)["heading"].get<float>();
-  g.editor().TurnRight(true);
-  play_for(g, 3);
-  g.editor().TurnRight(false);
-  const float turned = report(g)["heading"].get<float>();
-  EXPECT_GT(std::remainder(turned - before, 360.0f), 20.0f) << before << " -> " << turned;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "app/game.h"
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
+#include "machine/conf_joint_rull.h"
+#include "machine/spring.h"
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/settings_keys.h"
@@ -135,6 +137,16 @@ Json machine_report(Scene& scene, SceneObject* root) {
   m["bodies"] = parts.bodies.size();
   m["joints"] = parts.joints;
   m["detached"] = detached;
+  // The mechanisms and springs, in hierarchy order: what each is set to and where it stands.
+  Json mechanisms = Json::array();
+  for (SceneObject* o : scene_index(*root)) {
+    if (const auto* c = o->get<conf_joint_rull>())
+      mechanisms.push_back(Json{{"block", o->name}, {"mode", c->mode()}, {"target", rounded(c->angle)},
+                                {"reached", rounded(c->reached())}});
+    if (const auto* s = o->get<spring>())
+      mechanisms.push_back(Json{{"block", o->name}, {"mode", "spring"}, {"target", 0.0}, {"reached", rounded(s->travel())}});
+  }
+  m["mechanisms"] = mechanisms;
   return m;
 }
 

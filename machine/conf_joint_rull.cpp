@@ -136,7 +136,15 @@ RigidBody* conf_joint_rull::body() const { return owheel ? owheel->get<RigidBody
 float conf_joint_rull::reached() const {
   ConfigurableJoint* j = joint();
   if (!j) return 0;
+  if (is_spring) return j->current_position().z;
   return is_linear ? j->current_position().x : j->current_angles().x;
+}
+
+const char* conf_joint_rull::mode() const {
+  if (is_spring) return "spring";
+  if (is_linear) return "piston";
+  if (torque) return "torque";
+  return is_wheel ? "wheel" : "hinge";
 }
 
 void conf_joint_rull::NewParent() {

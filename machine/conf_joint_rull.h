@@ -75,6 +75,8 @@ struct conf_joint_rull : ComponentOf<conf_joint_rull>, DriveBlockState, Mechanis
   RigidBody* body() const;
   // The joint's present angle about its primary axis [deg] or travel along it [units].
   float reached() const;
+  // "spring", "piston", "torque", "wheel" or "hinge", as the template configures it.
+  const char* mode() const;
 
   static void handlers(Handlers<conf_joint_rull>& h);
   void fields(FieldVisitor& f) override;

@@ -154,9 +154,8 @@ TEST(Mechanisms, ASprungCarSettlesAndTakesABump) {
   const float rest = f.root->position().y;
   EXPECT_LT(std::abs(f.root->get<RigidBody>()->velocity().y), 0.05f) << "settled in 2 s";
   for (SceneObject* s : springs) {
-    const float t = s->get<spring>()->travel();
-    EXPECT_GT(std::abs(t), 0.005f) << "the weight rests on the spring";
-    EXPECT_LT(std::abs(t), 0.2f);
+    EXPECT_GT(std::abs(s->get<spring>()->joint()->current_force().y), 10) << "the weight rests on the spring";
+    EXPECT_LT(std::abs(s->get<spring>()->travel()), 0.2f);
   }
   EXPECT_GT(lowest, rest - 0.1f) << "no deep bounce";
 

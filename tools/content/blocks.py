@@ -257,14 +257,15 @@ def nozzle(y):
 # ---- mechanisms: the six-axis blocks and the spring ----
 # A lifting arm: the drum turns about the block's x axis, up and down lifting the side it faces,
 # within a quarter turn each way. The drive is a servo strong enough to hold a long arm against
-# gravity but not so strong that an arm pressed against the machine shakes it apart.
+# gravity (blocks on a moving part weigh little) but weak enough that an arm pressed against the
+# machine stops there: a stronger one fights the contact until the machine is thrown.
 HINGE_LIMIT = 90
 
 
 def servo_hinge():
     return {"type": "conf_joint_rull", "axies": [1, 0, 0], "is_fun": True, "need_invert": True, "speed": 45,
             "use_limit": True, "min_limit_limit": -HINGE_LIMIT, "max_limit_limit": HINGE_LIMIT,
-            "max_force": 4000, "new_mass": 1}
+            "max_force": 300, "new_mass": 1}
 
 
 def drum_collider(diameter, length, segments=16):
@@ -295,7 +296,8 @@ def hinge_drum():
 
 # A piston: the head slides out of the barrel along the block's up axis, up to PISTON_TRAVEL; "up"
 # pushes it out on whichever face it stands (need_invert), "down" pulls it back. Travel is held
-# rigidly, so the piston pushes what is in its way. Barrel and head together fill one cell, and
+# by a drive of 1500 N, so the piston pushes what is in its way and stops against what it cannot
+# move. Barrel and head together fill one cell, and
 # the rod is as long as the travel, so it never leaves the barrel nor pokes out below it.
 PISTON_BARREL = 0.7
 PISTON_HEAD = 0.3
@@ -306,7 +308,7 @@ def piston():
     # The joint's axis points into the barrel: a positive travel moves the head out of it.
     return {"type": "conf_joint_rull", "axies": [0, -1, 0], "is_linear": True, "is_fun": True, "need_invert": True,
             "face_axis": [0, 1, 0], "speed": 1.0, "linear_limit": PISTON_TRAVEL, "use_limit": True,
-            "min_limit_limit": 0, "max_limit_limit": PISTON_TRAVEL, "new_mass": 1}
+            "min_limit_limit": 0, "max_limit_limit": PISTON_TRAVEL, "linear_maxforce": 1500, "new_mass": 1}
 
 
 def piston_head():
@@ -349,7 +351,7 @@ def spring_block():
 # as it is held.
 def turntable():
     return {"type": "conf_joint_rull", "axies": [0, 1, 0], "need_invert": True, "face_axis": [0, 1, 0],
-            "speed": 60, "max_force": 4000, "new_mass": 1}
+            "speed": 60, "max_force": 300, "new_mass": 1}
 
 
 # Water parts. A float lifts about its own kilogram at the surface and more the deeper it sits (a
@@ -464,7 +466,9 @@ BLOCKS = [
          color="#555a60", faces=[], kind=1, comps=[drive_wheel()], moving=dict(shape="cylinder", size=[1.9, 0.5, 1.9],
                                                          color="#232326", offset=0.15, hub="#f0c040")),
     # mechanisms: the moving part sits on top of the base
-    dict(key="hinge", cat=2, cost=0, free=True, my_id=7, shape="box", size=[1, 0.4, 1], color="#6a8f3a",
+    # (Its base is a narrow bracket, so an arm block standing on the drum swings nearly a quarter
+    # turn before its edge meets it.)
+    dict(key="hinge", cat=2, cost=0, free=True, my_id=7, shape="box", size=[1, 0.4, 0.5], color="#6a8f3a",
          anchors=[], comps=[servo_hinge()], parts=[hinge_drum()], base_part=True),
     dict(key="piston", cat=2, cost=50, free=False, my_id=8, shape="cylinder", size=[0.8, PISTON_BARREL, 0.8],
          color="#7a7f88", anchors=[], comps=[piston()], parts=[piston_head()], base_part=True),

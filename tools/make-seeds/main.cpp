@@ -426,11 +426,65 @@ void spike_crawler(Seeder& s) {
   s.put("spike", turret, kTop);
 }
 
+// A truck with a lifting arm: a hinge on top, an arm of three boxes reaching forward off the
+// drum; "up" lifts the arm.
+void crane(Seeder& s) {
+  const char* body = "#f0b020";
+  SceneObject* r = s.root();
+  s.colour(r, hex("#3a3f47"));
+  SceneObject* f1 = s.put("box", r, kFront, paint(body));
+  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  for (SceneObject* axle : {f1, b1}) {
+    s.put("wheel", axle, kRight);
+    s.put("wheel", axle, kLeft);
+  }
+  SceneObject* hinge = s.put("hinge", r, kTop);
+  SceneObject* arm = s.put("box", hinge, kTop, paint("#3a3f47"));
+  for (int i = 0; i < 2; ++i) arm = s.put("box", arm, kFront, paint(body));
+  s.put("lamp", f1, kFront);
+  s.put("lamp", b1, kBack);
+}
+
+// A cart with a piston on its front that pushes what is ahead of it, and one on top that lifts a
+// plank; "up" pushes both out.
+void piston_press(Seeder& s) {
+  const char* body = "#2f6fd0";
+  SceneObject* r = s.root();
+  s.colour(r, hex(body));
+  SceneObject* f1 = s.put("metal_box", r, kFront, paint(body));
+  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  for (SceneObject* axle : {f1, b1}) {
+    s.put("wheel", axle, kRight);
+    s.put("wheel", axle, kLeft);
+  }
+  SceneObject* ram = s.put("piston", f1, kFront);
+  s.put("plank", ram, kFront, paint("#d8382e"));
+  SceneObject* lift = s.put("piston", r, kTop);
+  s.put("plank", lift, kTop, paint("#f4f4f4"));
+  s.put("half_box", b1, kTop, paint("#3a3f47"));
+}
+
+// A buggy whose four wheels stand on springs on the sides of its boxes.
+void sprung_buggy(Seeder& s) {
+  const char* body = "#2aa05a";
+  SceneObject* r = s.root();
+  s.colour(r, hex("#2b2b30"));
+  SceneObject* f1 = s.put("box", r, kFront, paint(body));
+  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  for (SceneObject* axle : {f1, b1})
+    for (Vec3 side : {kRight, kLeft}) s.put("wheel", s.put("spring", axle, side), side);
+  s.put("plank", r, kTop, paint(body));
+  s.put("half_box", f1, kTop, paint("#2b2b30"));
+  s.put("lamp", f1, kFront);
+}
+
 const std::vector<Seed>& seeds() {
   static const std::vector<Seed> all = {
       {"Dune Buggy", -30, 40, dune_buggy},     {"Big Hauler", -18, 35, big_hauler},
       {"Catamaran", -25, 40, catamaran},       {"Sky Glider", -28, 45, sky_glider},
       {"Cannon Cart", -22, 35, cannon_cart},   {"Spike Crawler", -22, 40, spike_crawler},
+      {"Crane Truck", -25, 50, crane},         {"Piston Press", -25, 40, piston_press},
+      {"Sprung Buggy", -22, 40, sprung_buggy},
   };
   return all;
 }

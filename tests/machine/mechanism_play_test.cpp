@@ -1,0 +1,117 @@
+// The mechanism machines of the shared list's seeds, in the real game: loaded into the editor as
+// a player loads them, played, driven with the controls, and checked through the state report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "app/state_report.h"
+#include "model/catalogue/settings_keys.h"
+#include "platform/core/scene.h"
+#include "platform/services/services.h"
+#include "platform/storage/settings.h"
+#include "scenarios/game_scenes.h"
+
+using namespace gy;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A seed machine in the editor, ready for Play; the setting's automatic return to centre off
+// unless asked for (it is read when the mechanisms are made).
+struct SeedInPlay {
+  scenarios::HeadlessGame g;
+  SeedInPlay(const std::string& name, int blocks, bool auto_centre = false) : g("mech-" + std::to_string(blocks) + (auto_centre ? "-auto" : "")) {
+    EXPECT_TRUE(g.start_editor()) << g.error();
+    g.game().services().settings().set_int(keys::AutoRul.name, auto_centre ? 1 : 0);
+    fs::copy_file(fs::path(GEARYARD_SOURCE_DIR) / "tools/db/seed" / (name + ".rgm"), g.data() / "saves1" / (name + ".rgm"),
+                  fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(g.load(name, blocks, 2000)) << g.error();
+    g.game().frames(70);  // the mechanisms look at the way they face a second after they are made
+    EXPECT_TRUE(g.press_play()) << g.error();
+    g.game().frames(60);
+  }
+  nlohmann::json report() { return nlohmann::json::parse(state_report(g.game())); }
+  // A control of the controls panel, as the panel calls the editor.
+  void control(const char* name, bool on) { g.scene().find_with_tag("MainCamera")->send(name, on); }
+  void seconds(float s) { g.game().frames(static_cast<int>(s * 60 + 0.5f)); }
+  static std::vector<nlohmann::json> of_mode(const nlohmann::json& r, const std::string& mode) {
+    std::vector<nlohmann::json> out;
+    for (const auto& m : r["machine"]["mechanisms"])
+      if (m["mode"] == mode) out.push_back(m);
+    return out;
+  }
+};
+
+}  // namespace
+
+// The crane truck's arm: "up" for one second lifts it 45 degrees, and it stays there, the drive
+// holding the arm's weight; "down" brings it back.
+TEST(MechanismPlay, TheCraneArmLiftsAndHolds) {
+  SeedInPlay p("Crane Truck", 12);
+  auto hinges = SeedInPlay::of_mode(p.report(), "hinge");
+  ASSERT_EQ(hinges.size(), 1u);
+  EXPECT_NEAR(hinges[0]["reached"].get<float>(), 0, 3);
+  p.control("FunUp", true);
+  p.seconds(1);
+  p.control("FunUp", false);
+  p.seconds(2);
+  auto r = p.report();
+  const auto arm = SeedInPlay::of_mode(r, "hinge")[0];
+  EXPECT_NEAR(arm["target"].get<float>(), 45, 2);
+  EXPECT_NEAR(arm["reached"].get<float>(), 45, 4) << "held against the arm's weight";
+  EXPECT_GT(r["machine"]["up"][1].get<float>(), 0.9f) << "the truck stands";
+  p.control("FunDowm", true);
+  p.seconds(1);
+  p.control("FunDowm", false);
+  p.seconds(1);
+  EXPECT_NEAR(SeedInPlay::of_mode(p.report(), "hinge")[0]["reached"].get<float>(), 0, 4);
+}
+
+// With the automatic return on (the setting's default) a released arm sinks back toward the
+// middle on its own, its drive following the target all the way.
+TEST(MechanismPlay, WithAutomaticReturnTheArmComesBackToTheMiddle) {
+  SeedInPlay p("Crane Truck", 12, true);
+  p.control("FunUp", true);
+  p.seconds(1);
+  p.control("FunUp", false);
+  p.seconds(1);
+  const auto arm = SeedInPlay::of_mode(p.report(), "hinge")[0];
+  EXPECT_NEAR(arm["target"].get<float>(), 45 * std::exp(-1.0f), 2);
+  EXPECT_NEAR(arm["reached"].get<float>(), arm["target"].get<float>(), 4);
+}
+
+// The press's two pistons go out to their full travel on "up" and hold there.
+TEST(MechanismPlay, ThePistonsPushOutToTheirTravel) {
+  SeedInPlay p("Piston Press", 11);
+  const nlohmann::json r0 = p.report();
+  ASSERT_EQ(SeedInPlay::of_mode(r0, "piston").size(), 2u);
+  p.control("FunUp", true);
+  p.seconds(1);
+  p.control("FunUp", false);
+  p.seconds(0.5f);
+  for (const auto& m : SeedInPlay::of_mode(p.report(), "piston")) {
+    EXPECT_FLOAT_EQ(m["target"].get<float>(), 0.65f);
+    EXPECT_NEAR(m["reached"].get<float>(), 0.65f, 0.05f);
+  }
+}
+
+// The sprung buggy rests on its springs, drives over the meadow and stays on its wheels.
+TEST(MechanismPlay, TheSprungBuggySettlesAndDrives) {
+  SeedInPlay p("Sprung Buggy", 13);
+  p.seconds(1);
+  nlohmann::json r = p.report();
+  const auto springs = SeedInPlay::of_mode(r, "spring");
+  ASSERT_EQ(springs.size(), 4u);
+  for (const auto& s : springs) EXPECT_LT(std::abs(s["reached"].get<float>()), 0.2f) << "the springs hold the weight";
+  EXPECT_LT(std::abs(r["machine"]["velocity"][1].get<float>()), 0.1f) << "settled";
+  const float x0 = r["machine"]["position"][0], z0 = r["machine"]["position"][2];
+  p.control("Rool", true);
+  p.seconds(3);
+  p.control("Rool", false);
+  r = p.report();
+  const float moved = std::hypot(r["machine"]["position"][0].get<float>() - x0, r["machine"]["position"][2].get<float>() - z0);
+  EXPECT_GT(moved, 4) << "it drives";
+  EXPECT_GT(r["machine"]["up"][1].get<float>(), 0.8f) << "on its wheels";
+  EXPECT_EQ(r["machine"]["detached"], 0);
+}

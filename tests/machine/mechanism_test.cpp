@@ -438,3 +438,20 @@ TEST(Mechanisms, AMechanismWithoutItsSupportIsDropped) {
   EXPECT_EQ(part->get<ConfigurableJoint>(), nullptr);
   EXPECT_NE(part->get<RigidBody>(), nullptr) << "the part falls free";
 }
+
+// The block a mechanism stands on breaking loose (it assembles itself again): the mechanism is
+// dropped at once, its part left as a free body.
+TEST(Mechanisms, AMechanismIsDroppedWhenItsBlockBreaksLoose) {
+  CarFixture f;
+  SceneObject* box = f.place("box", f.root, {0, 1, 0});
+  SceneObject* hinge = f.place("hinge", box, {0, 1, 0});
+  f.steps(60);
+  f.play();
+  ObjRef part = moving(hinge);
+  ObjRef block = hinge;
+  box->get<obj_tupe>()->NewParent();
+  f.steps(1);
+  EXPECT_FALSE(block);
+  ASSERT_TRUE(part);
+  EXPECT_EQ(part->get<ConfigurableJoint>(), nullptr);
+}

@@ -1,30 +1,35 @@
 // The shared scenes in the game's own window (headless when there is no display): the default car
-// on the hills, a machine of boxes, or the boat on the lake, in the editor, or playing.
-//   scenario_demo [car|boat|boxes N] [--play] [--frames N] [--screenshot FILE.png]
+// on the hills, a machine of boxes, the raft on the lake or the hull boat at its shore, in the
+// editor, or playing (with --go holding the forward control from the start).
+//   scenario_demo [car|boat|hull_boat|boxes N] [--play] [--go] [--frames N] [--screenshot FILE.png]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "editor/constructor.h"
 #include "platform/services/services.h"
 #include "scenarios/game_scenes.h"
 
 int main(int argc, char** argv) {
   std::string scene = "car", shot;
   int blocks = 500, frames = -1;
-  bool play = false;
+  bool play = false, go = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "car" || a == "boat" || a == "boxes") {
+    if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes") {
       scene = a;
       if (a == "boxes" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) blocks = std::atoi(argv[++i]);
     } else if (a == "--play") {
       play = true;
+    } else if (a == "--go") {
+      play = go = true;
     } else if (a == "--frames" && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: scenario_demo [car|boat|boxes N] [--play] [--frames N] [--screenshot FILE.png]\n");
+      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N] [--play] [--go] [--frames N] "
+                   "[--screenshot FILE.png]\n");
       return 2;
     }
   }
@@ -35,6 +40,8 @@ int main(int argc, char** argv) {
     ok = gy::scenarios::car_on_hills(g);
   } else if (scene == "boat") {
     ok = gy::scenarios::boat_on_lake(g);
+  } else if (scene == "hull_boat") {
+    ok = gy::scenarios::hull_boat_on_shore(g);
   } else if (g.start_editor()) {
     g.clear_stage();
     ok = gy::scenarios::build_boxes(g, blocks) == blocks;
@@ -43,6 +50,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scenario_demo: %s\n", g.error().empty() ? "the scene could not be built" : g.error().c_str());
     return 1;
   }
+  if (go) g.editor().Rool(true);  // as holding the Go button does
   for (int n = 0; frames < 0 || n < frames; ++n) {
     if (g.game().services().quit_requested()) break;
     g.game().frame();

@@ -49,11 +49,11 @@ void constructor::StartGame() {
   hide(constructor_gui);
   show(game_gui);
   hide(recenter_button);
-  // The fire control only where something on the machine fires.
+  // The fire control only where something on the machine fires or thrusts.
   if (SceneObject* fire = root_gui ? root_gui->find(ui_path::FireButton) : nullptr) {
     bool armed = false;
     if (root_obj)
-      for (SceneObject* o : scene_index(*root_obj)) armed |= o->tag == tag::FireWeapon;
+      for (SceneObject* o : scene_index(*root_obj)) armed |= o->tag == tag::FireWeapon || o->name == part::Nozzle;
     fire->set_active(armed);
   }
   // 7. The root body is released.

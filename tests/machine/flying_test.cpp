@@ -29,6 +29,31 @@ namespace {
 using test_support::ShippedGame;
 using Json = nlohmann::json;
 
+// With GEARYARD_FLYING_SHOT=DIR and a display the games run in a window and leave pictures of the
+// machines in motion in DIR, to look at.
+GameOptions options() {
+  GameOptions o = ShippedGame::headless();
+  o.headless = !(std::getenv("GEARYARD_FLYING_SHOT") && std::getenv("DISPLAY"));
+  return o;
+}
+
+// The working copy written at the start of play, kept as DIR/NAME.rgm when GEARYARD_FLYING_SHOT
+// is set, so the machine can be opened in a window too.
+void keep_machine(ShippedGame& g, const std::string& name) {
+  const char* dir = std::getenv("GEARYARD_FLYING_SHOT");
+  if (!dir) return;
+  std::error_code ec;
+  std::filesystem::copy_file(g.data / "saves1" / "temp.rgm", std::filesystem::path(dir) / (name + ".rgm"),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+}
+
+void picture(ShippedGame& g, const std::string& name) {
+  const char* dir = std::getenv("GEARYARD_FLYING_SHOT");
+  if (!dir || g.game->options().headless) return;
+  std::string why;
+  EXPECT_TRUE(g.game->screenshot(std::string(dir) + "/" + name + ".png", &why)) << why;
+}
+
 Json report(ShippedGame& g) { return Json::parse(state_report(*g.game))["machine"]; }
 
 // The palette entry of the block named `key`.
@@ -61,7 +86,7 @@ SceneObject* anchor_facing(SceneObject& root, Vec3 dir, Better better) {
 }
 
 TEST(Flying, APlaneOfWingsAndAThrusterTakesOffAndFlies) {
-  ShippedGame g("plane");
+  ShippedGame g("plane", options());
   g.close_first_start_notices();
   // The starting car, with a thruster on its back and a wing on either side of its roof.
   build(g, "thruster", anchor_facing(*g.root, {0, 0, -1}, [](SceneObject* a, SceneObject* b) {
@@ -72,6 +97,7 @@ TEST(Flying, APlaneOfWingsAndAThrusterTakesOffAndFlies) {
             return a->position().y > b->position().y + 0.01f;
           }));
   ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  keep_machine(g, "plane");
   g.game->frames(150);
   const Json parked = report(g);
   EXPECT_LT(parked["speed"].get<float>(), 0.5f);
@@ -86,6 +112,7 @@ TEST(Flying, APlaneOfWingsAndAThrusterTakesOffAndFlies) {
   for (int i = 0; i < 300; ++i) {
     g.game->frames(1);
     r = report(g);
+    if (i == 200) picture(g, "plane");
     if (take_off_speed < 0 && r["height_above_ground"].get<float>() > parked["height_above_ground"].get<float>() + 0.5f)
       take_off_speed = r["speed"].get<float>();
   }
@@ -102,7 +129,7 @@ TEST(Flying, APlaneOfWingsAndAThrusterTakesOffAndFlies) {
 TEST(Flying, HoverFansHoldTheCarAboveTheGroundAndTheWater) {
   for (bool lake : {false, true}) {
     SCOPED_TRACE(lake ? "over the lake" : "over the meadow");
-    ShippedGame g(lake ? "hover-lake" : "hover");
+    ShippedGame g(lake ? "hover-lake" : "hover", options());
     g.close_first_start_notices();
     for (float end : {1.0f, -1.0f})
       build(g, "fan", anchor_facing(*g.root, {0, -1, 0}, [end](SceneObject* a, SceneObject* b) {
@@ -115,6 +142,7 @@ TEST(Flying, HoverFansHoldTheCarAboveTheGroundAndTheWater) {
       g.game->frames(1);
     }
     ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+    if (!lake) keep_machine(g, "hover");
     fly_wheel* fan = g.game->scene().find_component<fly_wheel>();
     ASSERT_NE(fan, nullptr);
     EXPECT_TRUE(fan->game);
@@ -128,6 +156,7 @@ TEST(Flying, HoverFansHoldTheCarAboveTheGroundAndTheWater) {
       heights.push_back(r[height].get<float>());
     }
     std::cout << (lake ? "over the lake: " : "over the meadow: ") << r.dump() << "\n";
+    picture(g, lake ? "hover-lake" : "hover");
     // On its wheels the car's middle stands 0.66 above the ground; the fans hold it about 2.5 up.
     for (size_t i = 2; i < heights.size(); ++i) {
       EXPECT_GT(heights[i], 2.0f) << i;
@@ -141,7 +170,7 @@ TEST(Flying, HoverFansHoldTheCarAboveTheGroundAndTheWater) {
 // A propeller above the car's nose, spun by its own control (the car's wheels are not driven), pulls
 // the car forward.
 TEST(Flying, APropellerPullsTheCar) {
-  ShippedGame g("propeller");
+  ShippedGame g("propeller", options());
   g.close_first_start_notices();
   // On a box above the car's nose, so the vanes turn clear of the ground and of the car.
   auto front_most = [](SceneObject* a, SceneObject* b) { return a->position().z > b->position().z + 0.01f; };
@@ -159,6 +188,7 @@ TEST(Flying, APropellerPullsTheCar) {
   ASSERT_NE(prop, nullptr);
   prop->send(msg::Forward, true);
   g.game->frames(180);
+  picture(g, "propeller");
   Json r = report(g);
   const float pulled = r["position"][2].get<float>() - parked["position"][2].get<float>();
   EXPECT_GT(pulled, 3.0f) << "three seconds of the propeller pull the car forward";
@@ -175,17 +205,21 @@ TEST(Flying, APropellerPullsTheCar) {
 
 // The jet on the car's roof pushes it forward along its length while the fire control is held.
 TEST(Flying, TheJetPushesAlongItsLength) {
-  ShippedGame g("jet");
+  ShippedGame g("jet", options());
   g.close_first_start_notices();
   build(g, "jet", anchor_facing(*g.root, {0, 1, 0}, [](SceneObject* a, SceneObject* b) {
           return a->position().y > b->position().y + 0.01f;
         }));
   ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  SceneObject* fire = g.gui->find(ui_path::FireButton);
+  ASSERT_NE(fire, nullptr);
+  EXPECT_TRUE(fire->active_self()) << "a machine that thrusts has the fire control on screen";
   g.game->frames(150);
   const Json parked = report(g);
   g.game->input().key("space", true);
   g.game->frames(120);
   const Json r = report(g);
+  picture(g, "jet");
   EXPECT_GT(r["position"][2].get<float>() - parked["position"][2].get<float>(), 5.0f);
   force* jet = g.game->scene().find_component<force>();
   ASSERT_NE(jet, nullptr);

@@ -400,6 +400,9 @@ Routine constructor::Loading(std::string name) {
   startColor.clear();
   temp_obj = ObjRef();
   clear_machine();
+  // The blocks arrive one a moment; a window the player opens meanwhile changes the state. (A load
+  // from the library starts in the library's state, which it leaves as before.)
+  const std::string state_at_start = state;
 
   // A name that is not a plain file name of the saves folder names no machine.
   const bool valid = is_save_name(name);
@@ -485,14 +488,18 @@ Routine constructor::Loading(std::string name) {
   // 11.
   if (name == machine_name::FromSharedList)
     fs::remove(sv.data().saves() / (std::string(machine_name::FromSharedList) + ".rgm"), ec);
+  // The silver offer of an editor start may have opened while the machine was loading: it stays
+  // open, and its state with it. So does any other window the player opened while the blocks
+  // were arriving (the menu, the save dialog): ending in building under it would leave its
+  // buttons answering nothing.
+  const bool offer_open = state == es::SilverOffer;
+  const bool window_opened = !missing && !offer_open && state_at_start == es::Building && state != es::Building;
+  if (window_opened) co_return;
   hide(menu);
   show(recenter_button);
   // The notice of a missing machine stays the state until its button answers it; ending in
   // "constructor" under the notice would leave its button nowhere to go back to.
   if (missing) co_return;
-  // The silver offer of an editor start may have opened while the machine was loading: it stays
-  // open, and its state with it.
-  const bool offer_open = state == es::SilverOffer;
   enter(es::LoadEnded, es::Building);
   Changeobj(0);
   if (offer_open) enter(msg::OfferSilverForLoad, es::SilverOffer);

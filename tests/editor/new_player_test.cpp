@@ -383,3 +383,23 @@ TEST(NewPlayer, EveryControlSaysWhatItDoes) {
   ASSERT_EQ(run.play("press controls/fari\n"), "");
   EXPECT_TRUE(shown("not_yet"));
 }
+
+// A player who opens a window while the starting machine is still arriving block by block keeps
+// it: the end of the load does not put the editor back to building under the open save dialog
+// (whose Save then did nothing) or close the menu in the player's face.
+TEST(NewPlayer, AWindowOpenedWhileTheMachineLoadsStaysOpenAndWorks) {
+  Player run("earlysave");
+  ASSERT_EQ(run.play("wait 30\npress help_q/no\npress wats_new/ok\npress constructor/menu\npress menu_window/save\n"), "");
+  const size_t arrived = run.blocks();
+  ASSERT_EQ(run.play("wait 300\n"), "");
+  ASSERT_GT(run.blocks(), arrived) << "the save dialog opened while the starting car was arriving";
+  EXPECT_EQ(run.editor->state, "save") << "the save dialog is still the editor's state";
+  ASSERT_EQ(run.play("type early bird\nwait 10\n"), "");
+  EXPECT_TRUE(std::filesystem::is_regular_file(run.data / "saves1" / "early bird.rgm"));
+  EXPECT_EQ(run.editor->state, "constructor");
+  // The menu opened during the load stays open too, and closes as usual.
+  ASSERT_EQ(run.play("message MainCamera Loading temp\npress constructor/menu\nwait 300\n"), "");
+  EXPECT_EQ(run.editor->state, "menu");
+  ASSERT_EQ(run.play("press menu_window/close\n"), "");
+  EXPECT_EQ(run.editor->state, "constructor");
+}

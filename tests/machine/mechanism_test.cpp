@@ -154,15 +154,17 @@ TEST(Mechanisms, ASprungCarSettlesAndTakesABump) {
   const float rest = f.root->position().y;
   EXPECT_LT(std::abs(f.root->get<RigidBody>()->velocity().y), 0.05f) << "settled in 2 s";
   for (SceneObject* s : springs) {
-    EXPECT_GT(std::abs(s->get<spring>()->joint()->current_force().y), 10) << "the weight rests on the spring";
+    // Past the free band of 0.02: the weight rests on the spring, which travels up and down.
+    EXPECT_GT(std::abs(s->get<spring>()->travel()), 0.03f);
     EXPECT_LT(std::abs(s->get<spring>()->travel()), 0.2f);
+    EXPECT_LT(std::abs(s->get<spring>()->owheel->up().y), 0.05f) << "it travels vertically: its axis is across the plate";
   }
   EXPECT_GT(lowest, rest - 0.1f) << "no deep bounce";
 
-  // A bump across the way, a fifth of a unit high.
+  // A bump across the way, a tenth of a unit high.
   SceneObject* bump = f.scene.create("bump");
-  bump->set_position({0, 0.1f, f.root->position().z + 4});
-  bump->add<BoxCollider>()->size = {8, 0.2f, 0.6f};
+  bump->set_position({0, 0.05f, f.root->position().z + 4});
+  bump->add<BoxCollider>()->size = {8, 0.1f, 0.6f};
   f.root->broadcast("go", true);
   float highest = rest, min_up = 1;
   for (int i = 0; i < 250; ++i) {

@@ -321,8 +321,9 @@ def piston_head():
                          anchor_at("top", [0, h / 2 + 0.5, 0])]}
 
 
-# The spring block: the plate travels along the block's x axis against a soft limit, so on a side
-# of the machine (in its first rotation step) it is a vertical suspension for the wheel on it.
+# The spring block: the plate travels along the block's z axis against a soft limit. On a side of
+# a box placed in front of or behind the root (where a car's wheels go) that axis is vertical, so
+# the spring is a suspension for the wheel on it; elsewhere one turn of the block makes it so.
 SPRING_PLATE_Y = 0.425
 SPRING_BASE_TOP = -0.35
 
@@ -335,16 +336,15 @@ def spring_parts():
     coil = {"name": "spr", "position": [0, SPRING_BASE_TOP, 0], "rotation": [270, 0, 0], "scale": [1, 1, coil_len],
             "components": mesh("box", [0.3, 0.3, 1.0], "#e8c020", center=[0, 0, 0.5]),
             "children": [P("coil", "box", [0.6, 0.6, 0.07], "#c9a010", pos=(0, 0, z)) for z in (0.15, 0.38, 0.62, 0.85)]}
-    plate = P("owheel", "box", [0.9, 0.15, 0.9], "#7b8490", pos=(0, SPRING_PLATE_Y, 0), rot=(0, 90, 0), tag="wheel",
-              collider={"type": BOX, "size": [0.9, 0.15, 0.9]},
-              children=[dict(anchor_at("top", [0, 0.575, 0]), rotation=[0, -90, 0])])
+    plate = P("owheel", "box", [0.9, 0.15, 0.9], "#7b8490", pos=(0, SPRING_PLATE_Y, 0), tag="wheel",
+              collider={"type": BOX, "size": [0.9, 0.15, 0.9]}, children=[anchor_at("top", [0, 0.575, 0])])
     return [coil, plate]
 
 
 def spring_block():
     # Soft enough that a car of a few blocks sinks into it a little and takes a bump, damped so it
     # settles in a bounce or two.
-    return {"type": "spring", "spring_st": 600, "spring_damp": 40, "spring_dist": 0.04}
+    return {"type": "spring", "spring_st": 800, "spring_damp": 80, "spring_dist": 0.02}
 
 
 # A turntable: the disc turns about the block's up axis with the left and right controls, as far

@@ -204,6 +204,50 @@ TEST(Flying, APropellerPullsTheCar) {
 }
 
 // The jet on the car's roof pushes it forward along its length while the fire control is held.
+// Ailerons on the wings' ends bank the plane with the steering: once it flies, holding left rolls it
+// to the left, and the left aileron's flap turns up.
+TEST(Flying, AileronsBankThePlane) {
+  ShippedGame g("aileron", options());
+  g.close_first_start_notices();
+  build(g, "thruster", anchor_facing(*g.root, {0, 0, -1}, [](SceneObject* a, SceneObject* b) {
+          return std::abs(a->position().x) < 0.01f && a->position().z < b->position().z;
+        }));
+  for (float side : {1.0f, -1.0f}) {
+    auto highest = [](SceneObject* a, SceneObject* b) { return a->position().y > b->position().y + 0.01f; };
+    build(g, "wing", anchor_facing(*g.root, {side, 0, 0}, highest));
+    // The outer-most anchor on that side: the wing's end.
+    build(g, "aileron", anchor_facing(*g.root, {side, 0, 0}, [side](SceneObject* a, SceneObject* b) {
+            return a->position().x * side > b->position().x * side + 0.01f;
+          }));
+  }
+  ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  g.game->frames(150);
+  g.game->input().key("space", true);
+  Json r;
+  for (int i = 0; i < 240 && (r.is_null() || r["height_above_ground"].get<float>() < 3.0f); ++i) {
+    g.game->frames(1);
+    r = report(g);
+  }
+  ASSERT_GT(r["height_above_ground"].get<float>(), 3.0f) << "it flies";
+  const float level = r["up"][0].get<float>();
+  g.game->input().key("left", true);
+  g.game->frames(30);
+  r = report(g);
+  std::cout << "banked: " << r.dump() << "\n";
+  EXPECT_LT(r["up"][0].get<float>(), level - 0.2f) << "rolled to the left";
+  int flaps = 0;
+  for (fly_force* w : g.root->get_all_in_children<fly_force>())
+    if (w->zak) {
+      ++flaps;
+      EXPECT_NEAR(std::remainder(w->zak->local_euler().z - (w->rul_direct ? 12.0f : -12.0f), 360.0f), 0.0f, 0.01f);
+      EXPECT_FLOAT_EQ(w->rul_force, w->rul_direct ? -w->rul_value : w->rul_value);
+    }
+  EXPECT_EQ(flaps, 2);
+  g.game->input().key("left", false);
+  g.game->frames(1);
+  for (fly_force* w : g.root->get_all_in_children<fly_force>()) EXPECT_FLOAT_EQ(w->rul_force, 1.0f) << "released";
+}
+
 TEST(Flying, TheJetPushesAlongItsLength) {
   ShippedGame g("jet", options());
   g.close_first_start_notices();

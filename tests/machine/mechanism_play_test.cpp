@@ -103,7 +103,11 @@ TEST(MechanismPlay, TheSprungBuggySettlesAndDrives) {
   nlohmann::json r = p.report();
   const auto springs = SeedInPlay::of_mode(r, "spring");
   ASSERT_EQ(springs.size(), 4u);
-  for (const auto& s : springs) EXPECT_LT(std::abs(s["reached"].get<float>()), 0.2f) << "the springs hold the weight";
+  for (const auto& s : springs) {
+    // Past the free band of 0.02: each spring carries its corner of the buggy.
+    EXPECT_GT(std::abs(s["reached"].get<float>()), 0.03f);
+    EXPECT_LT(std::abs(s["reached"].get<float>()), 0.2f);
+  }
   EXPECT_LT(std::abs(r["machine"]["velocity"][1].get<float>()), 0.1f) << "settled";
   const float x0 = r["machine"]["position"][0], z0 = r["machine"]["position"][2];
   p.control("Rool", true);

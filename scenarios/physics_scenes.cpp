@@ -36,8 +36,8 @@ PhysicsScene box_stack() {
 
 namespace {
 
-BodySpec five_boxes(Vec3 pos, float mass, bool wheel) {
-  BodySpec b{pos, mass, {}, 20};
+BodyLayout five_boxes(Vec3 pos, float mass, bool wheel) {
+  BodyLayout b{pos, mass, {}, 20};
   for (int i = 0; i < 5; ++i) {
     if (wheel) {
       b.parts.push_back({Vec3(0), angle_axis(36.0f * float(i), {1, 0, 0}), {0.3f, 0.9f, 0.25f}});
@@ -63,7 +63,7 @@ PhysicsScene jointed_field() {
       const int wheel = static_cast<int>(s.bodies.size());
       s.bodies.push_back(five_boxes({x, 0.5f, z}, 1, true));
       s.hinges.push_back({wheel, chassis, {1, 0, 0}, 120, 40});
-      SixAxisSpec sus{wheel, chassis};
+      SixAxisLayout sus{wheel, chassis};
       sus.angular[0] = Axis::Free;
       sus.linear[1] = Axis::Limited;
       sus.linear_limit = 0.05f;
@@ -71,7 +71,7 @@ PhysicsScene jointed_field() {
       sus.damper = 20;
       s.six_axis.push_back(sus);
     }
-    SixAxisSpec train{chassis, previous};
+    SixAxisLayout train{chassis, previous};
     for (Axis& a : train.linear) a = Axis::Limited;
     for (Axis& a : train.angular) a = Axis::Free;
     train.linear_limit = previous >= 0 ? 0.6f : 50.0f;
@@ -100,9 +100,9 @@ PhysicsScene jointed_plate(int blocks) {
   return s;
 }
 
-std::vector<SceneObject*> build(Scene& scene, const PhysicsScene& spec) {
+std::vector<SceneObject*> build(Scene& scene, const PhysicsScene& layout) {
   std::vector<SceneObject*> objects;
-  for (const BodySpec& b : spec.bodies) {
+  for (const BodyLayout& b : layout.bodies) {
     SceneObject* o = scene.create(b.mass > 0 ? "body" : "ground");
     o->set_position(b.position);
     if (b.parts.size() == 1 && b.parts[0].position == Vec3(0) && b.parts[0].rotation == identity_quat()) {
@@ -123,7 +123,7 @@ std::vector<SceneObject*> build(Scene& scene, const PhysicsScene& spec) {
     objects.push_back(o);
   }
   auto other = [&](int i) -> SceneObject* { return i >= 0 ? objects[size_t(i)] : nullptr; };
-  for (const HingeSpec& h : spec.hinges) {
+  for (const HingeLayout& h : layout.hinges) {
     auto* j = objects[size_t(h.a)]->add<HingeJoint>();
     j->connected_body = other(h.b);
     j->axis = h.axis;
@@ -133,7 +133,7 @@ std::vector<SceneObject*> build(Scene& scene, const PhysicsScene& spec) {
   auto motion = [](Axis a) {
     return a == Axis::Locked ? JointMotion::Locked : a == Axis::Limited ? JointMotion::Limited : JointMotion::Free;
   };
-  for (const SixAxisSpec& s : spec.six_axis) {
+  for (const SixAxisLayout& s : layout.six_axis) {
     auto* j = objects[size_t(s.a)]->add<ConfigurableJoint>();
     j->connected_body = other(s.b);
     j->axis = {1, 0, 0};
@@ -147,7 +147,7 @@ std::vector<SceneObject*> build(Scene& scene, const PhysicsScene& spec) {
     j->linear_limit = {s.linear_limit, 0, 0};
     j->linear_limit_spring = {s.spring, s.damper};
   }
-  for (const FixedSpec& f : spec.fixed) objects[size_t(f.a)]->add<FixedJoint>()->connected_body = other(f.b);
+  for (const FixedLayout& f : layout.fixed) objects[size_t(f.a)]->add<FixedJoint>()->connected_body = other(f.b);
   return objects;
 }
 

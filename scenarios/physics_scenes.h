@@ -17,7 +17,7 @@ struct BoxPart {
   Vec3 size{1};
 };
 
-struct BodySpec {
+struct BodyLayout {
   Vec3 position{0};
   float mass = 0;  // 0: static scenery
   std::vector<BoxPart> parts;
@@ -26,7 +26,7 @@ struct BodySpec {
 
 // Joints between two bodies of the list, `b` < 0 meaning the world. Frames sit at body a's origin
 // with a's axes, the six-axis joints' primary axis along x and secondary along y.
-struct HingeSpec {
+struct HingeLayout {
   int a = 0, b = -1;
   Vec3 axis{1, 0, 0};
   float motor_speed = 0;  // [degrees/s]
@@ -35,7 +35,7 @@ struct HingeSpec {
 
 enum class Axis { Locked, Limited, Free };
 
-struct SixAxisSpec {
+struct SixAxisLayout {
   int a = 0, b = -1;
   Axis linear[3] = {Axis::Locked, Axis::Locked, Axis::Locked};
   Axis angular[3] = {Axis::Locked, Axis::Locked, Axis::Locked};
@@ -43,15 +43,15 @@ struct SixAxisSpec {
   float spring = 0, damper = 0;  // of the linear limit
 };
 
-struct FixedSpec {
+struct FixedLayout {
   int a = 0, b = -1;
 };
 
 struct PhysicsScene {
-  std::vector<BodySpec> bodies;
-  std::vector<HingeSpec> hinges;
-  std::vector<SixAxisSpec> six_axis;
-  std::vector<FixedSpec> fixed;
+  std::vector<BodyLayout> bodies;
+  std::vector<HingeLayout> hinges;
+  std::vector<SixAxisLayout> six_axis;
+  std::vector<FixedLayout> fixed;
 };
 
 PhysicsScene box_stack();
@@ -62,6 +62,6 @@ PhysicsScene jointed_plate(int blocks);
 // Builds the scene from its description with the engine's components: one object per body with
 // a child per box part (a body of one part keeps its collider on the body's own object), static
 // bodies as plain colliders. Returns the bodies' objects in order.
-std::vector<SceneObject*> build(Scene& scene, const PhysicsScene& spec);
+std::vector<SceneObject*> build(Scene& scene, const PhysicsScene& layout);
 
 }  // namespace gy::scenarios

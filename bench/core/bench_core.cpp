@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "platform/core/component.h"
 #include "platform/core/scene.h"
@@ -14,10 +15,18 @@ using namespace gy;
 
 namespace {
 
+// The benchmark's messages, written once: two of its own and the machine's spellings of the
+// messages its stand-in blocks answer.
+constexpr std::string_view kPing = "Ping";
+constexpr std::string_view kNoOneListens = "NoOneListens";
+constexpr std::string_view kGo = "go";
+constexpr std::string_view kNewParent = "NewParent";
+constexpr std::string_view kDamage = "Damage";
+
 struct Counter : ComponentOf<Counter> {
   GY_COMPONENT_NAME("Counter")
   long long hits = 0;
-  static void handlers(Handlers<Counter>& h) { h.on("Ping", &Counter::Ping); }
+  static void handlers(Handlers<Counter>& h) { h.on(kPing, &Counter::Ping); }
   void Ping() { ++hits; }
 };
 
@@ -29,8 +38,8 @@ struct BlockInfo : ComponentOf<BlockInfo> {
   float health = 10;
   ObjRef part;
   static void handlers(Handlers<BlockInfo>& h) {
-    h.on("NewParent", &BlockInfo::NewParent);
-    h.on("Damage", &BlockInfo::Damage);
+    h.on(kNewParent, &BlockInfo::NewParent);
+    h.on(kDamage, &BlockInfo::Damage);
   }
   void fields(FieldVisitor& f) override {
     f("id", id);
@@ -53,7 +62,7 @@ struct Drive : ComponentOf<Drive> {
   GY_COMPONENT_NAME("Drive")
   bool pressed = false;
   float speed = 0;
-  static void handlers(Handlers<Drive>& h) { h.on("go", &Drive::go); }
+  static void handlers(Handlers<Drive>& h) { h.on(kGo, &Drive::go); }
   void go(bool p) { pressed = p; }
   void update(float dt) override { speed += pressed ? dt : -dt * 0.5f; }
   void fixed_update(float dt) override { speed *= 1 - dt * 0.01f; }
@@ -97,15 +106,15 @@ int main() {
     return n;
   };
   const int rounds = 20000;
-  const double bcast = best_micros([&] { root->broadcast("Ping"); }, rounds);
-  const double bcast_none = best_micros([&] { root->broadcast("NoOneListens"); }, rounds);
+  const double bcast = best_micros([&] { root->broadcast(kPing); }, rounds);
+  const double bcast_none = best_micros([&] { root->broadcast(kNoOneListens); }, rounds);
   size_t n = 0;
   const double index = best_micros([&] { n += scene_index(*root).size(); }, rounds);
   Counter* answering = counters.back();
   SceneObject* leaf = answering->object();
   const long long before = answering->hits;
-  const double send = best_micros([&] { leaf->send("Ping"); }, rounds * 50);
-  const std::string runtime_name = "Ping";
+  const double send = best_micros([&] { leaf->send(kPing); }, rounds * 50);
+  const std::string runtime_name(kPing);
   const double send_string = best_micros([&] { leaf->send(runtime_name); }, rounds * 50);
   if (answering->hits == before || hits() == 0) {
     std::fprintf(stderr, "the handlers did not run: the figures mean nothing\n");
@@ -133,10 +142,10 @@ int main() {
     }
   }
   machine_scene.frame(0.02f);
-  body->broadcast("go", true);
+  body->broadcast(kGo, true);
   // One physics step and one frame tick per frame, as at 50 frames a second.
   const double frame = best_micros([&] { machine_scene.frame(0.02f); }, 2000);
-  const double bcast_machine = best_micros([&] { body->broadcast("Damage", 0.0f); }, 2000);
+  const double bcast_machine = best_micros([&] { body->broadcast(kDamage, 0.0f); }, 2000);
 
   // Spawning a block: a template of a block with a part and two anchors, one reference to its
   // own part; each copy is removed again at the end of the frame.

@@ -29,14 +29,14 @@ constexpr float kStep = 0.02f;
 struct LayerWorld {
   Scene scene;
   PhysicsWorld physics{scene};
-  explicit LayerWorld(const scenarios::PhysicsScene& spec) { scenarios::build(scene, spec); }
+  explicit LayerWorld(const scenarios::PhysicsScene& layout) { scenarios::build(scene, layout); }
   void step() { scene.frame(kStep); }
 };
 
 // Both worlds step the same ticks in chunks of ten, the layer and Bullet taking turns.
-void side_by_side(const char* name, const scenarios::PhysicsScene& spec, int ticks) {
-  LayerWorld layer(spec);
-  bench::RawWorld raw(spec);
+void side_by_side(const char* name, const scenarios::PhysicsScene& layout, int ticks) {
+  LayerWorld layer(layout);
+  bench::RawWorld raw(layout);
   double t_layer = 0, t_raw = 0;
   for (int done = 0; done < ticks; done += 10) {
     double t = cpu_seconds();
@@ -47,7 +47,7 @@ void side_by_side(const char* name, const scenarios::PhysicsScene& spec, int tic
     t_raw += cpu_seconds() - t;
   }
   const auto st = layer.physics.stats();
-  std::printf("# %s: %zu bodies, %d joints, %d manifolds in Bullet, %lld layer steps\n", name, spec.bodies.size(),
+  std::printf("# %s: %zu bodies, %d joints, %d manifolds in Bullet, %lld layer steps\n", name, layout.bodies.size(),
               st.joints, raw.manifolds(), layer.physics.step_count());
   const std::string n(name);
   figure(n + " layer", t_layer * 1000 / ticks, "ms");

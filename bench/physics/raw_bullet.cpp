@@ -14,7 +14,7 @@ constexpr btScalar kJointErp = 0.8f;
 
 }  // namespace
 
-RawWorld::RawWorld(const scenarios::PhysicsScene& spec) {
+RawWorld::RawWorld(const scenarios::PhysicsScene& layout) {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
@@ -22,7 +22,7 @@ RawWorld::RawWorld(const scenarios::PhysicsScene& spec) {
   world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(btVector3(0, -9.81f, 0));
   world_->getSolverInfo().m_numIterations = 10;
-  for (const scenarios::BodySpec& b : spec.bodies) {
+  for (const scenarios::BodyLayout& b : layout.bodies) {
     btCollisionShape* shape = nullptr;
     if (b.parts.size() == 1 && b.parts[0].position == Vec3(0)) {
       shapes_.push_back(std::make_unique<btBoxShape>(bt(b.parts[0].size * 0.5f)));
@@ -48,12 +48,12 @@ RawWorld::RawWorld(const scenarios::PhysicsScene& spec) {
   // Frames at body a's origin; body b's frame is the same place seen from b.
   auto frames = [&](int a, int b, Quat rot, btTransform& fa, btTransform& fb) {
     fa = btTransform(bt(rot), btVector3(0, 0, 0));
-    const btTransform wa(btQuaternion::getIdentity(), bt(spec.bodies[size_t(a)].position));
-    fb = b >= 0 ? btTransform(btQuaternion::getIdentity(), bt(spec.bodies[size_t(b)].position)).inverse() * wa * fa
+    const btTransform wa(btQuaternion::getIdentity(), bt(layout.bodies[size_t(a)].position));
+    fb = b >= 0 ? btTransform(btQuaternion::getIdentity(), bt(layout.bodies[size_t(b)].position)).inverse() * wa * fa
                 : wa * fa;
   };
   auto body = [&](int i) -> btRigidBody& { return i >= 0 ? *bodies_[size_t(i)] : btTypedConstraint::getFixedBody(); };
-  for (const scenarios::HingeSpec& h : spec.hinges) {
+  for (const scenarios::HingeLayout& h : layout.hinges) {
     // The hinge turns about the frame's z axis.
     const Vec3 z = glm::normalize(h.axis);
     const Vec3 x = std::fabs(z.x) < 0.9f ? glm::normalize(Vec3(1, 0, 0) - z * z.x) : glm::normalize(Vec3(0, 1, 0) - z * z.y);
@@ -64,7 +64,7 @@ RawWorld::RawWorld(const scenarios::PhysicsScene& spec) {
     if (h.motor_force > 0) c->enableAngularMotor(true, h.motor_speed * 3.14159265f / 180, h.motor_force * 0.02f);
     constraints_.push_back(std::move(c));
   }
-  for (const scenarios::SixAxisSpec& s : spec.six_axis) {
+  for (const scenarios::SixAxisLayout& s : layout.six_axis) {
     btTransform fa, fb;
     frames(s.a, s.b, identity_quat(), fa, fb);
     auto c = std::make_unique<btGeneric6DofSpring2Constraint>(body(s.a), body(s.b), fa, fb, RO_XYZ);
@@ -81,7 +81,7 @@ RawWorld::RawWorld(const scenarios::PhysicsScene& spec) {
     }
     constraints_.push_back(std::move(c));
   }
-  for (const scenarios::FixedSpec& f : spec.fixed) {
+  for (const scenarios::FixedLayout& f : layout.fixed) {
     btTransform fa, fb;
     frames(f.a, f.b, identity_quat(), fa, fb);
     auto c = std::make_unique<btFixedConstraint>(body(f.a), body(f.b), fa, fb);

@@ -13,7 +13,7 @@ namespace gy::bench {
 
 class RawWorld {
  public:
-  explicit RawWorld(const scenarios::PhysicsScene& spec);
+  explicit RawWorld(const scenarios::PhysicsScene& layout);
   ~RawWorld();
   void step(float dt) { world_->stepSimulation(dt, 0); }
   int manifolds() const { return dispatcher_->getNumManifolds(); }

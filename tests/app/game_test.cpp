@@ -94,16 +94,34 @@ TEST(Game, HeadlessFirstFramesOnTheShippedContent) {
   EXPECT_EQ(logged, "") << "nothing went wrong";
 }
 
+// The shipped executable run headless in `dir` on one of the test scripts, with what it printed
+// and the state reports among it.
+struct ExeRun {
+  int status = -1;
+  std::string said;
+  std::vector<nlohmann::json> reports;
+};
+ExeRun run_executable(const fs::path& dir, const std::string& script, const std::string& options = "") {
+  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --data-dir '" +
+                          (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/" + script + "'" +
+                          options + " > out.txt 2>&1";
+  ExeRun run;
+  run.status = std::system(cmd.c_str());
+  std::ifstream out(dir / "out.txt");
+  std::string line;
+  while (std::getline(out, line)) {
+    run.said += line + "\n";
+    if (line.rfind("report ", 0) == 0) run.reports.push_back(nlohmann::json::parse(line.substr(7)));
+  }
+  return run;
+}
+
 TEST(Game, TheExecutableRunsAScriptHeadless) {
   const fs::path dir = temp_dir("exe");
-  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --frames 120 --data-dir '" +
-                          (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/first_start.txt'" +
-                          " --screenshot last.png > out.txt 2>&1";
-  const int status = std::system(cmd.c_str());
-  std::ifstream out(dir / "out.txt");
-  const std::string said((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
-  ASSERT_TRUE(WIFEXITED(status)) << said;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  const ExeRun run = run_executable(dir, "first_start.txt", " --frames 120 --screenshot last.png");
+  const std::string& said = run.said;
+  ASSERT_TRUE(WIFEXITED(run.status)) << said;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << said;
   for (const char* shot : {"script_shot.png", "last.png"})
     EXPECT_TRUE(fs::is_regular_file(dir / shot) && fs::file_size(dir / shot) > 0) << shot << "\n" << said;
   fs::remove_all(dir);
@@ -114,19 +132,11 @@ TEST(Game, TheExecutableRunsAScriptHeadless) {
 // heading, on the ground, in one piece; --report writes the last state when the game quits.
 TEST(Game, TheStateReportFollowsADriveOfTheStartingCar) {
   const fs::path dir = temp_dir("report");
-  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --data-dir '" +
-                          (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/drive_report.txt'" +
-                          " --report last.json > out.txt 2>&1";
-  const int status = std::system(cmd.c_str());
-  std::ifstream out(dir / "out.txt");
-  std::vector<nlohmann::json> reports;
-  std::string said, line;
-  while (std::getline(out, line)) {
-    said += line + "\n";
-    if (line.rfind("report ", 0) == 0) reports.push_back(nlohmann::json::parse(line.substr(7)));
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << said;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  ExeRun run = run_executable(dir, "drive_report.txt", " --report last.json");
+  const std::string& said = run.said;
+  std::vector<nlohmann::json>& reports = run.reports;
+  ASSERT_TRUE(WIFEXITED(run.status)) << said;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << said;
   std::ifstream last_file(dir / "last.json");
   ASSERT_TRUE(last_file.good()) << "--report writes its file";
   reports.push_back(nlohmann::json::parse(last_file));
@@ -316,18 +326,11 @@ TEST(Game, ScriptedOrbitAndZoomStayWithinTheCameraBounds) {
 // its reports say the way back works.
 TEST(Game, TheExecutableFindsItsWayBackFromNoticesAndTheSharedList) {
   const fs::path dir = temp_dir("deadends");
-  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --data-dir '" +
-                          (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/dead_ends.txt' > out.txt 2>&1";
-  const int status = std::system(cmd.c_str());
-  std::ifstream out(dir / "out.txt");
-  std::vector<nlohmann::json> reports;
-  std::string said, line;
-  while (std::getline(out, line)) {
-    said += line + "\n";
-    if (line.rfind("report ", 0) == 0) reports.push_back(nlohmann::json::parse(line.substr(7)));
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << said;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+  const ExeRun run = run_executable(dir, "dead_ends.txt");
+  const std::string& said = run.said;
+  const std::vector<nlohmann::json>& reports = run.reports;
+  ASSERT_TRUE(WIFEXITED(run.status)) << said;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << said;
   ASSERT_EQ(reports.size(), 3u) << said;
   EXPECT_EQ(reports[0]["state"], "destroy") << "the editor's buttons answer after the notice";
   EXPECT_EQ(reports[1]["state"], "menu");

@@ -61,7 +61,7 @@ TEST(Scenarios, TheDefaultCarAndTheBoatGetToPlay) {
 TEST(Scenarios, PhysicsScenesBuildTheirBodiesAndJoints) {
   struct Case {
     const char* name;
-    scenarios::PhysicsScene spec;
+    scenarios::PhysicsScene layout;
     int bodies, joints;
   };
   const Case cases[] = {{"box stack", scenarios::box_stack(), 3008, 0},
@@ -70,7 +70,7 @@ TEST(Scenarios, PhysicsScenesBuildTheirBodiesAndJoints) {
   for (const Case& c : cases) {
     Scene scene;
     PhysicsWorld physics(scene);
-    scenarios::build(scene, c.spec);
+    scenarios::build(scene, c.layout);
     scene.run_frames(3, 0.02f);
     EXPECT_EQ(physics.stats().bodies, c.bodies) << c.name;
     EXPECT_EQ(physics.stats().joints, c.joints) << c.name;

@@ -9,12 +9,14 @@
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
 #include "machine/conf_joint_rull.h"
+#include "machine/rull.h"
 #include "machine/spring.h"
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/settings_keys.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/physics/hinge_joint.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -147,6 +149,16 @@ Json machine_report(Scene& scene, SceneObject* root) {
       mechanisms.push_back(Json{{"block", o->name}, {"mode", "spring"}, {"target", 0.0}, {"reached", rounded(s->travel())}});
   }
   m["mechanisms"] = mechanisms;
+  // The hinge blocks (steering knuckles, drive hinges, lifting arms): the motor's target speed
+  // and the hinge's angle.
+  Json hinges = Json::array();
+  for (SceneObject* o : scene_index(*root))
+    if (const auto* h = o->get<rull>()) {
+      const char* mode = h->is_fun ? "arm" : h->is_wheel ? "drive" : "steering";
+      hinges.push_back(Json{{"block", o->name}, {"mode", mode}, {"target", rounded(h->motor.target)},
+                            {"reached", rounded(h->hinge() ? h->hinge()->angle() : 0.0f)}});
+    }
+  m["hinges"] = hinges;
   return m;
 }
 

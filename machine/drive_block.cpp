@@ -3,7 +3,9 @@
 #include "machine/assembly.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
+#include "platform/physics/collider.h"
 #include "platform/physics/hinge_joint.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/services/services.h"
 
@@ -39,6 +41,22 @@ SceneObject* detach_moving_part(SceneObject& block, DriveBlockState& s) {
   auto* body = part->add<RigidBody>();
   body->interpolate = true;
   return part;
+}
+
+std::vector<Collider*> colliders_below(SceneObject& o) {
+  std::vector<Collider*> out;
+  for (SceneObject* s : scene_index(o))
+    for (auto& c : s->components())
+      if (auto* col = dynamic_cast<Collider*>(c.get())) out.push_back(col);
+  return out;
+}
+
+void clear_of_housing(SceneObject& block, const std::vector<Collider*>& carried) {
+  PhysicsWorld* world = block.scene() ? PhysicsWorld::of(*block.scene()) : nullptr;
+  if (!world) return;
+  for (auto& c : block.components())
+    if (auto* housing = dynamic_cast<Collider*>(c.get()))
+      for (Collider* other : carried) world->ignore_collision(housing, other);
 }
 
 HingeJoint* add_hinge(SceneObject& part, const DriveBlockState& s, Vec3 axis, HingeMotorState motor) {

@@ -4,12 +4,14 @@
 // start of play, the hinge to the body below, the motor, and losing support.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
 
 namespace gy {
 
+class Collider;
 class HingeJoint;
 class Joint;
 class RigidBody;
@@ -45,6 +47,14 @@ void detect_facing(Vec3 d, std::string& facing, bool need_invert = false);
 // tree with a rigid body of its own. Returns the part, or null when the block has none (a
 // template fault: nothing to assemble).
 SceneObject* detach_moving_part(SceneObject& block, DriveBlockState& s);
+
+// The colliders of an object and everything below it.
+std::vector<Collider*> colliders_below(SceneObject& o);
+
+// A hinge block's own housing (the colliders on the block's object) stops touching what its
+// moving part carries (`carried`, taken before the parts mounted on it left the tree): a steering
+// knuckle would otherwise rub its tyre on its own base and stop short of its limit.
+void clear_of_housing(SceneObject& block, const std::vector<Collider*>& carried);
 
 // The hinge from the moving part to the body the block stands on, about `axis` of the part's
 // frame through its centre, with the motor on.

@@ -48,7 +48,7 @@ TEST(Wheels, GoDrivesForwardAndReleasingLetsTheWheelsRollFree) {
   EXPECT_LT(f.root->position().z, z - 2.0f);
 }
 
-TEST(Wheels, SteeringTurnsTheKnucklesToTheirLimitAndTheCarFollows) {
+TEST(Wheels, SteeringTurnsTheKnucklesToTheirLimitAndTheyHoldThereWhileDriving) {
   const struct {
     const char* control;
     float sign;  // of the heading change: left is toward -x
@@ -57,27 +57,32 @@ TEST(Wheels, SteeringTurnsTheKnucklesToTheirLimitAndTheCarFollows) {
     Driving f;
     f.root->broadcast(c.control, true);
     f.steps(50);
-    float held = 0;
     for (SceneObject* s : {f.steer_r, f.steer_l}) {
       auto* r = s->get<rull>();
-      // Both knuckles turn the same way, toward their limit (the tyre's scrub on the ground
-      // holds them a little short of it standing still).
-      EXPECT_GT(-r->hinge()->angle() * c.sign, 20) << c.control;
-      EXPECT_LE(std::abs(r->hinge()->angle()), 30.5f) << c.control;
+      // Both knuckles turn the same way, all the way to their 30 degree limit: the tyre does not
+      // rub on the knuckle's own base.
+      EXPECT_NEAR(-r->hinge()->angle() * c.sign, 30, 1) << c.control;
       const Vec3 rolling = glm::cross(r->owheel->transform_direction({0, 1, 0}), Vec3(0, 1, 0));
-      EXPECT_GT(std::abs(rolling.x), std::sin(glm::radians(20.0f))) << c.control << ": the tyre points aside";
-      held = r->hinge()->angle();
+      EXPECT_GT(std::abs(rolling.x), std::sin(glm::radians(28.0f))) << c.control << ": the tyre points aside";
     }
     f.root->broadcast("go", true);
-    f.steps(150);
+    float least = 90;
+    for (int i = 0; i < 15; ++i) {
+      f.steps(10);
+      for (SceneObject* s : {f.steer_r, f.steer_l}) least = std::min(least, -s->get<rull>()->hinge()->angle() * c.sign);
+    }
+    EXPECT_GT(least, 29) << c.control << ": the knuckles hold their limit while the car drives";
     const float turned = f.heading();
-    EXPECT_GT(turned * c.sign, 20.0f) << c.control << " turned the car by " << turned;
-    // Releasing the control stops the knuckles (target 0) without centring them.
+    EXPECT_GT(turned * c.sign, 25.0f) << c.control << " turned the car by " << turned;
+    // Releasing the control stops the knuckles (target 0) without centring them, and they stay
+    // where they were while the car rolls on.
     f.root->broadcast(c.control, false);
-    f.steps(20);
-    auto* h = f.steer_l->get<rull>()->hinge();
-    EXPECT_EQ(h->motor.target_velocity, 0);
-    EXPECT_GT(h->angle() * held, 0) << c.control << ": still turned the same way";
+    f.steps(60);
+    for (SceneObject* s : {f.steer_r, f.steer_l}) {
+      auto* h = s->get<rull>()->hinge();
+      EXPECT_EQ(h->motor.target_velocity, 0);
+      EXPECT_NEAR(-h->angle() * c.sign, 30, 1.5f) << c.control << ": no drift back";
+    }
   }
 }
 

@@ -59,12 +59,21 @@ void collect_named(SceneObject& o, std::string_view name, std::vector<SceneObjec
 
 }  // namespace
 
-void add_extra_fixed_joints(Mechanism& m) {
+void add_extra_fixed_joints(Mechanism& m, const std::vector<Mechanism*>& mechanisms) {
   SceneObject* part = m.moving_part();
   RigidBody* moving = part ? part->get<RigidBody>() : nullptr;
   Scene* scene = part ? part->scene() : nullptr;
   PhysicsWorld* world = scene ? PhysicsWorld::of(*scene) : nullptr;
   if (!moving || !world) return;
+  // The mechanism a top-level object belongs to: the one whose moving part it is (the block
+  // itself stays in the machine's tree), or one it carries itself.
+  auto mechanism_of = [&](SceneObject* top) -> const Mechanism* {
+    for (const Mechanism* other : mechanisms)
+      if (other && other->moving_part() == top) return other;
+    for (auto& comp : top->components())
+      if (auto* mech = as_mechanism(comp.get())) return mech;
+    return nullptr;
+  };
   std::vector<SceneObject*> anchors;
   collect_named(*part, gy::part::Anchor, anchors);
   for (SceneObject* a : anchors) {
@@ -75,12 +84,10 @@ void add_extra_fixed_joints(Mechanism& m) {
       RigidBody* other = top->get<RigidBody>();
       if (!other || other == moving) continue;
       // Only onto rigid mechanisms' parts, and never twice between the same two bodies.
-      const Mechanism* carrier = nullptr;
-      for (auto& comp : top->components())
-        if (auto* mech = dynamic_cast<const Mechanism*>(comp.get())) carrier = mech;
+      const Mechanism* carrier = mechanism_of(top);
       if (!carrier || carrier->is_wheel_mechanism()) continue;
       auto* first = part->get<FixedJoint>();
-      if (first && first->connected_body.get() == hit && hit->get<RigidBody>()) continue;
+      if (first && first->connected_body.get() == top) continue;
       auto* theirs = top->get<FixedJoint>();
       if (theirs && theirs->connected_body.get() == part) continue;
       part->add<FixedJoint>()->connected_body = top;
@@ -104,8 +111,10 @@ std::vector<Mechanism*> assemble_machine(SceneObject& root, SceneObject* camera_
   // 3. Every block assembles itself; drive blocks pass the message on into their moving parts.
   root.broadcast(msg::Assemble);
   // 4.
+  std::vector<Mechanism*> alive;
   for (size_t i = 0; i < mechanisms.size(); ++i)
-    if (owners[i]) add_extra_fixed_joints(*mechanisms[i]);
+    if (owners[i]) alive.push_back(mechanisms[i]);
+  for (Mechanism* m : alive) add_extra_fixed_joints(*m, alive);
   // 5.
   root.broadcast(msg::WakeBodies);
   // 6. The anchors of the main tree go; those on moving parts stay with them.

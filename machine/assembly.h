@@ -42,7 +42,9 @@ RigidBody* top_body(const SceneObject& o);
 // "StartGame". Returns the mechanisms it collected, in hierarchy order.
 std::vector<Mechanism*> assemble_machine(SceneObject& root, SceneObject* camera_rig);
 
-// Step 4 for one mechanism: fixed joints from its moving part to the bodies its anchors touch.
-void add_extra_fixed_joints(Mechanism& m);
+// Step 4 for one mechanism: fixed joints from its moving part to the moving parts of the other
+// rigid mechanisms (of `mechanisms`) that its anchors touch, so two arms bridged by blocks move
+// as one.
+void add_extra_fixed_joints(Mechanism& m, const std::vector<Mechanism*>& mechanisms);
 
 }  // namespace gy

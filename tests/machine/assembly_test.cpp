@@ -1,5 +1,6 @@
 // The switch into play on the machine's side: the tree of blocks becomes bodies and joints.
 #include "car_fixture.h"
+#include "machine/conf_joint_rull.h"
 #include "machine/rull.h"
 #include "machine/wheel.h"
 #include "platform/physics/fixed_joint.h"
@@ -137,4 +138,35 @@ TEST(Assembly, ASteeringWheelWhoseBlockIsLostFallsFree) {
   ASSERT_TRUE(knuckle) << "its moving part stays as debris";
   EXPECT_EQ(knuckle->get<HingeJoint>(), nullptr);
   EXPECT_NE(knuckle->get<RigidBody>(), nullptr);
+}
+
+// Two hinges side by side whose arms carry boxes that touch: the first arm's box has an anchor
+// in the second arm's box, so the two arms are fixed together once and lift as one.
+TEST(Assembly, ArmsBridgedByBlocksAreFixedTogetherOnce) {
+  CarFixture f;
+  SceneObject* side = f.place("box", f.root, {1, 0, 0});
+  // The side box stands turned on its anchor: its anchor on the world's top is its local -x.
+  SceneObject* hinges[] = {f.place("hinge", f.root, {0, 1, 0}), f.place("hinge", side, {-1, 0, 0})};
+  for (SceneObject* h : hinges) ASSERT_NE(f.place("box", h->find("owheel"), {0, 0.75f, 0}), nullptr);
+  f.steps(60);
+  f.play();
+  SceneObject* arms[2];
+  for (int i = 0; i < 2; ++i) arms[i] = hinges[i]->get<conf_joint_rull>()->moving_part();
+  auto fixed = [](SceneObject* o) {
+    std::vector<SceneObject*> to;
+    for (auto& c : o->components())
+      if (auto* j = dynamic_cast<FixedJoint*>(c.get())) to.push_back(j->connected_body.get());
+    return to;
+  };
+  // The mechanism met first in the tree (the one on the side box) makes the joint; the other one
+  // finds it and does not make a second.
+  EXPECT_EQ(fixed(arms[1]), std::vector<SceneObject*>{arms[0]});
+  EXPECT_TRUE(fixed(arms[0]).empty()) << "not a second time the other way";
+  EXPECT_TRUE(fixed(f.root).empty()) << "the root body's blocks are not fixed to the arms";
+  f.root->broadcast("fun_up", true);
+  f.steps(50);
+  f.root->broadcast("fun_up", false);
+  f.steps(30);
+  for (SceneObject* h : hinges) EXPECT_NEAR(h->get<conf_joint_rull>()->reached(), 45, 5) << "both arms lift together";
+  EXPECT_LT(glm::distance(arms[0]->rotation() * Vec3(0, 1, 0), arms[1]->rotation() * Vec3(0, 1, 0)), 0.05f);
 }

@@ -86,6 +86,8 @@ void add_extra_fixed_joints(Mechanism& m, const std::vector<Mechanism*>& mechani
       // Only onto rigid mechanisms' parts, and never twice between the same two bodies.
       const Mechanism* carrier = mechanism_of(top);
       if (!carrier || carrier->is_wheel_mechanism()) continue;
+      // A mechanism mounted on the other's moving part turns on it: fixing the two would lock it.
+      if (carrier->stands_on() == part || m.stands_on() == top) continue;
       auto* first = part->get<FixedJoint>();
       if (first && first->connected_body.get() == top) continue;
       auto* theirs = top->get<FixedJoint>();

@@ -23,6 +23,8 @@ class Mechanism {
   // The moving part's object once it has been detached (it carries the moving body), or null.
   virtual SceneObject* moving_part() const = 0;
   virtual bool is_wheel_mechanism() const = 0;
+  // The object of the body the block stands on (set at assembly), or null.
+  virtual SceneObject* stands_on() const { return nullptr; }
 };
 
 // The layer of the anchors ("joint" objects with a trigger): it meets no other layer, so the

@@ -86,6 +86,7 @@ struct conf_joint_rull : ComponentOf<conf_joint_rull>, DriveBlockState, Mechanis
 
   SceneObject* moving_part() const override { return owheel.get(); }
   bool is_wheel_mechanism() const override { return is_wheel; }
+  SceneObject* stands_on() const override { return root_body.get(); }
 
   void detect_facing();
   void NewParent();

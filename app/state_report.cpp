@@ -9,7 +9,9 @@
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
 #include "machine/conf_joint_rull.h"
+#include "machine/root_obj.h"
 #include "machine/rull.h"
+#include "model/catalogue/obj_tupe.h"
 #include "machine/spring.h"
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/menu_image.h"
@@ -162,6 +164,53 @@ Json machine_report(Scene& scene, SceneObject* root) {
   return m;
 }
 
+// Damage and break-up in this play: whether impacts break blocks off, how often they did, and
+// how many of the machine's blocks are gone, knocked off or still loose and looking for a hold.
+Json damage_report(Scene& scene, SceneObject* root) {
+  Json d = Json::object();
+  const root_obj* r = root ? root->get<root_obj>() : nullptr;
+  if (!r) return d;
+  int alive = 0, knocked_off = 0, sticking = 0;
+  for (const auto& top : scene.roots()) {
+    if (!top->active_self()) continue;
+    for (auto* b : top->get_all_in_children<obj_tupe>()) {
+      ++alive;
+      knocked_off += b->allready_dam ? 1 : 0;
+      sticking += b->sticking() ? 1 : 0;
+    }
+  }
+  d["can_collision"] = r->can_collision;
+  d["armed"] = r->can_big_hit;
+  d["min_hit_force"] = rounded(r->min_hit_force);
+  d["impacts"] = r->impacts;
+  d["blocks_at_start"] = r->blocks_at_start;
+  d["destroyed"] = r->blocks_at_start > 0 ? std::max(0, r->blocks_at_start - alive) : 0;
+  d["knocked_off"] = knocked_off;
+  d["sticking"] = sticking;
+  d["joint_breaks"] = Json{{"light", r->light_breaks}, {"heavy", r->heavy_breaks}};
+  // Pieces that fell off: every free body that is not joined to the machine, with its height
+  // above whatever is below it.
+  const MachineParts parts = machine_parts(scene, *root);
+  PhysicsWorld* physics = PhysicsWorld::of(scene);
+  Json loose = Json::array();
+  for (const auto& top : scene.roots()) {
+    RigidBody* b = top->active_self() ? top->get<RigidBody>() : nullptr;
+    if (!b || parts.bodies.count(b)) continue;
+    Json height = nullptr;
+    if (physics)
+      for (const RaycastHit& hit : physics->raycast_all(top->position(), Vec3(0, -1, 0), 1000.0f, kAllLayers,
+                                                        QueryTriggers::Ignore))
+        if (hit.rigidbody != b) {
+          height = rounded(hit.distance);
+          break;
+        }
+    loose.push_back(Json{{"name", top->name}, {"position", vec(top->position())}, {"height", height}});
+  }
+  d["loose_bodies"] = loose.size();
+  d["loose"] = loose;
+  return d;
+}
+
 }  // namespace
 
 std::string state_report(Game& game) {
@@ -175,6 +224,7 @@ std::string state_report(Game& game) {
   r["time"] = rounded(scene.time());
   r["frame"] = game.frame_count();
   r["machine"] = machine_report(scene, scene.find_with_tag(tag::Machine));
+  r["damage"] = damage_report(scene, scene.find_with_tag(tag::Machine));
   Settings& settings = game.services().settings();
   r["money"] = settings.get_int(keys::Money.name);
   r["fuel"] = settings.get_text(keys::Fuel.name);

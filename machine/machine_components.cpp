@@ -6,10 +6,13 @@
 #include "machine/fly_force.h"
 #include "machine/fly_wheel.h"
 #include "machine/force.h"
+#include "machine/joint_br.h"
 #include "machine/orbit_camera.h"
 #include "machine/root_body_fly.h"
+#include "machine/root_obj.h"
 #include "machine/rull.h"
 #include "machine/spring.h"
+#include "machine/unparenter.h"
 #include "machine/water_object.h"
 #include "machine/water_screw.h"
 #include "machine/wheel.h"
@@ -30,6 +33,9 @@ void register_machine_components(ComponentRegistry& r) {
   register_component<water_object>(r);
   register_component<Buoyancy>(r);
   register_component<water_screw>(r);
+  register_component<root_obj>(r);
+  register_component<joint_br>(r);
+  register_component<unparenter>(r);
 }
 
 }  // namespace gy

@@ -29,6 +29,11 @@ inline constexpr std::string_view WorkCycle = "SendDelay";
 // A mechanism tells its moving part how fast it may turn (float: rad/s), for its engine sound.
 inline constexpr std::string_view EngineSound = "GetSound";
 
+// ---- damage and break-up ----
+inline constexpr std::string_view Immortality = "ImmoMess";        // bool: hard impacts break blocks off
+inline constexpr std::string_view LightJointBreak = "LiteBreack";  // a joint gave way under a moderate load
+inline constexpr std::string_view HeavyJointBreak = "BigBreack";   // a joint gave way under a heavy load
+
 // ---- the orbit camera ----
 inline constexpr std::string_view PlayStarted = "StartGame";
 inline constexpr std::string_view CameraTarget = "NewTarget";        // object: the new target

@@ -12,4 +12,9 @@ inline constexpr std::string_view NewConnectedBody = "NewConnectedBody";  // obj
 inline constexpr std::string_view BodyReady = "GetBody";                // the moving part has its body
 inline constexpr std::string_view WakeBodies = "AwakeBody";             // the assembly is done
 
+// Damage and break-up in play.
+inline constexpr std::string_view Damage = "Damage";              // int: energy lost by a hit
+inline constexpr std::string_view Released = "YouOldParent";      // object: the destroyed block it stood on
+inline constexpr std::string_view KnockedOff = "UnParent";        // 3-vector: impulse of an impact
+
 }  // namespace gy::msg

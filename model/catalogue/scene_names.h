@@ -37,6 +37,7 @@ inline constexpr std::string_view MovingPart = "owheel";  // a drive block's mov
 inline constexpr std::string_view Cube = "Cube";          // a drive block's housing, which stays on the machine
 inline constexpr std::string_view Spring = "spr";         // the coil of a sprung block (painted with it)
 inline constexpr std::string_view Body = "body";          // a mechanism's body part
+inline constexpr std::string_view SolidBox = "box";       // a collider a released block makes solid when it sticks
 inline constexpr std::string_view Glass = "parts";        // an additive part that keeps its own tint
 inline constexpr std::string_view SkidSmoke = "parts";    // a mechanism wheel's smoke emitter, below the block
 inline constexpr std::string_view Nozzle = "turbina";     // a thruster's nozzle: it pushes along its back

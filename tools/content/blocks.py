@@ -442,6 +442,21 @@ SIDES = ["right", "left", "front", "back"]
 BEAM_CELLS = [(0, 0, -1), (0, 0, 0), (0, 0, 1)]
 PONTOON_CELLS = BEAM_CELLS
 
+# What a block takes before it breaks, and the dust a hit throws: wood gives way before metal,
+# glass at the first hit. Energy is hits of 1 (a goblin's blow, an arrow).
+WOOD, METAL, GLASS = "template:dust_wood", "template:dust_metal", "template:dust_glass"
+TOUGHNESS = {
+    "box": (3, WOOD), "plank": (2, WOOD), "half_box": (2, WOOD), "beam": (3, WOOD), "column": (3, WOOD),
+    "blade": (3, WOOD), "cannon": (6, WOOD), "float": (2, WOOD), "wing": (2, WOOD), "aileron": (2, WOOD),
+    "metal_box": (8, METAL), "wedge": (6, METAL), "wheel": (5, METAL), "rul_wheel": (5, METAL),
+    "big_wheel": (7, METAL), "small_wheel": (4, METAL), "monster_wheel": (8, METAL), "hinge": (5, METAL),
+    "piston": (5, METAL), "rotor": (5, METAL), "spring": (4, METAL), "thruster": (5, METAL), "jet": (6, METAL),
+    "fan": (4, METAL), "propeller": (4, METAL), "water_screw": (4, METAL), "pontoon": (6, METAL),
+    "hull": (6, METAL), "saw": (6, METAL), "gun": (5, METAL), "rocket_launcher": (5, METAL), "spike": (6, METAL),
+    "drill": (6, METAL), "flamethrower": (5, METAL), "tesla": (5, METAL), "bomb": (2, METAL), "lamp": (2, METAL),
+    "glass": (1, GLASS),
+}
+
 # key, category, cost, free, silver, text id, model, anchors, kind
 BLOCKS = [
     # bodies
@@ -659,7 +674,8 @@ def block_tree(b):
         {"type": "menu_image", "obj_prewiev": "template:" + b["key"] + "_prewiev", "category_index": b["cat"],
          "cost": b["cost"], "bayed": b["free"], "silver": b.get("silver", False), "img": "block:" + b["key"],
          "my_id": b["my_id"]},
-        {"type": "obj_tupe", "tupe": b.get("kind", 0)},
+        {"type": "obj_tupe", "tupe": b.get("kind", 0), "energy": TOUGHNESS[b["key"]][0],
+         "dust": TOUGHNESS[b["key"]][1]},
         *([{"type": "palette_view", "forward": ALONG_AXLE}] if b["cat"] == 1 or b["key"] in ALONG_AXLE_KEYS else []),
         *mesh(b["shape"], size, b["color"], center=base, segments=b.get("segments"),
               smoothness=b.get("smoothness")),

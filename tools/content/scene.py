@@ -8,6 +8,7 @@ import random
 import sys
 
 import blocks
+import effects
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.join(HERE, "..", "..", "content")
@@ -19,6 +20,8 @@ def root_body():
         *blocks.mesh("box", [1, 1, 1], "#46505f"),
         {"type": "BoxCollider", "size": [1, 1, 1]},
         {"type": "root_body_fly"},
+        # A landing from about 13 units up, or driving into a rock at speed, breaks blocks off.
+        {"type": "root_obj", "min_hit_force": 16, "crash_effect": "template:crash_dust"},
     ]
     comps[2]["smoothness"] = 0.5
     return {"name": "root", "tag": "Player", "position": [0, 1.2, 0], "components": comps,
@@ -83,7 +86,7 @@ def scene():
                   {"type": "menus"},
               ]}
     return {
-        "templates": ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json"] +
+        "templates": effects.paths() + ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json"] +
                      ["blocks/%s_prewiev.json" % b["key"] for b in blocks.BLOCKS],
         "catalogue": "catalogue/order.json",
         "objects": [

@@ -1,0 +1,200 @@
+// Damage and break-up in the real game on the shipped content: hits use a block's energy up, a
+// destroyed block lets go of what stood on it, hard landings knock blocks off, and the state
+// report says what happened.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/state_report.h"
+#include "editor/constructor.h"
+#include "machine/joint_br.h"
+#include "machine/messages.h"
+#include "machine/root_obj.h"
+#include "machine/unparenter.h"
+#include "model/catalogue/menu_image.h"
+#include "model/catalogue/messages.h"
+#include "platform/core/scene.h"
+#include "scenarios/game_scenes.h"
+
+using namespace gy;
+
+namespace {
+
+struct InPlay {
+  scenarios::HeadlessGame g;
+  explicit InPlay(const std::string& name) : g("damage-" + name) { EXPECT_TRUE(g.start_editor()) << g.error(); }
+
+  void play() {
+    EXPECT_TRUE(g.press_play()) << g.error();
+    g.game().frames(30);
+  }
+  nlohmann::json report() { return nlohmann::json::parse(state_report(g.game())); }
+  void seconds(float s) { g.game().frames(static_cast<int>(s * 60 + 0.5f)); }
+  // Hurting collisions on, as the settings panel does when its immortality switch goes off.
+  void mortal() { g.root().broadcast(msg::Immortality, true); }
+
+  // A block of the machine by its name and its place relative to the root.
+  SceneObject* block(const std::string& name, Vec3 offset) {
+    for (SceneObject* o : scene_index(g.root()))
+      if (o->name == name && o->get<menu_image>() && glm::length(o->position() - g.root().position() - offset) < 0.1f)
+        return o;
+    return nullptr;
+  }
+  // What the editor's build button does with the preview on the anchor of `on` at `offset` from
+  // the root: a copy of the block made there, a child of the anchor's parent.
+  SceneObject* place(const std::string& name, SceneObject* on, Vec3 offset) {
+    const Vec3 want = g.root().position() + offset;
+    SceneObject* templ = nullptr;
+    for (auto& t : g.editor().objs)
+      if (t && t->name == name) templ = t.get();
+    for (SceneObject* o : scene_index(*on))
+      if (templ && o->name == "joint" && o->parent() == on && glm::length(o->position() - want) < 0.05f) {
+        SceneObject* b = g.scene().spawn(*templ, o->position(), o->rotation(), on);
+        b->name = name;
+        return b;
+      }
+    ADD_FAILURE() << "no anchor for " << name;
+    return nullptr;
+  }
+  int count_named(const std::string& name) {
+    int n = 0;
+    for (const auto& r : g.scene().roots()) n += r->name == name ? 1 : 0;
+    return n;
+  }
+};
+
+}  // namespace
+
+// The default car's back box (wood, energy 3) takes three hits, puffing dust at each, and goes on
+// the third; the two wheels it carried lose their hold and fall free to the ground.
+TEST(Damage, ABoxTakesThreeHitsAndGoesOnTheThirdLettingItsWheelsFall) {
+  InPlay p("hits");
+  p.play();
+  SceneObject* back = p.block("box", {0, 0, -1});
+  ASSERT_NE(back, nullptr);
+  auto r = p.report();
+  const int bodies = r["machine"]["bodies"];
+  for (int hit = 1; hit <= 3; ++hit) {
+    back->send(msg::Damage, 1);
+    EXPECT_EQ(p.count_named("dust_wood"), hit) << "one puff of dust a hit";
+    p.g.game().frames(2);
+    r = p.report();
+    EXPECT_EQ(r["damage"]["destroyed"].get<int>() > 0, hit == 3) << "hit " << hit << ": " << r["damage"].dump();
+  }
+  EXPECT_EQ(p.block("box", {0, 0, -1}), nullptr);
+  p.seconds(2);
+  r = p.report();
+  EXPECT_EQ(r["machine"]["bodies"], bodies - 2) << "the back wheels are no longer joined to the car";
+  EXPECT_EQ(r["damage"]["loose_bodies"], 2) << r["damage"].dump();
+  EXPECT_EQ(r["damage"]["destroyed"], 3) << "the box and the two wheel blocks that stood on it";
+  for (const auto& w : r["damage"]["loose"]) EXPECT_LT(w["height"].get<float>(), 0.8f) << "on the ground: " << w.dump();
+}
+
+// A destroyed block lets go of the blocks on it: one that rests against another block of the
+// machine sticks to it and rides on as part of the machine, one in the open falls on its own.
+TEST(Damage, AReleasedBlockSticksToTheMachineItTouchesOrFalls) {
+  InPlay p("release");
+  p.g.clear_stage();
+  SceneObject* root = &p.g.root();
+  SceneObject* front = p.place("box", root, {0, 0, 1});
+  SceneObject* right = p.place("box", root, {1, 0, 0});
+  ASSERT_TRUE(front && right);
+  SceneObject* against = p.place("box", front, {1, 0, 1});  // beside `right`: they touch
+  SceneObject* alone = p.place("box", front, {0, 0, 2});
+  ASSERT_TRUE(against && alone);
+  p.seconds(1.2f);
+  p.play();
+  front->send(msg::Damage, 100);
+  p.seconds(0.03f);
+  EXPECT_GT(p.report()["damage"]["sticking"], 0);
+  p.seconds(2);
+  auto r = p.report();
+  EXPECT_EQ(r["damage"]["sticking"], 0);
+  EXPECT_EQ(r["damage"]["destroyed"], 1);
+  EXPECT_EQ(r["machine"]["blocks"], 2) << "the right box and the one stuck to it: " << r.dump();
+  EXPECT_EQ(r["machine"]["detached"], 1) << "the box in the open fell";
+  ASSERT_NE(p.block("box", {1, 0, 1}), nullptr) << "it rides at its place on the machine";
+}
+
+// A slab of boxes 9 wide and 15 long dropped from 20 units, tipped so that its front edge lands
+// first: with immortality on (the first start's setting) nothing breaks; without it the blocks
+// near the point of impact are knocked off (with the blocks that stand on them), the back half,
+// far from it, stays on the root, and the many contacts of the one landing break blocks off once.
+TEST(Damage, AMachineDroppedFromTwentyUnitsLosesTheBlocksNearTheImpactUnlessImmortal) {
+  constexpr int kBoxes = 9 * 15 - 1;
+  for (bool immortal : {true, false}) {
+    SCOPED_TRACE(immortal ? "immortal" : "mortal");
+    InPlay p(immortal ? "drop-immortal" : "drop");
+    p.g.clear_stage();
+    ASSERT_EQ(scenarios::build_boxes(p.g, kBoxes, 9, 15), kBoxes);
+    p.g.root().set_position(p.g.root().position() + Vec3(0, 20, 0));
+    p.g.root().set_rotation(euler({-12, 0, 0}));
+    p.g.game().frames(2);
+    ASSERT_TRUE(p.g.press_play()) << p.g.error();
+    if (!immortal) p.mortal();
+    int landed_at = -1;
+    for (int f = 0; f < 200 && landed_at < 0; ++f) {
+      p.g.game().frames(1);
+      if (p.report()["damage"]["impacts"] > 0) landed_at = f;
+    }
+    p.seconds(0.4f);
+    auto r = p.report();
+    if (immortal) {
+      EXPECT_EQ(landed_at, -1);
+      EXPECT_EQ(r["damage"]["knocked_off"], 0);
+      EXPECT_EQ(r["machine"]["blocks"], kBoxes);
+      continue;
+    }
+    ASSERT_GT(landed_at, 0) << "it fell about two seconds before it hit";
+    EXPECT_EQ(r["damage"]["impacts"], 1) << "one break-up for the whole landing";
+    const int off = r["damage"]["knocked_off"];
+    EXPECT_GT(off, 10) << r["damage"].dump();
+    EXPECT_GT(r["machine"]["blocks"], kBoxes / 3) << "the far half of the slab stays on the root";
+    EXPECT_EQ(r["machine"]["blocks"].get<int>() + r["machine"]["detached"].get<int>(), kBoxes);
+    EXPECT_GE(r["machine"]["detached"], off);
+  }
+}
+
+// A breakable joint reports how hard it was loaded when it gave way; the bounds report nothing.
+TEST(Damage, AJointThatGivesWayReportsItsLoadToTheRoot) {
+  struct Row {
+    float force;
+    int light, heavy;
+  };
+  const Row rows[] = {{5000, 0, 0}, {7000, 1, 0}, {10000, 0, 0}, {12000, 0, 1}};
+  for (const Row& row : rows) {
+    Scene scene;
+    SceneObject* root = scene.create("root");
+    root->tag = "Player";
+    auto* r = root->add<root_obj>();
+    SceneObject* hinge = scene.create("hinge");
+    auto* j = hinge->add<joint_br>();
+    scene.run_frames(1);
+    j->on_joint_break(row.force);
+    EXPECT_EQ(r->light_breaks, row.light) << row.force;
+    EXPECT_EQ(r->heavy_breaks, row.heavy) << row.force;
+  }
+}
+
+// A holder of loose pieces scatters them where they are when it is made, and goes.
+TEST(Damage, AnUnparenterLetsItsPiecesGoAndGoes) {
+  Scene scene;
+  auto holder = std::make_shared<SceneObject>("pieces");
+  holder->add<unparenter>();
+  for (float x : {-1.0f, 1.0f}) {
+    auto piece = std::make_shared<SceneObject>("piece");
+    piece->set_local_position({x, 0, 0});
+    piece->set_parent(holder.get(), false);
+  }
+  holder->set_local_position({0, 5, 0});
+  scene.adopt(holder);
+  scene.run_frames(1);
+  EXPECT_EQ(scene.find_root("pieces"), nullptr) << "the holder goes";
+  int pieces = 0;
+  for (const auto& r : scene.roots())
+    if (r->name == "piece") {
+      ++pieces;
+      EXPECT_NEAR(r->position().y, 5, 1e-4f) << "each keeps its place";
+    }
+  EXPECT_EQ(pieces, 2);
+}

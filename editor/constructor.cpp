@@ -16,6 +16,9 @@
 #include "editor/save_names.h"
 #include "editor/shop.h"
 #include "editor/ui_bridge.h"
+#include "editor/undo.h"
+#include "editor/mirror.h"
+#include "editor/cost_meter.h"
 #include "machine/custom_button.h"
 #include "machine/messages.h"
 #include "model/catalogue/machine_capture.h"
@@ -184,10 +187,15 @@ void constructor::bind_siblings() {
   painter_ = object()->get<painter>();
   library_ = object()->get<library>();
   menus_ = object()->get<menus>();
+  undo_ = object()->get<undo_history>();
+  mirror_ = object()->get<mirror_building>();
+  if (auto* m = object()->get<cost_meter>()) m->bind(*this);
   if (shop_) shop_->bind(*this);
   if (painter_) painter_->bind(*this);
   if (library_) library_->bind(*this);
   if (menus_) menus_->bind(*this);
+  if (undo_) undo_->bind(*this);
+  if (mirror_) mirror_->bind(*this);
 }
 
 void constructor::on_create() {
@@ -391,6 +399,7 @@ Routine constructor::Loading(std::string name) {
   Services& sv = services();
   // A later load takes over: an earlier one still placing its blocks stops at its next step.
   const int generation = ++loading_generation_;
+  if (undo_) undo_->machine_loading(name);
   // 1-3. Clear the stage: the root keeps only its own anchors.
   show(constructor_gui);
   hide(load_gui);

@@ -43,6 +43,8 @@ struct shop;
 struct painter;
 struct library;
 struct menus;
+struct undo_history;
+struct mirror_building;
 
 struct constructor : ComponentOf<constructor> {
   GY_COMPONENT_NAME("constructor")
@@ -113,6 +115,8 @@ struct constructor : ComponentOf<constructor> {
   painter* painter_part() const { return painter_; }
   library* library_part() const { return library_; }
   menus* menus_part() const { return menus_; }
+  undo_history* undo_part() const { return undo_; }
+  mirror_building* mirror_part() const { return mirror_; }
   // Finds the siblings and binds each to the editor; done at creation.
   void bind_siblings();
 
@@ -159,6 +163,10 @@ struct constructor : ComponentOf<constructor> {
   Routine CheckBuildBan();
   // Removes every block but the root's own anchors and gives the root its plain material back.
   void clear_machine();
+  // The same as an edit the player can undo (remove-all, removing another player's machine).
+  void clear_machine_as_edit();
+  // A copy of a catalogue block on an anchor, as the player places it (the mirror places with it).
+  SceneObject* place_block(SceneObject& templ, SceneObject* anchor, Quat rotation);
   void destroy_preview();
 
   // ---- play ----
@@ -211,6 +219,8 @@ struct constructor : ComponentOf<constructor> {
   int finger_count() const;
 
  private:
+  // The history puts back what an edit changed, with the editor's own steps.
+  friend struct undo_history;
   void find_objects();
   // Restore rule 4: custom buttons from the record.
   void restore_buttons(const nrbf::machine& m);
@@ -235,6 +245,8 @@ struct constructor : ComponentOf<constructor> {
   painter* painter_ = nullptr;
   library* library_ = nullptr;
   menus* menus_ = nullptr;
+  undo_history* undo_ = nullptr;
+  mirror_building* mirror_ = nullptr;
 };
 
 }  // namespace gy

@@ -6,6 +6,8 @@
 #include "editor/messages.h"
 #include "editor/shop.h"
 #include "editor/ui_bridge.h"
+#include "editor/undo.h"
+#include "editor/mirror.h"
 #include "machine/custom_button.h"
 #include "machine/messages.h"
 #include "model/catalogue/machine_capture.h"
@@ -77,8 +79,10 @@ void constructor::turn_preview(float degrees, Vec3 axis) {
   if (state == es::Building && !prewiev_object) hint_pick_an_anchor();
   if (state != es::Building || !prewiev_object) return;
   // About the preview's own axis.
-  inst_rotation = glm::normalize(prewiev_object->rotation() * angle_axis(degrees, axis));
+  const Quat from = prewiev_object->rotation();
+  inst_rotation = glm::normalize(from * angle_axis(degrees, axis));
   prewiev_object->set_rotation(inst_rotation);
+  if (undo_) undo_->turned(from, inst_rotation);
   can_create = false;
 }
 
@@ -95,15 +99,20 @@ void constructor::Create() {
     if (can_build_ban) BuildNatification();  // the notice opens; the block is placed all the same
     inst_rotation = prewiev_object->rotation();
     destroy_preview();
-    SceneObject* block = scene().spawn(*obj, anchor->position(), inst_rotation, anchor->parent());
-    block->name = obj->name;
-    if (auto* mi = block->get<menu_image>()) mi->block_id = device_id;
+    if (undo_) undo_->open_step();
+    SceneObject* block = place_block(*obj, anchor, inst_rotation);
+    if (mirror_) mirror_->placed(block, anchor);
+    if (undo_) undo_->close_step();
     temp_obj = ObjRef();
     can_create = false;
     recheck_custom_buttons();
   } else if (state == es::Removing) {
     if (!temp_obj) return;
+    if (undo_) undo_->open_step();
+    if (mirror_) mirror_->removing(temp_obj.get());
+    if (undo_) undo_->removing(temp_obj.get());
     scene().remove(temp_obj.get());
+    if (undo_) undo_->close_step();
     temp_obj = ObjRef();
     start_routine(CheckBuildBan());
     renders.clear();
@@ -111,6 +120,14 @@ void constructor::Create() {
     startColor.clear();
     start_routine(recheck_after_removal());
   }
+}
+
+SceneObject* constructor::place_block(SceneObject& templ, SceneObject* anchor, Quat rotation) {
+  SceneObject* block = scene().spawn(templ, anchor->position(), rotation, anchor->parent());
+  block->name = templ.name;
+  if (auto* mi = block->get<menu_image>()) mi->block_id = device_id;
+  if (undo_) undo_->placed(block);
+  return block;
 }
 
 void constructor::recheck_custom_buttons() {
@@ -205,6 +222,20 @@ void constructor::destr() {
   }
 }
 
+void constructor::clear_machine_as_edit() {
+  SceneObject* root = root_obj.get();
+  if (!undo_ || !root) return clear_machine();
+  undo_->open_step();
+  // Last first, so each block's place among its siblings is the one it had.
+  const auto& ch = root->children();
+  for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+    if ((*it)->name != part::Anchor && !(*it)->removal_pending()) undo_->removing(it->get());
+  undo_->looks_before({root});
+  clear_machine();
+  undo_->looks_after();
+  undo_->close_step();
+}
+
 void constructor::clear_machine() {
   if (SceneObject* root = root_obj.get()) {
     for (auto& c : root->children())
@@ -221,7 +252,7 @@ void constructor::RenoveQ() {
 }
 
 void constructor::RemoveAll() {
-  clear_machine();
+  clear_machine_as_edit();
   renders.clear();
   start_materials.clear();
   startColor.clear();
@@ -249,7 +280,7 @@ void constructor::CloseBuildNatification() {
 }
 
 void constructor::RemoveBuildNatification() {
-  clear_machine();
+  clear_machine_as_edit();
   hide(build_natification);
   enter(msg::RemoveForeignMachine, es::Building);
 }

@@ -4,6 +4,9 @@
 #include "editor/button_press.h"
 #include "editor/click_tester.h"
 #include "editor/constructor.h"
+#include "editor/cost_meter.h"
+#include "editor/mirror.h"
+#include "editor/undo.h"
 #include "editor/creator_tester.h"
 #include "editor/helper.h"
 #include "editor/library.h"
@@ -21,6 +24,9 @@ void register_editor_components(ComponentRegistry& r) {
   register_component<painter>(r);
   register_component<library>(r);
   register_component<menus>(r);
+  register_component<undo_history>(r);
+  register_component<mirror_building>(r);
+  register_component<cost_meter>(r);
   register_component<click_tester>(r);
   register_component<creator_tester>(r);
   register_component<load_button>(r);
@@ -36,6 +42,9 @@ constructor* add_editor(SceneObject& camera) {
   camera.add<painter>();
   camera.add<library>();
   camera.add<menus>();
+  camera.add<undo_history>();
+  camera.add<mirror_building>();
+  camera.add<cost_meter>();
   return camera.add<constructor>();
 }
 

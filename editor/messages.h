@@ -125,6 +125,11 @@ inline constexpr std::string_view RateLater = "RateNo";
 inline constexpr std::string_view OpenSupportMail = "OpenSite";
 inline constexpr std::string_view OpenRules = "OpenRulezz";
 
+// ---- undo, redo and mirror building (undo_history, mirror_building) ----
+inline constexpr std::string_view UndoEdit = "Undo";             // takes back the last edit
+inline constexpr std::string_view RedoEdit = "Redo";             // makes the last undone edit again
+inline constexpr std::string_view MirrorOnOff = "MirrorOnOff";   // mirror building on or off
+
 // ---- the editor's small parts ----
 inline constexpr std::string_view SetPaletteIndex = "SetIndex";           // int, on a palette button
 inline constexpr std::string_view Click = "Click";

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "editor/constructor.h"
+#include "editor/mirror.h"
+#include "editor/undo.h"
 #include "editor/editor_state.h"
 #include "editor/interface_paths.h"
 #include "editor/messages.h"
@@ -215,9 +217,20 @@ void painter::paint_pick(SceneObject* h) {
   else if (h->name == part::MovingPart && h->parent())
     target = h->parent();
   if (!target) return;
+  undo_history* undo = ed().undo_part();
+  if (undo) undo->open_step();
+  paint_block(target);
+  if (mirror_building* m = ed().mirror_part(); m && m->mirror_on)
+    if (SceneObject* image = m->image_of(target)) paint_block(image);
+  if (undo) undo->close_step();
+}
+
+void painter::paint_block(SceneObject* target) {
   std::vector<SceneObject*> parts{target};
   for (std::string_view n : {part::MovingPart, part::Cube, part::Spring})
     if (SceneObject* c = target->find(n)) parts.push_back(c);
+  undo_history* undo = ed().undo_part();
+  if (undo) undo->looks_before(parts);
   if (SceneObject* w = target->find(part::MovingPart))
     if (auto* l = w->get<Light>()) l->color = color_p;
   for (SceneObject* part : parts) {
@@ -233,6 +246,7 @@ void painter::paint_pick(SceneObject* h) {
       r->set_shared_material(CheckAwelableMaterial(std::move(m)));
     }
   }
+  if (undo) undo->looks_after();
 }
 
 MaterialPtr painter::CheckAwelableMaterial(MaterialPtr m) {

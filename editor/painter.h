@@ -47,6 +47,8 @@ struct painter : ComponentOf<painter>, EditorPart {
   MaterialPtr CheckAwelableMaterial(MaterialPtr m);
   // Paints the block of a pick that belongs to the machine.
   void paint_pick(SceneObject* h);
+  // Paints one block: itself and its moving part, trim and spring.
+  void paint_block(SceneObject* target);
   // The frame's work while painting: taps paint, the colour follows the sliders.
   void frame();
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,6 +62,15 @@ class Services {
   bool touch_device() const { return touch_device_; }
   void set_touch_device(bool on) { touch_device_ = on; }
 
+  // State of the game that must outlive a scene reload (the editor's undo history across a trip
+  // into play): one object per key, made on first use.
+  template <class T>
+  T& kept(const std::string& key) {
+    std::shared_ptr<void>& p = kept_[key];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
+
   // The game's log: one line per call, to stderr and to a hook.
   void log(const std::string& line);
   std::function<void(const std::string&)> on_log;
@@ -77,6 +87,7 @@ class Services {
   bool quit_requested_ = false;
   bool reload_requested_ = false;
   bool touch_device_ = false;
+  std::map<std::string, std::shared_ptr<void>> kept_;
 };
 
 }  // namespace gy

@@ -179,6 +179,21 @@ const std::map<std::string, Sdf>& icons() {
          d = join(d, sd_segment(p, {-0.5f, 0}, {0.5f, 0.55f}, 0.1f));
          return join(d, sd_segment(p, {-0.5f, 0}, {0.5f, -0.55f}, 0.1f));
        }},
+      {"undo", [](Vec2 p) {
+         const float d = sd_arc(p, {0.05f, -0.1f}, 0.55f, 0.2f, 330, 150);
+         return join(d, sd_polygon(p, {{-0.95f, 0.25f}, {-0.25f, 0.2f}, {-0.6f, -0.35f}}) - 0.02f);
+       }},
+      {"redo", [](Vec2 p) {
+         const Vec2 q(-p.x, p.y);
+         const float d = sd_arc(q, {0.05f, -0.1f}, 0.55f, 0.2f, 330, 150);
+         return join(d, sd_polygon(q, {{-0.95f, 0.25f}, {-0.25f, 0.2f}, {-0.6f, -0.35f}}) - 0.02f);
+       }},
+      {"mirror", [](Vec2 p) {
+         float d = sd_polygon(p, {{-0.2f, -0.6f}, {-0.2f, 0.6f}, {-0.85f, -0.6f}}) - 0.02f;
+         d = join(d, sd_polygon(p, {{0.2f, 0.6f}, {0.2f, -0.6f}, {0.85f, -0.6f}}) - 0.02f);
+         for (float y : {-0.7f, -0.3f, 0.1f, 0.5f}) d = join(d, sd_segment(p, {0, y}, {0, y + 0.2f}, 0.1f));
+         return d;
+       }},
       {"eye", [](Vec2 p) {
          const float almond = std::max(sd_circle(p, {0, -0.55f}, 0.95f), sd_circle(p, {0, 0.55f}, 0.95f));
          return join(cut(almond, sd_circle(p, {0, 0}, 0.34f)), sd_circle(p, {0, 0}, 0.2f));

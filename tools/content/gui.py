@@ -152,6 +152,24 @@ def palette():
                 children=lists + [cats])
 
 
+def edit_tools():
+    """Undo, redo and the mirror toggle beside the turn buttons; the physics-cost meter under the
+    money; the notice of a mirror image that could not be placed."""
+    mark = node("on", rect((0, -24), (30, 6)), image("#7fffd4", 3, raycast=False), active=False)
+    return [
+        button("undo", (-690, 40), (64, 64), GREY, [CAM + ">Undo"], icon="undo", anchor=(1, 0), pivot=(0.5, 0)),
+        button("redo", (-620, 40), (64, 64), GREY, [CAM + ">Redo"], icon="redo", anchor=(1, 0), pivot=(0.5, 0)),
+        button("mirror", (-540, 40), (64, 64), [0.35, 0.4, 0.47, 1], [CAM + ">MirrorOnOff"], icon="mirror",
+               anchor=(1, 0), pivot=(0.5, 0), children=[mark]),
+        node("cost", rect((-377, -84), (404, 28), (1, 1), pivot=(0.5, 1)), image(PANEL, 14),
+             children=[node("ind", rect((14, 0), (14, 14), (0, 0.5)), image("#3cb371", 7, raycast=False)),
+                       node("Text", rect((14, 0), (-44, -4), (0, 0), (1, 1)),
+                            text("", 15, WHITE, "center", best_fit=True, min_font_size=9))]),
+        node("mirror_notice", rect((0, 160), (560, 40), (0.5, 0)), image(PANEL, 12),
+             children=[label("", stretch_it=True, fs=17)], active=False),
+    ]
+
+
 def editor_panel():
     kids = [
         palette(),
@@ -217,6 +235,7 @@ def editor_panel():
                 button("back", (100, -30), (180, 52), BLUE, [CAM + ">GetMoneyBack"], "Money back"),
                 button("close", (0, 34), (180, 52), GREY, [CAM + ">CloseShop"], "Close", anchor=(0.5, 0))]),
     ]
+    kids += edit_tools()
     return node("constructor", stretch(),
                 {"type": "click_tester"},
                 {"type": "PointerEvents", "on_press": [".>Down"], "on_release": [".>Up"]},

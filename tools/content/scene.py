@@ -84,6 +84,9 @@ def scene():
                   {"type": "painter"},
                   {"type": "library", "load_button": "template:load_entry"},
                   {"type": "menus"},
+                  {"type": "undo_history"},
+                  {"type": "mirror_building"},
+                  {"type": "cost_meter"},
               ]}
     return {
         "templates": effects.paths() + ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json"] +

@@ -155,7 +155,7 @@ def palette():
 def edit_tools():
     """Undo, redo and the mirror toggle beside the turn buttons; the physics-cost meter under the
     money; the notice of a mirror image that could not be placed."""
-    mark = node("on", rect((0, -24), (30, 6)), image("#7fffd4", 3, raycast=False), active=False)
+    mark = node("lit", rect((0, -24), (30, 6)), image("#7fffd4", 3, raycast=False), active=False)
     return [
         button("undo", (-690, 40), (64, 64), GREY, [CAM + ">Undo"], icon="undo", anchor=(1, 0), pivot=(0.5, 0)),
         button("redo", (-620, 40), (64, 64), GREY, [CAM + ">Redo"], icon="redo", anchor=(1, 0), pivot=(0.5, 0)),

@@ -5,11 +5,13 @@
 #include "machine/custom_button.h"
 #include "machine/fly_force.h"
 #include "machine/fly_wheel.h"
+#include "machine/for_axis.h"
 #include "machine/force.h"
 #include "machine/joint_br.h"
 #include "machine/orbit_camera.h"
 #include "machine/root_body_fly.h"
 #include "machine/root_obj.h"
+#include "machine/rul_vis.h"
 #include "machine/rull.h"
 #include "machine/spring.h"
 #include "machine/unparenter.h"
@@ -22,6 +24,8 @@ namespace gy {
 void register_machine_components(ComponentRegistry& r) {
   register_component<rull>(r);
   register_component<wheel>(r);
+  register_component<rul_vis>(r);
+  register_component<for_axis>(r);
   register_component<conf_joint_rull>(r);
   register_component<spring>(r);
   register_component<force>(r);

@@ -61,12 +61,12 @@ void rull::NewParent() {
   if (SceneObject* cube = find_child(self, part::Cube); cube && root_body) cube->set_parent(root_body.get(), true);
   part->set_rotation(self.rotation());
   owheel = part;
+  RigidBody* body = part->get<RigidBody>();
+  body->max_angular_velocity = ang_speed;
+  body->mass = new_mass;  // before the blocks on it add their shares
   const std::vector<Collider*> carried = colliders_below(*part);
   part->broadcast(msg::Assemble);
   clear_of_housing(self, carried);
-  RigidBody* body = part->get<RigidBody>();
-  body->max_angular_velocity = ang_speed;
-  body->mass = new_mass;
   motor = {0, force};
   HingeJoint* h = add_hinge(*part, *this, axies, motor);
   if (glm::length(machine_axies) > 1e-4f && root_transform)

@@ -34,6 +34,8 @@ namespace part {
 inline constexpr std::string_view Root = "root";          // the machine's root body
 inline constexpr std::string_view Anchor = "joint";       // where a block can be placed
 inline constexpr std::string_view MovingPart = "owheel";  // a drive block's moving part
+inline constexpr std::string_view FirstAxis = "fx_body";   // a two-axis mount's first moving part
+inline constexpr std::string_view SecondAxis = "fy_body";  // its second, riding on the first
 inline constexpr std::string_view Cube = "Cube";          // a drive block's housing, which stays on the machine
 inline constexpr std::string_view Spring = "spr";         // the coil of a sprung block (painted with it)
 inline constexpr std::string_view Body = "body";          // a mechanism's body part

@@ -283,15 +283,47 @@ def drum_collider(diameter, length, segments=16):
 HINGE_DRUM = 0.5  # diameter
 
 
-def hinge_drum():
+def hinge_drum(color="#9cc45a"):
     """The hinge's moving part: a drum on the base's top (its own frame is not turned, as the
     assembly gives the moving part the block's rotation), what stands on it standing on its top."""
     y = -0.1 + 0.02 + HINGE_DRUM / 2
     return {"name": "owheel", "position": [0, y, 0], "rotation": [0, 0, 0], "tag": "wheel",
             "components": [drum_collider(HINGE_DRUM, 0.9)],
-            "children": [P("drum", "cylinder", [HINGE_DRUM, 0.9, HINGE_DRUM], "#9cc45a", rot=(0, 0, 90), segments=20),
+            "children": [P("drum", "cylinder", [HINGE_DRUM, 0.9, HINGE_DRUM], color, rot=(0, 0, 90), segments=20),
                          P("mark", "box", [0.92, 0.08, 0.12], "#e8f4c8", pos=(0, 0.2, 0)),
                          anchor_at("top", [0, HINGE_DRUM / 2 + 0.5, 0])]}
+
+
+# A tipping hinge: a drum like the hinge's, on a motor that turns it one way while forward is held
+# and back the other way, whatever side it stands on (a tipping bed, a ramp, a flipper); it holds
+# where it was left. Its part is light, so the motor is kept as gentle as the hinge's servo.
+def tipping_hinge():
+    return {"type": "rul_vis", "axies": [1, 0, 0], "speed": 45, "force": 300, "use_limits": True,
+            "min_limit": -HINGE_LIMIT, "max_limit": HINGE_LIMIT}
+
+
+# A turret: a disc turning about the block's up axis with forward and back, and on it a drum
+# tilting about the disc's x axis with left and right; what stands on the drum turns and tilts.
+TURRET_DRUM = 0.4
+
+
+def turret():
+    return {"type": "for_axis", "fx_body_axies": [0, 1, 0], "fy_body_axies": [1, 0, 0], "use_limits": True,
+            "min_limit": -HINGE_LIMIT, "max_limit": HINGE_LIMIT}
+
+
+def turret_parts():
+    disc_y = -0.25 + 0.02 + 0.075
+    drum_y = 0.075 + 0.02 + TURRET_DRUM / 2
+    drum = {"name": "fy_body", "position": [0, drum_y, 0], "rotation": [0, 0, 0], "tag": "wheel",
+            "components": [drum_collider(TURRET_DRUM, 0.8)],
+            "children": [P("drum", "cylinder", [TURRET_DRUM, 0.8, TURRET_DRUM], "#d0a030", rot=(0, 0, 90), segments=20),
+                         P("mark", "box", [0.82, 0.07, 0.1], "#fff2d0", pos=(0, TURRET_DRUM / 2 - 0.03, 0)),
+                         anchor_at("top", [0, TURRET_DRUM / 2 + 0.5, 0])]}
+    disc = P("fx_body", "cylinder", [0.9, 0.15, 0.9], "#5a6270", pos=(0, disc_y, 0), tag="wheel", segments=24,
+             collider={"type": BOX, "size": [0.9, 0.15, 0.9]},
+             children=[P("mark", "box", [0.1, 0.17, 0.36], "#d0a030", pos=(0, 0, 0.26)), drum])
+    return [disc]
 
 
 # A piston: the head slides out of the barrel along the block's up axis, up to PISTON_TRAVEL; "up"
@@ -640,6 +672,12 @@ BLOCKS = [
              *[P("cwheel", "cylinder", [0.42, 0.08, 0.42], "#8a5a2c", pos=(s * 0.39, -0.29, 0.0), rot=(0, 0, 90))
                for s in (-1, 1)],
          ]),
+    # added later, at the end so that the catalogue indices of the others stay
+    # mechanisms of the third set
+    dict(key="tipping_hinge", cat=2, cost=30, free=False, my_id=38, shape="box", size=[1, 0.4, 0.5],
+         color="#8a5a2c", anchors=[], comps=[tipping_hinge()], parts=[hinge_drum("#e08a2e")], base_part=True),
+    dict(key="turret", cat=2, cost=60, free=False, my_id=39, shape="cylinder", size=[1, 0.25, 1], color="#3b3f46",
+         segments=24, anchors=[], comps=[turret()], base_part=True, parts=turret_parts()),
 ]
 
 

@@ -163,6 +163,14 @@ UNITS = [
      "Fires heavy cannonballs that burst on impact.",
      "Стреляет тяжёлыми ядрами, взрывающимися при ударе.",
      "发射沉重的炮弹，命中即爆炸。"),
+    ("Tipping hinge", "Откидной шарнир", "翻转铰链",
+     "Tips the block on top one way while you drive forward, and back while you reverse.",
+     "Наклоняет блок сверху вперёд при движении вперёд и назад при заднем ходе.",
+     "前进时把上面的方块翻向一边，倒车时翻回另一边。"),
+    ("Turret", "Турель", "炮塔",
+     "Turns the block on top with forward and back, and tilts it with left and right.",
+     "Поворачивает блок сверху кнопками вперёд и назад и наклоняет его кнопками влево и вправо.",
+     "前进和后退让上面的方块转动，左右让它俯仰。"),
 ]
 
 GENERAL = {

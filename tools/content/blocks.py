@@ -486,7 +486,7 @@ TOUGHNESS = {
     "fan": (4, METAL), "propeller": (4, METAL), "water_screw": (4, METAL), "pontoon": (6, METAL),
     "hull": (6, METAL), "saw": (6, METAL), "gun": (5, METAL), "rocket_launcher": (5, METAL), "spike": (6, METAL),
     "drill": (6, METAL), "flamethrower": (5, METAL), "tesla": (5, METAL), "bomb": (2, METAL), "lamp": (2, METAL),
-    "glass": (1, GLASS),
+    "glass": (1, GLASS), "tipping_hinge": (5, METAL), "turret": (5, METAL),
 }
 
 # key, category, cost, free, silver, text id, model, anchors, kind

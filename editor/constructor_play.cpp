@@ -25,6 +25,10 @@ namespace gy {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr int kStartsPerVideoAd = 5;
+}  // namespace
+
 void constructor::StartGame() {
   if (!accepts(msg::StartPlay)) return;
   Services& sv = services();
@@ -32,7 +36,13 @@ void constructor::StartGame() {
   if (library_) library_->car_name = std::string(machine_name::WorkingCopy);
   std::error_code ec;
   fs::remove(sv.data().saves() / "temp.rgm", ec);
-  // 2. The advertising policy counts starts of play; it answers nothing yet.
+  // 2. Every fifth start of play in a run of the app asks for a full-screen advertisement.
+  sv.incrementCountAd();
+  if (sv.getCountAd() == kStartsPerVideoAd) {
+    ++sv.video_ads_asked;
+    sv.log("AdController: a full-screen video advertisement is due; no advertising client shows one");
+    sv.clearCountAd();
+  }
   // 3. The working copy, without a picture; its closing steps are overridden below.
   if (library_) library_->SaveCar();
   // 4.

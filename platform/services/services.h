@@ -59,6 +59,14 @@ class Services {
   void request_reload() { reload_requested_ = true; }
   bool take_reload_request() { return std::exchange(reload_requested_, false); }
   bool reload_requested() const { return reload_requested_; }
+  // Starts of play since the last full-screen advertisement of the play counter. It lives as long
+  // as the app runs, across scene reloads, and is not stored: every run starts again at 0.
+  int getCountAd() const { return count_for_ad_; }
+  void incrementCountAd() { ++count_for_ad_; }
+  void clearCountAd() { count_for_ad_ = 0; }
+  // Full-screen video advertisements asked for; no advertising client shows one yet.
+  int video_ads_asked = 0;
+
   bool touch_device() const { return touch_device_; }
   void set_touch_device(bool on) { touch_device_ = on; }
 
@@ -88,6 +96,7 @@ class Services {
   bool reload_requested_ = false;
   bool touch_device_ = false;
   std::map<std::string, std::shared_ptr<void>> kept_;
+  int count_for_ad_ = 0;
 };
 
 }  // namespace gy

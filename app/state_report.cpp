@@ -13,6 +13,7 @@
 #include "machine/rull.h"
 #include "model/catalogue/obj_tupe.h"
 #include "machine/spring.h"
+#include "machine/water_object.h"
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/settings_keys.h"
@@ -114,7 +115,8 @@ Json machine_report(Scene& scene, SceneObject* root) {
   if (heading < 0) heading += 360.0;
 
   // Heights: the first piece of scenery straight below (the machine's own bodies are passed
-  // over), and the water surface (the object tagged "water") where the ground below lies under it.
+  // over), and the water surface (the object tagged "water") where the lake lies below: within the
+  // water's extent and over ground that lies under the surface.
   Json ground = nullptr, water = nullptr;
   if (PhysicsWorld* physics = PhysicsWorld::of(scene)) {
     for (const RaycastHit& hit : physics->raycast_all(centre + Vec3(0, 0.01f, 0), Vec3(0, -1, 0), 1000.0f,
@@ -124,7 +126,7 @@ Json machine_report(Scene& scene, SceneObject* root) {
         break;
       }
   }
-  if (const SceneObject* surface = scene.find_with_tag(tag::Water)) {
+  if (const SceneObject* surface = scene.find_with_tag(tag::Water); surface && water_covers(surface, centre)) {
     const float level = surface->position().y;
     const terrain* t = scene.find_component<terrain>();
     const Vec3 origin = t ? t->object()->position() : Vec3(0);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "machine/water_object.h"
 #include "model/catalogue/messages.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
@@ -162,6 +163,11 @@ void Buoyancy::fixed_update(float dt) {
   prev_vel = p;
   measured = true;
   const float w = water->position().y;
+  // Dry land below the surface's height carries nothing, and nothing splashes there.
+  if (!water_covers(water.get(), p)) {
+    if (ParticleSystem* fx = splash(); fx && fx->is_playing()) fx->stop();
+    return;
+  }
   if (ParticleSystem* fx = splash()) {
     const bool cutting = p.y < w + 2 && p.y > w - 2 && glm::length(vel) > 1;
     if (cutting && !fx->is_playing()) fx->play();

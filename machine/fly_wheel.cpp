@@ -1,6 +1,7 @@
 #include "machine/fly_wheel.h"
 
 #include "machine/messages.h"
+#include "machine/water_object.h"
 #include "model/catalogue/messages.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
@@ -67,7 +68,7 @@ void fly_wheel::fixed_update(float) {
   bool on_water = false;
   if (water && up.y < -1e-3f) {
     const float to_surface = (water->position().y - p.y) / up.y;
-    if (to_surface >= 0 && to_surface < reach) {
+    if (to_surface >= 0 && to_surface < reach && water_covers(water.get(), p + up * to_surface)) {
       reach = to_surface;
       on_water = true;
     }

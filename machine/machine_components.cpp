@@ -35,6 +35,7 @@ void register_machine_components(ComponentRegistry& r) {
   register_component<custom_button_component>(r);
   register_component<orbit_camera>(r);
   register_component<water_object>(r);
+  register_component<water_volume>(r);
   register_component<Buoyancy>(r);
   register_component<water_screw>(r);
   register_component<root_obj>(r);

@@ -17,6 +17,15 @@ bool water_surface(const Scene& scene, float* level) {
   return true;
 }
 
+bool water_covers(const SceneObject* water, Vec3 p) {
+  if (!water) return false;
+  const auto* v = water->get<water_volume>();
+  if (!v || v->radius <= 0) return true;
+  const Vec3 c = water->position();
+  const float dx = p.x - c.x, dz = p.z - c.z;
+  return dx * dx + dz * dz <= v->radius * v->radius;
+}
+
 void water_object::handlers(Handlers<water_object>& h) { h.on(msg::Assemble, &water_object::NewParent); }
 
 void water_object::fields(FieldVisitor& f) {
@@ -28,6 +37,7 @@ void water_object::fields(FieldVisitor& f) {
 void water_object::on_create() {
   float level = 0;
   if (water_surface(scene(), &level)) water_level = level;
+  water = scene().find_with_tag(tag::Water);
   NewParent();
 }
 
@@ -50,6 +60,7 @@ void water_object::fixed_update(float dt) {
   action_point = p;
   force_factor = depth_factor(p.y);
   if (force_factor <= 0 || b->is_kinematic) return;  // an editor's body is not pushed
+  if (!water_covers(water.get(), p)) return;         // below the surface's height, but on dry land
   const PhysicsWorld* world = PhysicsWorld::of(scene());
   const Vec3 g = world ? world->gravity() : Vec3(0, -9.81f, 0);
   up_lift = -g * (force_factor - tr_vel.y * bounce_dump) / float(std::max(objs_num, 1));

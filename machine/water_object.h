@@ -13,6 +13,7 @@ class RigidBody;
 struct water_object : ComponentOf<water_object> {
   GY_COMPONENT_NAME("water_object")
   float water_level = 0;    // height of the water surface, read when the float is created
+  ObjRef water;             // the water (tagged "water"), found when the float is created
   float height = 0.5f;      // depth of the lift band
   float bounce_dump = 0.2f; // damping of the vertical motion [s]
   int objs_num = 1;         // the lift is shared by this many floats [Limit: 1..]
@@ -37,8 +38,20 @@ struct water_object : ComponentOf<water_object> {
   float depth_factor(float y) const { return 1.0f - (y - water_level) / height; }
 };
 
+// The extent of the world's water, on the object tagged "water" (whose height is the surface's):
+// a round lake of `radius` about that object, from its surface down to the ground. Everywhere
+// else is dry. Water without this component stretches without end.
+struct water_volume : ComponentOf<water_volume> {
+  GY_COMPONENT_NAME("water_volume")
+  float radius = 0;  // world units; 0 or less: no bound
+
+  void fields(FieldVisitor& f) override { f("radius", radius); }
+};
+
 // The height of the scene's water surface (the object tagged "water"), or nothing when the scene
 // has no water.
 bool water_surface(const Scene& scene, float* level);
+// Whether the column of the world point `p` (whatever its height) lies within the water's extent.
+bool water_covers(const SceneObject* water, Vec3 p);
 
 }  // namespace gy

@@ -31,6 +31,7 @@ void water_screw::on_create() {
   root_transform = scene().find_with_tag(tag::Machine);
   owheel = obj().find(part::MovingPart);
   has_water = water_surface(scene(), &water_level);
+  water = scene().find_with_tag(tag::Water);
 }
 
 void water_screw::NewParent() {
@@ -48,7 +49,7 @@ RigidBody* water_screw::body() const { return root_body ? root_body->get<RigidBo
 
 bool water_screw::in_water() const {
   const SceneObject* s = owheel ? owheel.get() : &obj();
-  return has_water && s->position().y - reach < water_level;
+  return has_water && s->position().y - reach < water_level && water_covers(water.get(), s->position());
 }
 
 Vec3 water_screw::thrust() const {

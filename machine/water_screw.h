@@ -29,6 +29,7 @@ struct water_screw : ComponentOf<water_screw> {
   int turn = 0;           // +1 right, -1 left
   float water_level = 0;
   bool has_water = false;
+  ObjRef water;           // the water (tagged "water")
 
   static void handlers(Handlers<water_screw>& h);
   void fields(FieldVisitor& f) override;

@@ -12,6 +12,9 @@
 namespace gy {
 
 namespace {
+// How far the lowest dry ground stands above the water's surface.
+constexpr float kDryFloor = 0.25f;
+
 float smoothstep(float a, float b, float x) {
   const float t = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
   return t * t * (3 - 2 * t);
@@ -25,6 +28,10 @@ float terrain::height(float x, float z) const {
   h = (h + 0.4f) * hills;
   const float r = std::sqrt(x * x + z * z);
   h *= smoothstep(flat_radius, flat_radius * 2.2f, r);
+  // Only the lake holds water: the hollows between the hills level out a little above its
+  // surface, so no dry hollow lies under the water's height. Higher ground is left as it is.
+  const float floor = water_level + kDryFloor, bend = 0.5f;
+  if (h < floor + bend) h = floor + bend * std::exp((h - floor) / bend - 1);
   // The lake bed.
   const float dl = std::hypot(x - lake_center.x, z - lake_center.y);
   const float bowl = 1.0f - smoothstep(lake_radius * 0.4f, lake_radius, dl);
@@ -68,7 +75,7 @@ void terrain::place_decor() {
   if (!decor) return;
   const Vec3 at = obj().position();
   // A tree standing in the shallows reads as a mistake, so only dry ground keeps its decor.
-  constexpr float kShore = 0.3f;
+  constexpr float kShore = kDryFloor / 2;
   for (auto& c : decor->children()) {
     const Vec3 p = c->position();
     const float ground = at.y + height(p.x - at.x, p.z - at.z);

@@ -11,6 +11,7 @@
 #include "machine/buoyancy.h"
 #include "machine/water_object.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "scenarios/game_scenes.h"
 
@@ -64,6 +65,46 @@ TEST(Water, TheBandAndTheHalfCell) {
   EXPECT_FLOAT_EQ(submerged_share(-1, 0.25f, -1), 0.5f);
   EXPECT_FLOAT_EQ(submerged_share(-1.25f, 0.25f, -1), 1);
   EXPECT_FLOAT_EQ(submerged_share(-3, 0.25f, -1), 1);
+}
+
+// The water is the lake's volume only: a float sunk to the same depth over dry land beside the lake
+// gets no lift and falls, while one in the lake is carried up.
+TEST(Water, OnlyTheLakeHoldsWater) {
+  Scene scene;
+  PhysicsWorld physics{scene};
+  SceneObject* lake = scene.create("water");
+  lake->tag = "water";
+  lake->set_position({10, 0, -4});
+  lake->add<water_volume>()->radius = 6;
+  struct Case {
+    const char* where;
+    Vec3 at;
+    bool covered;
+  };
+  const Case cases[] = {{"the middle", {10, -1, -4}, true},
+                        {"near the shore", {15.5f, -1, -4}, true},
+                        {"beside the lake", {10, -1, 3}, false},
+                        {"far away", {-60, -1, 40}, false}};
+  std::vector<RigidBody*> bodies;
+  for (const Case& c : cases) {
+    EXPECT_EQ(water_covers(lake, c.at), c.covered) << c.where;
+    EXPECT_EQ(water_covers(lake, c.at + Vec3(0, 50, 0)), c.covered) << c.where << ": the whole column";
+    SceneObject* o = scene.create(c.where);
+    o->set_position(c.at);
+    bodies.push_back(o->add<RigidBody>());
+    bodies.back()->mass = 1;
+    o->add<water_object>();
+  }
+  EXPECT_FALSE(water_covers(nullptr, Vec3(0))) << "no water at all";
+  scene.run_frames(60);
+  for (size_t i = 0; i < bodies.size(); ++i)
+    if (cases[i].covered)
+      EXPECT_GT(bodies[i]->object()->position().y, -1) << cases[i].where << " floats up";
+    else
+      EXPECT_LT(bodies[i]->object()->position().y, -4) << cases[i].where << " falls";
+  // Water without a volume stretches without end.
+  lake->get<water_volume>()->radius = 0;
+  EXPECT_TRUE(water_covers(lake, {-60, -1, 40}));
 }
 
 TEST(Water, AConcaveHullSamplesOnlyInsideItsMesh) {

@@ -68,6 +68,12 @@ TEST_F(Ground, MeadowLevelLakeUnderWaterHillsAbove) {
   const Vec2 lake = ground->lake_center;
   EXPECT_LT(ground->height(lake.x, lake.y), ground->water_level - 2);
   EXPECT_LT(ground->height(lake.x, lake.y), ground->height(lake.x + ground->lake_radius * 0.8f, lake.y));
+  // Only the lake holds water: outside its radius no hollow lies under the water's height.
+  float lowest_dry = 1e9f;
+  for (float x = -200; x <= 200; x += 1.5f)
+    for (float z = -200; z <= 200; z += 1.5f)
+      if (std::hypot(x - lake.x, z - lake.y) > ground->lake_radius) lowest_dry = std::min(lowest_dry, ground->height(x, z));
+  EXPECT_GT(lowest_dry, ground->water_level + 0.1f);
   // Somewhere in the hills the ground stands well above the meadow.
   float highest = 0;
   for (float x = -180; x <= 180; x += 10)

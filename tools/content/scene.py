@@ -57,8 +57,15 @@ def world():
             {"type": MESH_RENDERER, "color": [1, 1, 1, 1], "smoothness": 0.05},
             {"type": "terrain", "decor": "path:world/decor"},
         ]},
-        # The water: the water parts and the report take the surface's height from this object.
-        {"name": "water", "tag": "water", "position": [0, -1.0, 0], "components": [
+        # The water: the lake. The water parts and the report take the surface's height from this
+        # object and its extent from its volume (the terrain's lake); the ground is dry elsewhere.
+        {"name": "water", "tag": "water", "position": [-70, -1.0, 60], "components": [
+            {"type": "MeshFilter", "primitive": "plane", "size": [112, 1, 112]},
+            {"type": MESH_RENDERER, "color": "#3d8ad6", "smoothness": 0.9, "cast_shadows": False},
+            {"type": "water_volume", "radius": 55},
+        ]},
+        # The sea around the island, to the horizon: scenery out of every machine's reach.
+        {"name": "sea", "position": [0, -1.4, 0], "components": [
             {"type": "MeshFilter", "primitive": "plane", "size": [1600, 1, 1600]},
             {"type": MESH_RENDERER, "color": "#3d8ad6", "smoothness": 0.9, "cast_shadows": False},
         ]},

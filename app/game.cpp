@@ -52,6 +52,11 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
   so.in_memory_settings = options_.in_memory_settings;
   services_ = std::make_unique<Services>(so);
   if (!options_.language.empty()) services_->set_language(options_.language);
+  if (!options_.machine.empty()) {
+    std::error_code ec;
+    const std::filesystem::path whole = std::filesystem::absolute(options_.machine, ec);
+    services_->machine_to_open = ec ? options_.machine : whole;
+  }
   if (!options_.headless) {
     WindowOptions wo;
     wo.width = options_.width;

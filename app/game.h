@@ -29,6 +29,7 @@ struct GameOptions {
   std::string script;                 // a script of input commands
   std::string screenshot;             // a PNG written after the last frame
   std::string report;                 // the state report written after the last frame
+  std::filesystem::path machine;      // a machine file the editor opens at start (empty: the working copy)
   int width = 1280, height = 720;
   float frame_time = 1.0f / 60.0f;    // headless frame length
   bool in_memory_settings = false;    // tests

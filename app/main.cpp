@@ -17,6 +17,7 @@ void usage() {
       "  --script FILE          play a script of input commands\n"
       "  --screenshot FILE.png  save a picture of the screen after the last frame\n"
       "  --report FILE.json     write the game's state report when the game quits\n"
+      "  --machine FILE.rgm     open a machine file in the editor at start\n"
       "  --size WxH             window or picture size (default 1280x720)\n"
       "  --language NAME        English, Russian, Chinese or Czech (or en, ru, zh, cs)\n"
       "  --db-host HOST:PORT    the shared database\n"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
       o.screenshot = next();
     } else if (a == "--report") {
       o.report = next();
+    } else if (a == "--machine") {
+      o.machine = next();
     } else if (a == "--size") {
       const std::string s = next();
       if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "editor/editor_state.h"
 #include "editor/interface_paths.h"
@@ -309,7 +310,7 @@ Routine constructor::CreateButtons() {
   services().data().ensure_saves();
   start_routine(mov());
   if (keys::has(st, keys::FirstLoad)) {
-    start_routine(Loading(std::string(machine_name::WorkingCopy)));
+    load_at_start();
   } else {
     show(help_q_winndow);
     enter(es::FirstStart, es::HelpQuestion);
@@ -337,7 +338,7 @@ void constructor::Help_q_No() {
   enter(msg::HelpNo, es::Building);
   Changeobj(0);
   keys::set_int(services().settings(), keys::FirstLoad, 1);
-  start_routine(Loading(std::string(machine_name::WorkingCopy)));
+  load_at_start();
 }
 
 void constructor::CloseNewHelps() {
@@ -351,8 +352,16 @@ void constructor::CloseNewHelps() {
   Settings& st = services().settings();
   if (!keys::has(st, keys::FirstLoad)) {
     keys::set_int(st, keys::FirstLoad, 1);
-    start_routine(Loading(std::string(machine_name::WorkingCopy)));
+    load_at_start();
   }
+}
+
+void constructor::load_at_start() {
+  const fs::path file = std::exchange(services().machine_to_open, fs::path());
+  if (file.empty())
+    start_routine(Loading(std::string(machine_name::WorkingCopy)));
+  else
+    start_routine(Loading(file.stem().string(), file));
 }
 
 void constructor::PonMes() {
@@ -395,7 +404,7 @@ void constructor::restore_buttons(const nrbf::machine& m) {
   }
 }
 
-Routine constructor::Loading(std::string name) {
+Routine constructor::Loading(std::string name, fs::path from) {
   Services& sv = services();
   // A later load takes over: an earlier one still placing its blocks stops at its next step.
   const int generation = ++loading_generation_;
@@ -413,14 +422,17 @@ Routine constructor::Loading(std::string name) {
   // from the library starts in the library's state, which it leaves as before.)
   const std::string state_at_start = state;
 
-  // A name that is not a plain file name of the saves folder names no machine.
-  const bool valid = is_save_name(name);
-  const fs::path file = sv.data().saves() / (valid ? name + ".rgm" : std::string("-"));
+  // A name that is not a plain file name of the saves folder names no machine; a file opened from
+  // outside is taken as it is named.
+  const bool outside = !from.empty();
+  const bool valid = outside || is_save_name(name);
+  const fs::path file = outside ? from : sv.data().saves() / (valid ? name + ".rgm" : std::string("-"));
   std::error_code ec;
   const bool exists = valid && fs::is_regular_file(file, ec);
   // 4. A named machine whose file is gone.
   if (!valid) sv.log("refused to load a machine named \"" + name + "\": not a file name of the saves folder");
-  const bool missing = !exists && name != machine_name::WorkingCopy;
+  if (outside && !exists) sv.log("cannot open the machine file " + file.string() + ": there is no such file");
+  const bool missing = !exists && (outside || name != machine_name::WorkingCopy);
   if (missing) {
     enter(es::LoadEnded, es::NoMachineNotice);
     show(mes);
@@ -495,7 +507,7 @@ Routine constructor::Loading(std::string name) {
     restore_buttons(record);
   }
   // 11.
-  if (name == machine_name::FromSharedList)
+  if (!outside && name == machine_name::FromSharedList)
     fs::remove(sv.data().saves() / (std::string(machine_name::FromSharedList) + ".rgm"), ec);
   // The silver offer of an editor start may have opened while the machine was loading: it stays
   // open, and its state with it. So does any other window the player opened while the blocks

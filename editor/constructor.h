@@ -18,6 +18,7 @@
 //   constructor_build.cpp   selecting, previews, turning, placing, removing, the foreign-block flag
 //   constructor_play.cpp    the switch into play, leaving it, play mode's frame work
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,7 +125,11 @@ struct constructor : ComponentOf<constructor> {
   Routine GetText();
   Routine CreateButtons();
   Routine mov();
-  Routine Loading(std::string name);
+  // Loads the machine `name` of the saves folder, or the file `from` when one is given (a machine
+  // opened from outside the game, shown under `name`).
+  Routine Loading(std::string name, std::filesystem::path from = {});
+  // The machine of an editor start: a file the game was asked to open, else the working copy.
+  void load_at_start();
   void LoadingMessage(const std::string& name) { start_routine(Loading(name)); }
   void Help_q_Yes();
   void Help_q_No();

@@ -59,6 +59,10 @@ class Services {
   void request_reload() { reload_requested_ = true; }
   bool take_reload_request() { return std::exchange(reload_requested_, false); }
   bool reload_requested() const { return reload_requested_; }
+  // A machine file to open in the editor at its start, in place of the working copy; the editor
+  // takes it once, so leaving play brings the working copy back as usual.
+  std::filesystem::path machine_to_open;
+
   // Starts of play since the last full-screen advertisement of the play counter. It lives as long
   // as the app runs, across scene reloads, and is not stored: every run starts again at 0.
   int getCountAd() const { return count_for_ad_; }

@@ -116,6 +116,45 @@ ExeRun run_executable(const fs::path& dir, const std::string& script, const std:
   return run;
 }
 
+// --machine opens a machine file in the editor at start; one that is missing or cannot be read
+// gives the notices of the library, over an empty machine that the editor goes on with.
+TEST(Game, TheExecutableOpensAMachineFile) {
+  const fs::path dir = temp_dir("open");
+  const fs::path crane = fs::path(GEARYARD_SOURCE_DIR) / "tools/db/seed/Crane Truck.rgm";
+  std::ofstream(dir / "broken.rgm") << "not a machine";
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* notice;  // the window shown over the editor, or nothing
+  };
+  const Case cases[] = {{"a machine", crane.string(), nullptr},
+                        {"a missing file", (dir / "gone.rgm").string(), "mes"},
+                        {"a broken file", "broken.rgm", "mech_load_error"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir / "data");
+    const ExeRun run = run_executable(dir, "open_machine.txt", " --machine '" + c.file + "'");
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.said;
+    if (!c.notice) {
+      EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.said;
+    }
+    ASSERT_GE(run.reports.size(), 1u) << run.said;
+    const auto& opened = run.reports[0];
+    const auto& windows = opened["windows"];
+    if (!c.notice) {
+      EXPECT_EQ(opened["machine"]["blocks"], 12) << opened.dump();
+      EXPECT_EQ(opened["state"], "constructor");
+      ASSERT_EQ(run.reports.size(), 3u) << run.said;
+      EXPECT_EQ(run.reports[1]["mode"], "play");
+      EXPECT_EQ(run.reports[2]["machine"]["blocks"], 12) << "back from play with the machine opened";
+    } else {
+      EXPECT_NE(std::find(windows.begin(), windows.end(), c.notice), windows.end()) << windows.dump();
+      EXPECT_EQ(opened["machine"]["blocks"], 0) << opened.dump();
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(Game, TheExecutableRunsAScriptHeadless) {
   const fs::path dir = temp_dir("exe");
   const ExeRun run = run_executable(dir, "first_start.txt", " --frames 120 --screenshot last.png");

@@ -74,6 +74,16 @@ struct CarFixture {
     return b;
   }
 
+  // A block on the anchor of `on` that lies one cell from it along the world direction `dir`
+  // (placed blocks stand turned, so their local anchors point anywhere).
+  SceneObject* place_toward(const std::string& name, SceneObject* on, Vec3 dir) {
+    for (auto& c : on->children())
+      if (c->name == "joint" && glm::length(c->position() - on->position() - dir) < 0.05f)
+        return place(name, on, c->local_position());
+    ADD_FAILURE() << "no anchor of " << on->name << " toward (" << dir.x << ", " << dir.y << ", " << dir.z << ")";
+    return nullptr;
+  }
+
   // The starting car: boxes in front of and behind the root, steering wheels on the front box,
   // driving wheels on the back one.
   SceneObject *front = nullptr, *back = nullptr;

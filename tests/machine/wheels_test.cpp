@@ -86,20 +86,44 @@ TEST(Wheels, SteeringTurnsTheKnucklesToTheirLimitAndTheyHoldThereWhileDriving) {
   }
 }
 
-// (Small wheels do not reach below a box on the sides of another, and monster wheels on
-// neighbouring boxes touch each other: those two need other builds.)
-TEST(Wheels, WheelKindsDriveACarOfFour) {
-  for (const char* kind : {"wheel", "big_wheel"}) {
+// Cars of four of every wheel size, each in the layout a player builds for it: the usual car
+// (boxes in front of and behind the root, wheels on their sides) for the middle sizes; small wheels
+// on planks under those boxes, as they do not reach below a box; monster wheels a box further out,
+// as two of them on neighbouring boxes would touch. Each drives straight for 3 s, the bigger ones
+// farther, and backs.
+TEST(Wheels, EveryWheelSizeDrivesACarOfFour) {
+  const struct {
+    const char* kind;
+    float least, most;  // distance in 3 s
+  } cases[] = {{"small_wheel", 4, 12}, {"wheel", 6, 16}, {"big_wheel", 8, 22}, {"monster_wheel", 10, 28}};
+  for (const auto& c : cases) {
     CarFixture f;
-    f.car(kind, kind);
+    const std::string kind = c.kind;
+    std::vector<SceneObject*> carriers;
+    for (float z : {1.0f, -1.0f}) {
+      SceneObject* b = f.place_toward("box", f.root, {0, 0, z});
+      if (kind == "small_wheel") b = f.place_toward("plank", b, {0, -1, 0});
+      if (kind == "monster_wheel") b = f.place_toward("box", b, {0, 0, z});
+      carriers.push_back(b);
+    }
+    for (SceneObject* b : carriers)
+      for (float x : {1.0f, -1.0f}) ASSERT_NE(f.place_toward(kind, b, {x, 0, 0}), nullptr) << kind;
+    f.steps(60);
     f.play();
-    f.steps(50);
+    f.steps(100);
     const Vec3 start = f.root->position();
+    EXPECT_LT(f.root->get<RigidBody>()->velocity().y, 0.05f) << kind << " settled";
     f.root->broadcast("go", true);
     f.steps(150);
     const Vec3 moved = f.root->position() - start;
-    EXPECT_GT(moved.z, 3.0f) << kind;
+    std::cout << kind << ": " << moved.z << " units in 3 s, heading " << f.heading() << "\n";
+    EXPECT_GT(moved.z, c.least) << kind;
+    EXPECT_LT(moved.z, c.most) << kind;
     EXPECT_LT(std::abs(f.heading()), 5.0f) << kind << " drives straight";
     EXPECT_GT(f.root->up().y, 0.95f) << kind << " stays upright";
+    f.root->broadcast("go", false);
+    f.root->broadcast("go_back", true);
+    f.steps(250);
+    EXPECT_LT(f.root->get<RigidBody>()->velocity().z, -1) << kind << " backs";
   }
 }

@@ -147,8 +147,11 @@ def tyre_collider(diameter, width, segments=20):
 
 
 # Wheels turn about their up axis, which is also the way they face on the machine (outward from
-# the face they stand on). 400 degrees a second is about as fast as a wheel may spin.
+# the face they stand on). 400 degrees a second is about as fast as a wheel may spin; every size
+# spins at it with the same drive, so a bigger wheel rolls faster (about 3, 4.5, 6.5 and 8 units a
+# second from the small to the monster wheel) and, heavier, pulls away more slowly.
 WHEEL_SPEED = 400
+WHEEL_MASS = {"small_wheel": 0.5, "wheel": 1.0, "big_wheel": 1.5, "monster_wheel": 2.5}
 
 
 def drive_wheel(mass=1.0):
@@ -183,7 +186,7 @@ def wheel_block(key, my_id, cost, free, diameter, width, mount, tyre, rim, mount
     block's up axis (on a side anchor, across the machine)."""
     y = -0.5 + mount[1] + TYRE_GAP + width / 2
     return dict(key=key, cat=1, cost=cost, free=free, silver=silver, my_id=my_id, kind=1, shape="box", size=mount,
-                color=mount_color, anchors=[], comps=[drive_wheel()],
+                color=mount_color, anchors=[], comps=[drive_wheel(WHEEL_MASS[key])],
                 parts=[P("owheel", "cylinder", [diameter, width, diameter], tyre, pos=(0, y, 0), tag="wheel",
                          segments=24, smoothness=0.1, collider=tyre_collider(diameter, width),
                          children=wheel_rim(diameter, width, tyre, rim, lugs))])
@@ -510,7 +513,7 @@ BLOCKS = [
          color="#3f7fbf", faces=[], kind=1, comps=[steering_hinge()], steer=True, moving=dict(shape="cylinder", size=[1.3, 0.35, 1.3],
                                                          color="#2b2b2e", offset=0.05, hub="#6fb0ff")),
     dict(key="big_wheel", cat=1, cost=80, free=False, my_id=6, shape="box", size=[0.5, 0.2, 0.5],
-         color="#555a60", faces=[], kind=1, comps=[drive_wheel()], moving=dict(shape="cylinder", size=[1.9, 0.5, 1.9],
+         color="#555a60", faces=[], kind=1, comps=[drive_wheel(WHEEL_MASS["big_wheel"])], moving=dict(shape="cylinder", size=[1.9, 0.5, 1.9],
                                                          color="#232326", offset=0.15, hub="#f0c040")),
     # mechanisms: the moving part sits on top of the base
     # (Its base is a narrow bracket, so an arm block standing on the drum swings nearly a quarter

@@ -108,11 +108,14 @@ void constructor::game_frame() {
     void (constructor::*control)(bool);
   };
   // Up drives away from the camera, which follows behind the machine, and left turns left as
-  // seen on the screen; W, A, S and D do the same.
+  // seen on the screen; W, A, S and D do the same. E and Q (or Page Up and Page Down) are the
+  // controls panel's Up and Down, which lift arms and push pistons.
   static constexpr KeyControl kKeys[] = {{"up", &constructor::Rool},        {"w", &constructor::Rool},
                                          {"down", &constructor::RoolBack},  {"s", &constructor::RoolBack},
                                          {"left", &constructor::TurnLeft},  {"a", &constructor::TurnLeft},
                                          {"right", &constructor::TurnRight}, {"d", &constructor::TurnRight},
+                                         {"e", &constructor::FunUp},        {"page up", &constructor::FunUp},
+                                         {"q", &constructor::FunDowm},      {"page down", &constructor::FunDowm},
                                          {"space", &constructor::FireEnd}};
   for (const auto& k : kKeys) {
     if (in->get_key_down(k.key)) (this->*k.control)(true);

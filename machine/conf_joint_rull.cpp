@@ -302,7 +302,8 @@ void conf_joint_rull::skid(float) {
     slip_force = (w * radius - speed_now) / speed_now;
   else
     slip_force = w > 0 ? kInfinity : 0;
-  slide_slip_force = std::fabs(glm::dot(v, obj().forward()));
+  // Sliding along the block's facing axis (along the axle of a wheel that faces out sideways).
+  slide_slip_force = std::fabs(glm::dot(v, obj().transform_direction(glm::normalize(face_axis))));
   slip_force += slide_slip_force;
   PhysicsWorld* world = PhysicsWorld::of(scene());
   if (!world || !world->raycast(obj().position() + kRayStart, Vec3(0, -1, 0), kSkidRay, static_cast<uint32_t>(layer))) {

@@ -37,6 +37,7 @@ AudioSystem::AudioSystem(Scene& scene, AudioBackend backend) : scene_(scene), mi
   add_clip("explosion", synth::explosion());
   add_clip("thud", synth::explosion(0.45f, 0.8f, 11));  // a short dull boom: blocks hitting and breaking
   add_clip("click", synth::click());
+  add_clip("skid", synth::tone(820, 1.0f, 0.35f, synth::Wave::Saw));  // a tyre's squeal, looped
   scene_.add_system(this);
   auto walk = [&](auto&& self, SceneObject* o) -> void {
     for (auto& c : o->components())

@@ -38,6 +38,7 @@ struct CarFixture {
     SceneObject* ground = scene.create("ground");
     ground->set_position({0, -0.5f, 0});
     ground->add<BoxCollider>()->size = {400, 1, 400};
+    ground->layer = 10;  // the shipped ground's layer, where the wheels' skid test looks
     root = scene.create("root");
     root->tag = "Player";
     root->set_position({0, 1.2f, 0});

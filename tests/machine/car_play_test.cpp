@@ -6,11 +6,13 @@
 
 #include "app/state_report.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics_world.h"
 #include "scenarios/game_scenes.h"
 
 using namespace gy;
 
 namespace {
+
 
 struct StartingCar {
   scenarios::HeadlessGame g{"starting-car"};
@@ -59,3 +61,14 @@ TEST(CarPlay, TheStartingCarSteersAtItsFullLockAndHoldsIt) {
 }
 
 }  // namespace
+
+// The motor wheels' skid test looks for the ground on its own layer: the shipped terrain is on it,
+// under the starting car and out on the meadow.
+TEST(CarPlay, TheGroundIsWhereTheSkidTestLooks) {
+  StartingCar car;
+  PhysicsWorld* physics = PhysicsWorld::of(car.g.scene());
+  ASSERT_NE(physics, nullptr);
+  const Vec3 at = car.g.root().position();
+  for (Vec3 p : {at, at + Vec3(30, 0, 40), at + Vec3(-50, 0, -20)})
+    EXPECT_TRUE(physics->raycast(p + Vec3(0, 50, 0), Vec3(0, -1, 0), 200, 1u << 10)) << p.x << ", " << p.z;
+}

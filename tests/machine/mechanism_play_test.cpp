@@ -8,6 +8,7 @@
 #include "app/state_report.h"
 #include "model/catalogue/settings_keys.h"
 #include "platform/core/scene.h"
+#include "platform/input/input.h"
 #include "platform/services/services.h"
 #include "platform/storage/settings.h"
 #include "scenarios/game_scenes.h"
@@ -66,6 +67,24 @@ TEST(MechanismPlay, TheCraneArmLiftsAndHolds) {
   p.control("FunDowm", false);
   p.seconds(1);
   EXPECT_NEAR(SeedInPlay::of_mode(p.report(), "hinge")[0]["reached"].get<float>(), 0, 4);
+}
+
+// The keyboard works the arm as the Up and Down buttons do: E (or Page Up) lifts, Q (or Page
+// Down) lowers.
+TEST(MechanismPlay, TheKeysLiftAndLowerTheArm) {
+  for (const auto& [up, down] : {std::pair{"e", "q"}, std::pair{"page up", "page down"}}) {
+    SeedInPlay p("Crane Truck", 12);
+    p.g.game().input().key(up, true);
+    p.seconds(1);
+    p.g.game().input().key(up, false);
+    p.seconds(0.2f);
+    EXPECT_NEAR(SeedInPlay::of_mode(p.report(), "hinge")[0]["target"].get<float>(), 45, 2) << up;
+    p.g.game().input().key(down, true);
+    p.seconds(0.5f);
+    p.g.game().input().key(down, false);
+    p.seconds(0.2f);
+    EXPECT_NEAR(SeedInPlay::of_mode(p.report(), "hinge")[0]["target"].get<float>(), 22.5f, 2) << down;
+  }
 }
 
 // With the automatic return on (the setting's default) a released arm sinks back toward the

@@ -1,6 +1,9 @@
 // Driving the starting car on flat ground, in fixed physics steps.
 #include "car_fixture.h"
+#include "machine/conf_joint_rull.h"
 #include "machine/rull.h"
+#include "platform/audio/audio_source.h"
+#include "platform/render/particle_system.h"
 #include "machine/wheel.h"
 
 using namespace gy;
@@ -126,4 +129,42 @@ TEST(Wheels, EveryWheelSizeDrivesACarOfFour) {
     f.steps(250);
     EXPECT_LT(f.root->get<RigidBody>()->velocity().z, -1) << kind << " backs";
   }
+}
+
+// Motor wheels on the back of the starting car: they spin up at once, so the car pulls away with
+// smoke and a squeal that stop once the tyres grip; it drives on, and steers.
+TEST(Wheels, MotorWheelsPullAwayWithSmokeAndASquealThatStopWhenTheyGrip) {
+  CarFixture f;
+  f.car("rul_wheel", "motor_wheel");
+  f.play();
+  f.steps(60);
+  auto smoking = [](SceneObject* w) {
+    SceneObject* s = w->find("parts");
+    return s && s->get<ParticleSystem>()->is_playing();
+  };
+  // (The sound's voice needs the audio system, which this scene has not; its volume shows.)
+  auto squealing = [](SceneObject* w) { return w->get<AudioSource>()->volume > 0.5f; };
+  for (SceneObject* w : {f.drive_r, f.drive_l}) EXPECT_FALSE(smoking(w) || squealing(w)) << "standing still";
+  const Vec3 start = f.root->position();
+  f.root->broadcast("go", true);
+  bool smoked = false, squealed = false;
+  for (int i = 0; i < 15; ++i) {
+    f.steps(1);
+    for (SceneObject* w : {f.drive_r, f.drive_l}) {
+      smoked |= smoking(w);
+      squealed |= squealing(w);
+    }
+  }
+  EXPECT_TRUE(smoked) << "the tyres spin at the start";
+  EXPECT_TRUE(squealed);
+  f.steps(135);
+  const Vec3 moved = f.root->position() - start;
+  std::cout << "motor wheels: " << moved.z << " units in 3 s, slip " << f.drive_r->get<conf_joint_rull>()->slip_force
+            << "\n";
+  EXPECT_GT(moved.z, 8) << "forward";
+  EXPECT_LT(std::abs(f.heading()), 8.0f);
+  for (SceneObject* w : {f.drive_r, f.drive_l}) EXPECT_FALSE(smoking(w)) << "gripping at speed";
+  f.root->broadcast("turnleft", true);
+  f.steps(100);
+  EXPECT_LT(f.heading(), -20) << "it steers";
 }

@@ -151,7 +151,7 @@ def tyre_collider(diameter, width, segments=20):
 # spins at it with the same drive, so a bigger wheel rolls faster (about 3, 4.5, 6.5 and 8 units a
 # second from the small to the monster wheel) and, heavier, pulls away more slowly.
 WHEEL_SPEED = 400
-WHEEL_MASS = {"small_wheel": 0.5, "wheel": 1.0, "big_wheel": 1.5, "monster_wheel": 2.5}
+WHEEL_MASS = {"small_wheel": 0.5, "wheel": 1.0, "big_wheel": 1.5, "monster_wheel": 2.5, "motor_wheel": 1.0}
 
 
 def drive_wheel(mass=1.0):
@@ -190,6 +190,33 @@ def wheel_block(key, my_id, cost, free, diameter, width, mount, tyre, rim, mount
                 parts=[P("owheel", "cylinder", [diameter, width, diameter], tyre, pos=(0, y, 0), tag="wheel",
                          segments=24, smoothness=0.1, collider=tyre_collider(diameter, width),
                          children=wheel_rim(diameter, width, tyre, rim, lugs))])
+
+
+# The motor wheel: a wheel on a mechanism's servo instead of a free hinge, its own motor turning
+# it at the wheels' speed with twice the plain wheel's pull. It spins up at once, so it throws
+# smoke "parts" and squeals when it spins on the spot or slides sideways.
+def motor_wheel():
+    return {"type": "conf_joint_rull", "is_wheel": True, "axies": [0, 1, 0], "face_axis": [0, 1, 0],
+            "speed": WHEEL_SPEED, "max_force": 200, "new_mass": 0.5}
+
+
+def skid_smoke():
+    smoke = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 1.2,
+             "lifetime_spread": 0.4, "start_speed": 1.2, "speed_spread": 0.5, "start_size": 0.5,
+             "size_spread": 0.4, "end_size": 1.8, "shape_angle": 40, "shape_radius": 0.4, "gravity": -0.05,
+             "rate_over_time": 40, "max_particles": 80, "start_color": "#d8d8d8", "tint": "#b0b0b0"}
+    return {"name": "parts", "position": [0, 0, 0], "rotation": [270, 0, 0], "components": [smoke]}
+
+
+def motor_wheel_block():
+    b = wheel_block("motor_wheel", 40, 60, False, diameter=1.3, width=0.45, mount=[0.5, 0.25, 0.5], tyre="#26262a",
+                    rim="#3a8ad0", mount_color="#3a3d42")
+    b["comps"] = [motor_wheel(), {"type": "AudioSource", "clip": "skid", "loop": True, "volume": 0,
+                                  "play_on_awake": False}]
+    smoke = skid_smoke()
+    smoke["position"] = list(b["parts"][0]["position"])  # at the tyre
+    b["parts"].append(smoke)
+    return b
 
 
 def box_frame(size, bar, color):
@@ -489,7 +516,7 @@ TOUGHNESS = {
     "fan": (4, METAL), "propeller": (4, METAL), "water_screw": (4, METAL), "pontoon": (6, METAL),
     "hull": (6, METAL), "saw": (6, METAL), "gun": (5, METAL), "rocket_launcher": (5, METAL), "spike": (6, METAL),
     "drill": (6, METAL), "flamethrower": (5, METAL), "tesla": (5, METAL), "bomb": (2, METAL), "lamp": (2, METAL),
-    "glass": (1, GLASS), "tipping_hinge": (5, METAL), "turret": (5, METAL),
+    "glass": (1, GLASS), "tipping_hinge": (5, METAL), "turret": (5, METAL), "motor_wheel": (5, METAL),
 }
 
 # key, category, cost, free, silver, text id, model, anchors, kind
@@ -676,6 +703,7 @@ BLOCKS = [
                for s in (-1, 1)],
          ]),
     # added later, at the end so that the catalogue indices of the others stay
+    motor_wheel_block(),
     # mechanisms of the third set
     dict(key="tipping_hinge", cat=2, cost=30, free=False, my_id=38, shape="box", size=[1, 0.4, 0.5],
          color="#8a5a2c", anchors=[], comps=[tipping_hinge()], parts=[hinge_drum("#e08a2e")], base_part=True),

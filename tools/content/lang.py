@@ -171,6 +171,10 @@ UNITS = [
      "Turns the block on top with forward and back, and tilts it with left and right.",
      "Поворачивает блок сверху кнопками вперёд и назад и наклоняет его кнопками влево и вправо.",
      "前进和后退让上面的方块转动，左右让它俯仰。"),
+    ("Motor wheel", "Мотор-колесо", "电动轮",
+     "A wheel with its own strong motor: it spins up at once and smokes when it slips.",
+     "Колесо со своим сильным мотором: сразу раскручивается и дымит при пробуксовке.",
+     "自带强力电机的车轮，起步即全速旋转，打滑时会冒烟。"),
 ]
 
 GENERAL = {

@@ -52,7 +52,8 @@ def world():
         decor.append(tree(round(x, 2), round(z, 2), round(rnd.uniform(0.8, 1.6), 2)) if i % 3 else
                      rock(round(x, 2), round(z, 2), round(rnd.uniform(0.6, 1.8), 2)))
     return {"name": "world", "children": [
-        {"name": "ground", "components": [
+        # The ground is on layer 10, which the motor wheels' skid test looks for.
+        {"name": "ground", "layer": 10, "components": [
             {"type": "MeshFilter"},
             {"type": MESH_RENDERER, "color": [1, 1, 1, 1], "smoothness": 0.05},
             {"type": "terrain", "decor": "path:world/decor"},

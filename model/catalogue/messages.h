@@ -11,6 +11,8 @@ inline constexpr std::string_view HasMechanism = "HaveWheel";           // objec
 inline constexpr std::string_view NewConnectedBody = "NewConnectedBody";  // object: the body to hinge to
 inline constexpr std::string_view BodyReady = "GetBody";                // the moving part has its body
 inline constexpr std::string_view WakeBodies = "AwakeBody";             // the assembly is done
+// Interface texts answer it too: the editor asks a menu's text to flash red when a step lacks its choice.
+inline constexpr std::string_view FlashText = "Effect";
 
 // Damage and break-up in play.
 inline constexpr std::string_view Damage = "Damage";              // int: energy lost by a hit

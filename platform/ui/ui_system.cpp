@@ -609,24 +609,25 @@ void UiSystem::draw_image(SceneObject& o, float scale, const Rect& rect, bool ha
 
 void UiSystem::draw_text(SceneObject& o, float scale, const Rect& rect, bool has_clip, const Rect& clip, DrawList& out) {
   const Text& t = *o.get<Text>();
-  if ((t.text.empty() && !t.show_caret) || t.color.a <= 0.001f || !fonts_.ok()) return;
+  const std::string& shown = shown_text(t.text);
+  if ((shown.empty() && !t.show_caret) || t.color.a <= 0.001f || !fonts_.ok()) return;
   const int start_px = std::max(1, static_cast<int>(std::lround(t.font_size * scale)));
   const int min_px = std::max(1, static_cast<int>(std::lround(t.min_font_size * scale)));
   const float max_w = t.wrap ? rect.size.x : 0;
   TextCache& c = text_cache_[&t];
-  if (c.used == 0 || c.text != t.text || c.start_px != start_px || c.spacing != t.line_spacing || c.wrap != t.wrap ||
+  if (c.used == 0 || c.text != shown || c.start_px != start_px || c.spacing != t.line_spacing || c.wrap != t.wrap ||
       c.best_fit != t.best_fit || c.min_px != min_px || (c.box != rect.size && (t.wrap || t.best_fit))) {
-    c.text = t.text;
+    c.text = shown;
     c.start_px = c.px = start_px;
     c.spacing = t.line_spacing;
     c.wrap = t.wrap;
     c.best_fit = t.best_fit;
     c.min_px = min_px;
     c.box = rect.size;
-    c.layout = fonts_.layout(t.text, static_cast<float>(c.px), max_w, t.line_spacing);
+    c.layout = fonts_.layout(shown, static_cast<float>(c.px), max_w, t.line_spacing);
     while (t.best_fit && c.px > min_px && (c.layout.size.y > rect.size.y + 0.5f || c.layout.size.x > rect.size.x + 0.5f)) {
       --c.px;
-      c.layout = fonts_.layout(t.text, static_cast<float>(c.px), max_w, t.line_spacing);
+      c.layout = fonts_.layout(shown, static_cast<float>(c.px), max_w, t.line_spacing);
     }
   }
   c.used = draw_count_;

@@ -59,6 +59,16 @@ class UiSystem : public SceneSystem {
 
   // The interface root is the active object with this tag ("GUI"); press() paths start below it.
   void set_root_tag(std::string tag) { root_tag_ = std::move(tag); }
+
+  // Texts are drawn in the player's language: the translator gives the shown form of a text, or
+  // nullptr to show it as it stands. The text fields themselves keep their source form.
+  using Translator = std::function<const std::string*(const std::string&)>;
+  void set_translator(Translator t) { translator_ = std::move(t); }
+  const std::string& shown_text(const std::string& text) const {
+    if (translator_)
+      if (const std::string* s = translator_(text)) return *s;
+    return text;
+  }
   SceneObject* root() const;
 
   // ---- Layout ----
@@ -112,6 +122,7 @@ class UiSystem : public SceneSystem {
   void on_object_removing(SceneObject* o) override;
 
  private:
+  Translator translator_;
   struct Pointer {
     int id = 0;
     Vec2 position{0}, press_position{0};

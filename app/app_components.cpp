@@ -1,5 +1,6 @@
 #include "app/app_components.h"
 
+#include "app/displays.h"
 #include "app/palette_view.h"
 #include "app/tab_switch.h"
 
@@ -8,6 +9,13 @@ namespace gy {
 void register_app_components(ComponentRegistry& r) {
   register_component<tab_switch>(r);
   register_component<palette_view>(r);
+  register_component<show_clicks>(r);
+  register_component<click>(r);
+  register_component<MoveControl>(r);
+  register_component<fps_counter>(r);
+  register_component<NewBehaviourScript>(r);
+  register_component<screehoter>(r);
+  register_component<tests>(r);
 }
 
 }  // namespace gy

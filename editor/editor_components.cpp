@@ -13,6 +13,7 @@
 #include "editor/load_button.h"
 #include "editor/menus.h"
 #include "editor/painter.h"
+#include "editor/settings_panel.h"
 #include "editor/shop.h"
 #include "platform/core/scene_object.h"
 
@@ -22,6 +23,7 @@ void register_editor_components(ComponentRegistry& r) {
   register_component<constructor>(r);
   register_component<shop>(r);
   register_component<painter>(r);
+  register_component<graphics_manager>(r);
   register_component<library>(r);
   register_component<menus>(r);
   register_component<undo_history>(r);

@@ -130,6 +130,18 @@ inline constexpr std::string_view UndoEdit = "Undo";             // takes back t
 inline constexpr std::string_view RedoEdit = "Redo";             // makes the last undone edit again
 inline constexpr std::string_view MirrorOnOff = "MirrorOnOff";   // mirror building on or off
 
+// ---- the settings panel (graphics_manager): each reads its control, applies it and stores it ----
+inline constexpr std::string_view ApplyImmortality = "Immo";
+inline constexpr std::string_view ApplyAutoSteer = "AutoRull";
+inline constexpr std::string_view ApplyFrameRate = "FpsEn";
+inline constexpr std::string_view ApplyFollowCamera = "AutoCam";
+inline constexpr std::string_view ApplyDayNight = "DayNight";
+inline constexpr std::string_view ApplyShadows = "ShadowsEn";
+inline constexpr std::string_view ApplyShadowQuality = "ShadowsQuality";
+inline constexpr std::string_view ApplyLamps = "LightsEnDis";
+inline constexpr std::string_view ApplyDepthOfField = "DephEn";
+inline constexpr std::string_view ApplyBloom = "BloomEn";
+
 // ---- the editor's small parts ----
 inline constexpr std::string_view SetPaletteIndex = "SetIndex";           // int, on a palette button
 inline constexpr std::string_view Click = "Click";

@@ -33,6 +33,9 @@ inline constexpr std::string_view EngineSound = "GetSound";
 inline constexpr std::string_view Immortality = "ImmoMess";        // bool: hard impacts break blocks off
 inline constexpr std::string_view LightJointBreak = "LiteBreack";  // a joint gave way under a moderate load
 inline constexpr std::string_view HeavyJointBreak = "BigBreack";   // a joint gave way under a heavy load
+// The settings panel's automatic steering (bool); mechanisms read the panel when they are made,
+// so nothing answers it.
+inline constexpr std::string_view AutoSteer = "AutoRul";
 
 // ---- the orbit camera ----
 inline constexpr std::string_view PlayStarted = "StartGame";

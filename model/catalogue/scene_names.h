@@ -20,13 +20,16 @@ inline constexpr std::string_view SharedDatabase = "firebase";  // the shared ma
 inline constexpr std::string_view FireWeapon = "fire_weapon";   // a weapon a custom button can fire
 inline constexpr std::string_view EditorPanel = "constructor";   // the editor panel, when tagged so
 inline constexpr std::string_view Water = "water";              // the water surface: its height is the water level
+inline constexpr std::string_view Sun = "lit";                  // the sun's light, which day and night change
+inline constexpr std::string_view FrameRate = "fps";            // the frame-rate display
+inline constexpr std::string_view Details = "details";          // the reflection probes are below it
 
 // Tags the shipped scene always holds.
-inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation, Water};
+inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation, Water, Sun, FrameRate};
 // Tags of service controllers the scene may lack: whoever looks them up works without them.
 inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase};
 // Tags looked up first with a fallback (by path) when nothing holds them.
-inline constexpr std::string_view kOptional[] = {FireWeapon, EditorPanel};
+inline constexpr std::string_view kOptional[] = {FireWeapon, EditorPanel, Details};
 }  // namespace tag
 
 // Names of objects the code finds by name: inside blocks and machines, and on the camera rig.

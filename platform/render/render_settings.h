@@ -41,8 +41,8 @@ struct RenderSettings {
 
   // Bloom: the bright parts of the picture glow (bright pass, blur, add).
   bool bloom = false;
-  float bloom_threshold = 0.85f;
-  float bloom_intensity = 0.7f;
+  float bloom_threshold = 1.2f;  // the picture is kept in high range: sunlit faces pass 1
+  float bloom_intensity = 0.5f;
 
   // Depth of field: sharp around focus_distance, blurred progressively beyond focus_range.
   bool depth_of_field = false;

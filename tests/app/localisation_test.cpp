@@ -56,11 +56,18 @@ TEST(Localisation, EveryTextOfTheShippedInterfaceHasAnEntryInAllFourTables) {
   std::set<std::string> seen;
   for (const auto& [text, where] : texts) {
     if (!std::regex_search(text, letter) || by_index.count(text) || !seen.insert(text).second) continue;
-    const auto row = std::find_if(l->interface_rows.begin(), l->interface_rows.end(), [&](auto& r) { return r[0] == text; });
+    // A row with "{0}"... stands for every text the game builds from it.
+    const auto row = std::find_if(l->interface_rows.begin(), l->interface_rows.end(), [&](auto& r) {
+      if (r[0] == text) return true;
+      if (r[0].find('{') == std::string::npos) return false;
+      const std::string pattern = std::regex_replace(r[0], std::regex(R"([.^$|()\[\]*+?\\])"), R"(\$&)");
+      return std::regex_match(text, std::regex(std::regex_replace(pattern, std::regex(R"(\{\d+\})"), ".*")));
+    });
     for (size_t c = 0; c < localise::kColumns.size(); ++c)
       if (row == l->interface_rows.end() || (*row)[c].empty())
         faults.push_back("the text \"" + text + "\" (shown by " + where + ") has no entry in the " + localise::kSets[c] +
-                         " table: give it a row in content/lang/interface.json with \"" + localise::kColumns[c] + "\"");
+                         " table: give it a row (column \"" + localise::kColumns[c] +
+                         "\") in tools/content/interface_texts.py and run python3 tools/content/lang.py");
   }
 
   // The index tables: every English entry, block name and description in each language.
@@ -76,13 +83,13 @@ TEST(Localisation, EveryTextOfTheShippedInterfaceHasAnEntryInAllFourTables) {
       for (size_t i = 0; i < english.size(); ++i)
         if (!english[i].empty() && (i >= other.size() || other[i].empty()))
           faults.push_back(std::string("entry ") + std::to_string(i) + " (\"" + english[i] + "\") has no entry in the " +
-                           localise::kSets[set] + table_names[t] + " table of content/lang/localise.json");
+                           localise::kSets[set] + table_names[t] + " table: add it in tools/content/lang.py and run it");
     }
   const size_t blocks = s.editor->objs.size();
   for (size_t set = 0; set < 4; ++set)
     for (size_t t = 1; t < 3; ++t)
       if (sets[set][t]->size() < blocks)
-        faults.push_back(std::string(localise::kSets[set]) + table_names[t] + " in content/lang/localise.json has " +
+        faults.push_back(std::string(localise::kSets[set]) + table_names[t] + " in tools/content/lang.py has " +
                          std::to_string(sets[set][t]->size()) + " entries for " + std::to_string(blocks) + " blocks");
 
   std::string all;

@@ -155,7 +155,9 @@ void collect(const SceneObject& o, std::vector<const SceneObject*>& out) {
 // pages' mode switch).
 const std::set<std::string_view> kAnsweredLater = {
     msg::Lamps,      msg::RestoreBindings, msg::RecheckBindings, msg::MovingForward, msg::MovingBack,
-    msg::MovingLeft, msg::MovingRight,     msg::BodyReady,       msg::EngineSound,   msg::ToRemoval};
+    msg::MovingLeft, msg::MovingRight,     msg::BodyReady,       msg::EngineSound,   msg::ToRemoval,
+    msg::Immortality,
+    msg::AutoSteer};  // never answered: mechanisms take the settings panel's value when they are made
 
 // The names a header of names defines (every `inline constexpr std::string_view X = "...";`), in
 // the part of it that opens `namespace <block> {` when a block is given: the headers are the one

@@ -218,8 +218,7 @@ def editor_panel():
         notice("send_ban_20", "Too few blocks", "A machine needs at least 20 blocks to be published.",
                "CloseTwentyBan"),
         question("rate_q", "Do you like Gearyard?", "RateGame", "RateNo", "Rate it", "Later"),
-        window("graphics", (640, 460), "Settings", [],
-               [button("close", (0, 34), (180, 52), BLUE, [CAM + ">CloseGraphics"], "Done", anchor=(0.5, 0))]),
+        settings_window(),
         question("true_bay_element", "Unlock this block?", "TrueBayItem", "CanselTrueBayItem", "Unlock", "Not now",
                  " "),
         question("true_bay_silver_skin", "Unlock the silver set?", "TrueBaySilverSkin", "CanselBaySilverSkin",
@@ -281,6 +280,48 @@ def controls_panel():
     ], active=False)
 
 
+def switch(name, caption, call, pos, on_color=BLUE):
+    """A row with its caption on the left and a sliding switch on the right. The switch's
+    "Checkmark" (shown while on) is drawn over the off knob and carries the on knob as a dot."""
+    track = node("track", rect((-40, 0), (68, 34), (1, 0.5)), image([0.06, 0.08, 0.11, 1], 17, raycast=False),
+                 children=[node("knob", rect((-17, 0), (28, 28)), image(SOFT, 14, raycast=False)),
+                           node("Checkmark", stretch(), image(on_color, 17, raycast=False),
+                                text("\u25cf", 30, WHITE, "middle_right", raycast_target=False))])
+    return node(name, rect(pos, (330, 46)), image([1, 1, 1, 0.05], 10),
+                {"type": "Toggle", "on_change": [CAM + ">" + call]},
+                children=[label(caption, (16, 0), (230, 40), 18, WHITE, "middle_left", anchor=(0, 0.5),
+                                pivot=(0, 0.5)), track])
+
+
+# The settings: the picture on the left, play aids on the right. The editor finds the controls by
+# these names below "Panel".
+def settings_window():
+    left, right, top, step = -175, 175, 128, 50
+    picture = [("swadows", "Shadows", "ShadowsEn"), None, ("bloom", "Bloom", "BloomEn"),
+               ("deph", "Depth of field", "DephEn"), ("night", "Night", "DayNight"),
+               ("lights", "Lamps", "LightsEnDis"), ("fps", "Frame rate", "FpsEn")]
+    play = [("cam", "Follow camera", "AutoCam"), ("auto_rul", "Auto-steer", "AutoRull"),
+            ("immortality", "Immortality", "Immo")]
+    rows = [label("Picture", (left, top + 40), (330, 30), 16, SOFT, "middle_left"),
+            label("Play aids", (right, top + 40), (330, 30), 16, SOFT, "middle_left")]
+    for i, r in enumerate(picture):
+        y = top - i * step
+        if r is None:
+            rows.append(node("quality_row", rect((left, y), (330, 46)), image([1, 1, 1, 0.05], 10), children=[
+                label("Shadow quality", (16, 0), (150, 40), 16, WHITE, "middle_left", anchor=(0, 0.5),
+                      pivot=(0, 0.5))]))
+            rows.append(slider("shadows_quality", rect((left + 80, y), (140, 16)), min_value=1, max_value=4,
+                               value=2, whole_numbers=True, on_change=[CAM + ">ShadowsQuality"]))
+        else:
+            rows.append(switch(r[0], r[1], r[2], (left, y)))
+    for i, r in enumerate(play):
+        rows.append(switch(r[0], r[1], r[2], (right, top - i * step), GREEN))
+    rows.append(switch("touches", "Show touches", "en_clics", (right, top - 3 * step), GREEN))
+    rows[-1]["components"][2]["on_change"] = ["path:displays/touches>en_clics"]
+    return window("graphics", (760, 560), "Settings", [node("Panel", rect((0, 6), (720, 400)), children=rows)],
+                  [button("close", (0, 34), (180, 52), BLUE, [CAM + ">CloseGraphics"], "Done", anchor=(0.5, 0))])
+
+
 def windows():
     w = []
     w.append(question("help_q", "Welcome to Gearyard!", "Help_q_Yes", "Help_q_No", "Show me how", "I know",
@@ -337,8 +378,9 @@ def windows():
         button("delay", (0, -216), (300, 52), BLUE, [CAM + ">OpenDelayDialog"], "Work and pause",
                anchor=(0.5, 1)),
         button("close", (0, 30), (160, 44), GREY, [CAM + ">CloseButtonsMenu"], "Close", anchor=(0.5, 0))]))
+    # The hints of the button-making steps flash red when a step is confirmed without its choice.
     hint = lambda n, t: node(n, rect((0, 110), (620, 44), (0.5, 0)), image(PANEL, 12),
-                             children=[label(t, stretch_it=True, fs=17)], active=False)
+                             children=[flashing(label(t, stretch_it=True, fs=17))], active=False)
     w.append(node("create_button", rect((0, -60), (620, 60), (0.5, 1)), image(PANEL, 12), children=[
         label("Tap where the new button goes", (-80, 0), (420, 40), 17),
         button("ready", (-50, 0), (120, 44), GREEN, [CAM + ">CreateButtonReady"], "Ready", anchor=(1, 0.5))],
@@ -460,7 +502,26 @@ def templates():
     cb = node("cbutton", rect((0, 0), (90, 90), (0, 0)), image([0.2, 0.5, 0.9, 0.8], 45),
               {"type": "Button"}, {"type": "custom_button"},
               children=[node("ico", rect((0, 0), (56, 56)), image(WHITE, 0, "icon:star", raycast=False))])
-    return {"palette_button": pal, "load_entry": load, "cbutton": cb}
+    # A touch marker: a soft ring under a finger.
+    marker = node("click", rect((0, 0), (64, 64)), image([1, 1, 1, 0.6], 32, raycast=False, border_width=4,
+                                                      border_color=[1, 1, 1, 0.9]), {"type": "click"})
+    return {"palette_button": pal, "load_entry": load, "cbutton": cb, "click": marker}
+
+
+def flashing(lbl):
+    lbl["components"].append({"type": "text_effect", "col": WHITE})
+    return lbl
+
+
+def displays():
+    """A canvas of its own over the interface: the frame-rate display (shown by the settings) and
+    the layer of touch markers."""
+    fps = node("fps", rect((16, -8), (240, 28), (0, 1), pivot=(0, 1)),
+               text("", 16, WHITE, "middle_left", shadow_color=[0, 0, 0, 0.7]), {"type": "fps_counter"}, tag="fps")
+    touches = node("touches", stretch(), {"type": "show_clicks", "click_obj": "template:click",
+                                          "tog": "path:GUI/constructor/graphics/Panel/touches"})
+    return node("displays", stretch(), {"type": "Canvas", "reference_resolution": [1280, 720], "match": 0.5},
+                children=[fps, touches])
 
 
 def gui():
@@ -473,6 +534,9 @@ def main(content=CONTENT):
     os.makedirs(ui, exist_ok=True)
     with open(os.path.join(ui, "gui.json"), "w") as f:
         json.dump(gui(), f, indent=1, ensure_ascii=False)
+        f.write("\n")
+    with open(os.path.join(ui, "displays.json"), "w") as f:
+        json.dump(displays(), f, indent=1, ensure_ascii=False)
         f.write("\n")
     for name, t in templates().items():
         with open(os.path.join(ui, name + ".json"), "w") as f:

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the string tables (content/lang/localise.json). Indices are what the game looks up:
+"""Writes the string tables (content/lang/localise.json) and the interface table
+(content/lang/interface.json, rows from interface_texts.py). Indices are what the game looks up:
 general texts by caption index, block names and descriptions by a block's text index."""
 import json
 import os
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import interface_texts  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.join(HERE, "..", "..", "content")
@@ -178,22 +182,126 @@ UNITS = [
 ]
 
 GENERAL = {
-    0: ("Gearyard", "Gearyard", "Gearyard"),
-    1: ("Build", "Создать", "创建"),
-    2: ("Remove", "Удаление", "删除"),
-    3: ("Share", "Поделиться", "分享"),
-    4: ("Play", "Играть", "开始"),
-    5: ("Menu", "Меню", "菜单"),
-    6: ("Save", "Сохранить", "保存"),
-    7: ("Load", "Загрузить", "加载"),
-    8: ("Settings", "Настройки", "设置"),
-    9: ("Money", "Деньги", "金钱"),
-    10: ("Fuel", "Топливо", "燃料"),
-    24: ("Building", "Строительство", "建造"),
-    25: ("Erase", "Убрать", "清除"),
-    26: ("Target", "Цель", "目标"),
-    27: ("Back", "Назад", "返回"),
-    61: ("Created by: ", "Автор: ", "作者: "),
+    0: ("Gearyard", "Gearyard", "Gearyard", "Gearyard"),
+    1: ("Build", "Создать", "创建", "Stavět"),
+    2: ("Remove", "Удаление", "删除", "Odebrat"),
+    3: ("Share", "Поделиться", "分享", "Sdílet"),
+    4: ("Play", "Играть", "开始", "Hrát"),
+    5: ("Menu", "Меню", "菜单", "Nabídka"),
+    6: ("Save", "Сохранить", "保存", "Uložit"),
+    7: ("Load", "Загрузить", "加载", "Načíst"),
+    8: ("Settings", "Настройки", "设置", "Nastavení"),
+    9: ("Money", "Деньги", "金钱", "Peníze"),
+    10: ("Fuel", "Топливо", "燃料", "Palivo"),
+    24: ("Building", "Строительство", "建造", "Stavba"),
+    25: ("Erase", "Убрать", "清除", "Smazat"),
+    26: ("Target", "Цель", "目标", "Cíl"),
+    27: ("Back", "Назад", "返回", "Zpět"),
+    61: ("Created by: ", "Автор: ", "作者: ", "Autor: "),
+}
+
+# The help texts for placing (19) and removing (20) a block. The game writes its own English,
+# Russian and Chinese ones over these at start; the Czech ones are the table's own.
+HELPS = {
+    19: (["In order for create a unit", "1. Select it from the list by clicking on it.",
+          "2. Click on the desired anchor, will preview the unit.", "3. Click to create"],
+         ["Для того чтобы создать блок.", "1. Выберете его из списка нажав на него.",
+          "2. Нажмите на нужный вам якорь, появится силуэт блока.", "3. Нажмите кнопку создать"],
+         ["为了创建一个单元.", "1.在列表中点击选择.", "2.点击需要的部分，可以预览该单元", "3.点击创建"],
+         ["Jak vytvořit blok", "1. Vyberte ho v seznamu klepnutím.",
+          "2. Klepněte na kotvu, kam má blok přijít: uvidíte jeho náhled.", "3. Klepněte na Stavět."]),
+    20: (["To remove the block.", "1. Go to erasing mode by pressing the Erasing button",
+          "2. Click the unit you selected, unit painted in red color.", "3. Click Erase"],
+         ["Для того чтобы удалить блок.", "1. Перейдите в режим удаления, нажав на кнопку Удаление",
+          "2. Нажмите на нужный вам блок, блок окрасится в красный цвет.", "3. Нажмите кнопку Убрать"],
+         ["删除模块", "1、按清除按钮，进入清除模式", "2、点击你选择的单位，它会变成红色", "3、点击清除"],
+         ["Jak odebrat blok", "1. Tlačítkem Odebrat přejděte do režimu mazání.",
+          "2. Klepněte na blok, který chcete odebrat: zčervená.", "3. Klepněte na Smazat."]),
+}
+
+# Czech block names and descriptions, by the English name in UNITS (a block missing here shows
+# up in the localisation test).
+CZECH_UNITS = {
+    "Wooden box": ("Dřevěná bedna",
+                   "Lehká a levná kostka. Dá se na ni postavit cokoli."),
+    "Plank": ("Prkno",
+              "Plochá deska na podlahy a široké rámy."),
+    "Metal box": ("Kovová bedna",
+                  "Těžká a odolná: vydrží hodně poškození."),
+    "Wedge": ("Klín",
+              "Zkosený blok ze stříbrné sady."),
+    "Wheel": ("Kolo",
+              "Pohání stroj dopředu a dozadu."),
+    "Steering wheel": ("Řízené kolo",
+                       "Kolo, které navíc zatáčí doleva a doprava."),
+    "Big wheel": ("Velké kolo",
+                  "Velké a přilnavé, do nerovného terénu."),
+    "Hinge": ("Kloub",
+              "Otáčí blokem, který na něm stojí."),
+    "Piston": ("Píst",
+               "Posouvá blok na sobě nahoru a dolů."),
+    "Float": ("Plovák",
+              "Drží stroj na vodě."),
+    "Hull": ("Trup",
+             "Lodní trup, který klouže po vodě."),
+    "Thruster": ("Tryska",
+                 "Tlačí stroj proudem ohně."),
+    "Wing": ("Křídlo",
+             "V rychlosti stroj zvedá."),
+    "Fan": ("Větrák",
+            "Vznášecí větrák ze stříbrné sady."),
+    "Blade": ("Čepel",
+              "Řeže všechno, čeho se dotkne."),
+    "Saw": ("Pila",
+            "Rotující ocelový kotouč."),
+    "Gun": ("Kulomet",
+            "Střílí na nepřátele poblíž stroje."),
+    "Rocket launcher": ("Raketomet",
+                        "Rakety ze stříbrné sady."),
+    "Half block": ("Poloviční blok",
+                   "Poloviční výšky než bedna, na nízké rámy a schody."),
+    "Long beam": ("Dlouhý trám",
+                  "Dlouhý tři políčka: pevná kolejnice pro dlouhý podvozek."),
+    "Glass block": ("Skleněný blok",
+                    "Skleněná kostka v rámu na kabiny, ze stříbrné sady."),
+    "Column": ("Sloup",
+               "Kulatý dřevěný sloup, na který se dá stavět."),
+    "Small wheel": ("Malé kolo",
+                    "Lehké a obratné, pro malé stroje."),
+    "Monster wheel": ("Obří kolo",
+                      "Obrovské kolo s dezénem ze stříbrné sady: přeleze cokoli."),
+    "Spring": ("Pružina",
+               "Měkké odpružení: blok nahoře se houpe na pružině."),
+    "Rotor": ("Otočný stůl",
+              "Otočný stůl, který dokola točí blokem na sobě."),
+    "Lamp": ("Světlo",
+             "Svítí na cestu; zapíná se tlačítkem světel."),
+    "Pontoon": ("Ponton",
+                "Dlouhý plovák na tři políčka, unese těžké lodě."),
+    "Water screw": ("Lodní šroub",
+                    "Lodní šroub, který žene stroj vodou."),
+    "Propeller": ("Vrtule",
+                  "Vrtule, která táhne stroj vzduchem."),
+    "Jet engine": ("Proudový motor",
+                   "Silný proudový motor ze stříbrné sady."),
+    "Aileron": ("Křidélko",
+                "Křídlo s pohyblivou klapkou, které stroj ve vzduchu naklání."),
+    "Spike": ("Bodec",
+              "Ostrý ocelový bodec na beranění."),
+    "Bomb": ("Bomba",
+             "Vybuchne, když do něčeho narazí."),
+    "Drill": ("Vrták",
+              "Rotující vrták, který provrtá cokoli před sebou."),
+    "Flamethrower": ("Plamenomet",
+                     "Zapálí všechno, co stojí před ním."),
+    "Lightning gun": ("Bleskomet",
+                      "Zasahuje blízké nepřátele bleskem; ze stříbrné sady."),
+    "Cannon": ("Dělo",
+               "Střílí těžké koule, které při dopadu vybuchnou."),
+    "Tipping hinge": ("Sklopný kloub",
+                      "Při jízdě vpřed naklopí blok na sobě na jednu stranu, při couvání zpět."),
+    "Turret": ("Věžička",
+               "Otáčí blokem na sobě tlačítky vpřed a vzad a naklání ho doleva a doprava."),
 }
 
 
@@ -201,22 +309,34 @@ def table(lang):
     out = [""] * 62
     for i, t in GENERAL.items():
         out[i] = t[lang]
+    for i, t in HELPS.items():
+        out[i] = "\n".join(t[lang])
     return out
 
 
+def write_json(path, doc):
+    with open(path, "w") as f:
+        json.dump(doc, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
 def main(content=CONTENT):
-    out = os.path.join(content, "lang", "localise.json")
-    os.makedirs(os.path.dirname(out), exist_ok=True)
+    out = os.path.join(content, "lang")
+    os.makedirs(out, exist_ok=True)
     loc = {
         "type": "localise",
         "English": table(0), "English_units": [u[0] for u in UNITS], "English_obj_helps": [u[3] for u in UNITS],
         "Russian": table(1), "Russian_units": [u[1] for u in UNITS], "Russian_obj_helps": [u[4] for u in UNITS],
         "Chinese": table(2), "Chinese_units": [u[2] for u in UNITS], "Chinese_obj_helps": [u[5] for u in UNITS],
+        "Czech": table(3), "Czech_units": [CZECH_UNITS.get(u[0], ("", ""))[0] for u in UNITS],
+        "Czech_obj_helps": [CZECH_UNITS.get(u[0], ("", ""))[1] for u in UNITS],
         "need_rus": True, "force_cz": False,
     }
-    with open(out, "w") as f:
-        json.dump({"name": "localisation", "tag": "localize", "components": [loc]}, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    write_json(os.path.join(out, "localise.json"), {"name": "localisation", "tag": "localize", "components": [loc]})
+    keys = [r[0] for r in interface_texts.ROWS]
+    assert len(keys) == len(set(keys)), "a text has two rows in interface_texts.py"
+    rows = [dict(zip(("en", "ru", "zh", "cs"), r)) for r in interface_texts.ROWS]
+    write_json(os.path.join(out, "interface.json"), {"rows": rows})
 
 
 if __name__ == "__main__":

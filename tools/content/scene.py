@@ -70,7 +70,7 @@ def world():
             {"type": "MeshFilter", "primitive": "plane", "size": [1600, 1, 1600]},
             {"type": MESH_RENDERER, "color": "#3d8ad6", "smoothness": 0.9, "cast_shadows": False},
         ]},
-        {"name": "sun", "rotation": [48, 35, 0], "components": [
+        {"name": "sun", "tag": "lit", "rotation": [48, 35, 0], "components": [
             {"component": "Light", "type": "directional", "color": [1, 0.96, 0.88, 1], "intensity": 1.15,
              "shadows": True},
         ]},
@@ -95,9 +95,14 @@ def scene():
                   {"type": "undo_history"},
                   {"type": "mirror_building"},
                   {"type": "cost_meter"},
+                  # The settings panel, after the editor: the editor's first start wipes the store
+                  # before the panel restores and stores its switches.
+                  {"type": "graphics_manager", "day_color": [1, 0.96, 0.88, 1], "intensity_day": 1.15,
+                   "night_color": [0.62, 0.72, 1, 1], "intensity_night": 0.28},
               ]}
     return {
-        "templates": effects.paths() + ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json"] +
+        "templates": effects.paths() + ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json",
+                                        "ui/click.json"] +
                      ["blocks/%s_prewiev.json" % b["key"] for b in blocks.BLOCKS],
         "catalogue": "catalogue/order.json",
         "objects": [
@@ -111,6 +116,7 @@ def scene():
                  "dist": [0, 1, 11], "angle": [-22, 35, 0], "zoom_speed": 6}],
              "children": [camera]},
             {"include": "ui/gui.json"},
+            {"include": "ui/displays.json"},
         ],
     }
 

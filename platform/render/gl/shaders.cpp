@@ -261,7 +261,8 @@ void main() {
                    texture(u_source, v_uv + u_texel * vec2(0.5, 0.5)).rgb);
   if (u_threshold > 0.0) {
     float b = max(c.r, max(c.g, c.b));
-    float knee = u_threshold * 0.5;
+    // A narrow soft knee: bright sky and grass stay as they are, only the brightest parts glow.
+    float knee = 0.1 * u_threshold;
     float soft = clamp(b - u_threshold + knee, 0.0, 2.0 * knee);
     soft = soft * soft / (4.0 * knee + 1e-4);
     float w = max(soft, b - u_threshold) / max(b, 1e-4);

@@ -7,6 +7,7 @@
 #include "editor/interface_paths.h"
 #include "editor/ui_bridge.h"
 #include "model/catalogue/scene_names.h"
+#include "model/lang/localise.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 
@@ -64,7 +65,15 @@ std::string cost_meter::describe(const Cost& c) {
 void cost_meter::refresh() {
   if (!editor_ || !ed().root_obj) return;
   cost = measure(*ed().root_obj);
-  set_text(label.get(), describe(cost));
+  std::string text = describe(cost);
+  // In the player's language: the interface table holds the sentence with its four numbers.
+  if (const localise* l = ed().local ? ed().local->get<localise>() : nullptr; l && l->selected != "English") {
+    char ms[32];
+    std::snprintf(ms, sizeof ms, "%.1f", static_cast<double>(cost.tick_ms));
+    text = l->tr("Physics: {0} bodies, {1} joints, {2} colliders, ~{3} ms a tick",
+                 {std::to_string(cost.bodies), std::to_string(cost.joints), std::to_string(cost.colliders), ms});
+  }
+  set_text(label.get(), text);
   static const Color kColours[] = {{0.24f, 0.7f, 0.44f, 1}, {0.96f, 0.68f, 0.2f, 1}, {0.88f, 0.33f, 0.27f, 1}};
   set_image_color(light.get(), kColours[static_cast<int>(cost.level)]);
 }

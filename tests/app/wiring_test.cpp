@@ -156,7 +156,6 @@ void collect(const SceneObject& o, std::vector<const SceneObject*>& out) {
 const std::set<std::string_view> kAnsweredLater = {
     msg::Lamps,      msg::RestoreBindings, msg::RecheckBindings, msg::MovingForward, msg::MovingBack,
     msg::MovingLeft, msg::MovingRight,     msg::BodyReady,       msg::EngineSound,   msg::ToRemoval,
-    msg::Immortality,
     msg::AutoSteer};  // never answered: mechanisms take the settings panel's value when they are made
 
 // The names a header of names defines (every `inline constexpr std::string_view X = "...";`), in

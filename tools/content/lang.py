@@ -300,6 +300,8 @@ CZECH_UNITS = {
                "Střílí těžké koule, které při dopadu vybuchnou."),
     "Tipping hinge": ("Sklopný kloub",
                       "Při jízdě vpřed naklopí blok na sobě na jednu stranu, při couvání zpět."),
+    "Motor wheel": ("Motorové kolo",
+                    "Kolo s vlastním silným motorem: roztočí se hned a když prokluzuje, kouří."),
     "Turret": ("Věžička",
                "Otáčí blokem na sobě tlačítky vpřed a vzad a naklání ho doleva a doprava."),
 }

@@ -24,6 +24,8 @@ void fly_force::fields(FieldVisitor& f) {
   f("angular", angular);
   f("angular_force_value", angular_force_value);
   f("rul_value", rul_value);
+  f("drag", drag);
+  f("air_drag", air_drag);
 }
 
 void fly_force::on_create() {
@@ -64,6 +66,8 @@ void fly_force::set_flap(float degrees) {
 }
 
 void fly_force::turnleft(bool on) {
+  // A plain wing (no aileron strength) keeps its lift while the machine steers.
+  if (rul_value == 0) return;
   if (!on) {
     rul_force = 1;
     set_flap(0);
@@ -74,6 +78,7 @@ void fly_force::turnleft(bool on) {
 }
 
 void fly_force::turnright(bool on) {
+  if (rul_value == 0) return;
   if (!on) {
     rul_force = 1;
     set_flap(0);
@@ -108,6 +113,11 @@ void fly_force::fixed_update(float dt) {
     b->add_force_at_position(up * lift_sign * angular_force_value * rul_force * speed, self.position());
   else
     b->add_force_at_position(up * angle_fire * y_lock * rul_force * speed, point);
+  // The plate's drag works where the wing is, so it damps the machine's turning; the air's drag on
+  // the whole machine goes through its centre, so it turns nothing (drag high on a roof would lift
+  // the nose and loop the plane).
+  if (drag > 0) b->add_force_at_position(-up * glm::dot(vel, up) * drag, point);
+  if (air_drag > 0) b->add_force(-vel * speed * air_drag);
 }
 
 }  // namespace gy

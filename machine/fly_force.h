@@ -13,7 +13,12 @@ struct fly_force : ComponentOf<fly_force> {
   float y_lock = 5;               // lift factor
   bool angular = false;           // simple mode: lift grows with speed only
   float angular_force_value = 1;  // lift factor of the simple mode
-  float rul_value = 0;            // aileron strength
+  float rul_value = 0;            // aileron strength; a wing without it is not steered
+  // The air's hold: `drag` against the tracked point's motion across the plate (along up), per
+  // unit of that speed, at the point, which damps the machine's pitch and roll; `air_drag`
+  // against the point's motion, per unit of speed squared, through the body's centre, which caps
+  // the speed a thrust gives.
+  float drag = 0, air_drag = 0;
 
   float rul_force = 1;     // the current aileron factor
   bool rul_direct = false;  // on the machine's left (or facing back)

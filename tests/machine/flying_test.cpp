@@ -109,19 +109,90 @@ TEST(Flying, APlaneOfWingsAndAThrusterTakesOffAndFlies) {
   g.game->input().key("space", true);
   float take_off_speed = -1;
   Json r;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 480; ++i) {
     g.game->frames(1);
     r = report(g);
-    if (i == 200) picture(g, "plane");
+    if (i == 300) picture(g, "plane");
     if (take_off_speed < 0 && r["height_above_ground"].get<float>() > parked["height_above_ground"].get<float>() + 0.5f)
       take_off_speed = r["speed"].get<float>();
   }
-  std::cout << "take-off speed " << take_off_speed << ", after 5 s: " << r.dump() << "\n";
+  std::cout << "take-off speed " << take_off_speed << ", after 8 s: " << r.dump() << "\n";
   EXPECT_GT(take_off_speed, 10.0f) << "it rolls before it lifts";
   EXPECT_LT(take_off_speed, 30.0f);
   EXPECT_GT(r["height_above_ground"].get<float>(), 5.0f) << "flying";
   EXPECT_GT(r["position"][2].get<float>() - parked["position"][2].get<float>(), 40.0f) << "distance flown";
   EXPECT_EQ(r["detached"].get<int>(), 0);
+}
+
+// The plane with ailerons on its wings' ends: full thrust straight ahead for 12 s climbs without
+// turning over, and then the steering, worked as a player works it (left to bank, right to take
+// the bank off again, a steeper bank when it climbs), flies it round a full circle within a band
+// of heights.
+TEST(Flying, APlaneFliesACircleWhenSteered) {
+  ShippedGame g("plane-circle", options());
+  g.close_first_start_notices();
+  build(g, "thruster", anchor_facing(*g.root, {0, 0, -1}, [](SceneObject* a, SceneObject* b) {
+          return std::abs(a->position().x) < 0.01f && a->position().z < b->position().z;
+        }));
+  for (float side : {1.0f, -1.0f})
+    build(g, "wing", anchor_facing(*g.root, {side, 0, 0}, [](SceneObject* a, SceneObject* b) {
+            return a->position().y > b->position().y + 0.01f;
+          }));
+  for (float side : {1.0f, -1.0f})
+    build(g, "aileron", anchor_facing(*g.root, {side, 0, 0}, [side](SceneObject* a, SceneObject* b) {
+            return a->position().x * side > b->position().x * side + 0.01f;
+          }));
+  ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  keep_machine(g, "plane_circle");
+  g.game->frames(150);
+  g.game->input().key("space", true);
+  Json r;
+  float lowest_up = 1;
+  for (int i = 0; i < 12 * 60; ++i) {
+    g.game->frames(1);
+    r = report(g);
+    lowest_up = std::min(lowest_up, r["up"][1].get<float>());
+  }
+  std::cout << "after 12 s of thrust: " << r.dump() << "\n";
+  EXPECT_GT(lowest_up, 0.6f) << "it never turns over";
+  EXPECT_GT(r["height_above_ground"].get<float>(), 8.0f) << "flying";
+  const float cruise = r["position"][1].get<float>();
+  // The pilot: bank left to about 35 degrees, more when above the height it had, less below.
+  constexpr float kDeg = 57.29578f;
+  float turned = 0, last = r["heading"].get<float>(), low = 1e9f, high = -1e9f, clear = 1e9f;
+  bool left = false, right = false;
+  auto hold = [&](const char* key, bool& held, bool want) {
+    if (held != want) g.game->input().key(key, want);
+    held = want;
+  };
+  int frames = 0;
+  for (; frames < 40 * 60 && turned > -360; ++frames) {
+    g.game->frames(1);
+    r = report(g);
+    const float heading = r["heading"].get<float>();
+    float step = heading - last;
+    if (step > 180) step -= 360;
+    if (step < -180) step += 360;
+    turned += step;
+    last = heading;
+    const float y = r["position"][1].get<float>();
+    low = std::min(low, y);
+    high = std::max(high, y);
+    if (r["height_above_ground"].is_number()) clear = std::min(clear, r["height_above_ground"].get<float>());
+    const float h = heading / kDeg;
+    const Vec3 up(r["up"][0].get<float>(), r["up"][1].get<float>(), r["up"][2].get<float>());
+    const float bank = -std::asin(glm::clamp(glm::dot(up, Vec3(std::cos(h), 0, -std::sin(h))), -1.0f, 1.0f)) * kDeg;
+    const float want = glm::clamp(35 + 3 * (y - cruise) + 2 * r["velocity"][1].get<float>(), 10.0f, 60.0f);
+    hold("left", left, bank < want - 4);
+    hold("right", right, bank > want + 4);
+    if (frames == 600) picture(g, "plane_circle");
+  }
+  std::cout << "turned " << turned << " degrees in " << frames / 60.0f << " s, heights " << low << " to " << high
+            << " (cruise " << cruise << ")\n";
+  EXPECT_LE(turned, -360) << "a full circle to the left";
+  EXPECT_GT(low, cruise - 12);
+  EXPECT_LT(high, cruise + 12);
+  EXPECT_GT(clear, 3.0f) << "clear of the ground";
 }
 
 // Two hover fans under the starting car hold it off the ground, out of its wheels' reach, and it
@@ -231,7 +302,7 @@ TEST(Flying, AileronsBankThePlane) {
   ASSERT_GT(r["height_above_ground"].get<float>(), 3.0f) << "it flies";
   const float level = r["up"][0].get<float>();
   g.game->input().key("left", true);
-  g.game->frames(30);
+  g.game->frames(60);  // the wings' drag damps the roll
   r = report(g);
   std::cout << "banked: " << r.dump() << "\n";
   EXPECT_LT(r["up"][0].get<float>(), level - 0.2f) << "rolled to the left";

@@ -452,16 +452,23 @@ def screw_drive():
 
 # Wings lift in proportion to their speed; two wings lift a plane of a thruster, a few blocks and
 # wheels (about 16 kg) off the ground at about 12 units a second. Ailerons reverse their lift on
-# the side the machine turns to, and lift a third on the other.
-WING = {"type": "fly_force", "angular": True, "angular_force_value": 6.5}
-AILERON = {"type": "fly_force", "angular": True, "angular_force_value": 5, "rul_value": 0.35}
+# the side the machine turns to, and lift a third on the other. Each wing also holds the air: its
+# drag caps a thruster plane at about 10 units a second, where its lift about carries it, so full
+# thrust climbs instead of looping, and the plate's drag a unit behind it keeps the nose on its
+# way and damps the roll.
+WING_DRAG, WING_AIR_DRAG, WING_TAIL = 20, 0.3, 1.0
+WING = {"type": "fly_force", "angular": True, "angular_force_value": 6.5, "drag": WING_DRAG, "air_drag": WING_AIR_DRAG}
+AILERON = {"type": "fly_force", "angular": True, "angular_force_value": 5, "rul_value": 0.35, "drag": WING_DRAG,
+           "air_drag": WING_AIR_DRAG}
 
 
 def lift(comp, flap=False):
     """What makes a side-standing block a wing: the part "lift" whose forward is the span (the
     block's up) and whose up is the lift (the block's -x), with the tracked point "center" in the
     middle of the plate; an aileron's flap "zak" hangs on its trailing edge and turns about the span."""
-    kids = [{"name": "center", "position": [0, 0, 0], "rotation": [0, 0, 0], "components": []}]
+    # The tracked point is the trailing edge: the plate's drag there, behind the lift, keeps the
+    # machine's nose on its way instead of letting it pitch up and loop.
+    kids = [{"name": "center", "position": [WING_TAIL, 0, 0], "rotation": [0, 0, 0], "components": []}]
     if flap:
         # In the part's frame x is the chord (backward), y the lift and z the span.
         kids.append({"name": "zak", "position": [0.15, 0, 0], "rotation": [0, 0, 0], "components": [],

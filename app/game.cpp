@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app_components.h"
 #include "app/state_report.h"
@@ -57,6 +58,12 @@ Game::Game(GameOptions options) : options_(std::move(options)) {
     const std::filesystem::path whole = std::filesystem::absolute(options_.machine, ec);
     services_->machine_to_open = ec ? options_.machine : whole;
   }
+  // The shared database: as given, else as tools/db/start.sh exported it, else the local server's
+  // default place.
+  auto from_env = [](const char* name) { const char* v = std::getenv(name); return std::string(v ? v : ""); };
+  services_->network.db_host = !options_.db_host.empty() ? options_.db_host : from_env("GEARYARD_DB_HOST");
+  if (services_->network.db_host.empty()) services_->network.db_host = "127.0.0.1:9443";
+  services_->network.db_ca = !options_.db_ca.empty() ? options_.db_ca : from_env("GEARYARD_DB_CA");
   if (!options_.headless) {
     WindowOptions wo;
     wo.width = options_.width;

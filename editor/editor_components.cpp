@@ -11,6 +11,7 @@
 #include "editor/helper.h"
 #include "editor/library.h"
 #include "editor/load_button.h"
+#include "editor/fireb.h"
 #include "editor/menus.h"
 #include "editor/painter.h"
 #include "editor/settings_panel.h"
@@ -32,6 +33,7 @@ void register_editor_components(ComponentRegistry& r) {
   register_component<click_tester>(r);
   register_component<creator_tester>(r);
   register_component<load_button>(r);
+  register_component<fireb>(r);
   register_component<ButtonPress>(r);
   register_component<helper>(r);
   register_component<anumator_reanimate>(r);

@@ -109,6 +109,18 @@ inline constexpr std::string_view SettingTouches = "constructor/graphics/Panel/t
 inline constexpr std::string_view BlockHelp = "constructor/obj_help";
 inline constexpr std::string_view BlockHelpText = "constructor/obj_help/Text";
 inline constexpr std::string_view ShareMenu = "share_menu";
+inline constexpr std::string_view SharedList = "users_mechs";  // the shared list's panel
+inline constexpr std::string_view SharedListLeft = "users_mechs/left";  // the previous page
+inline constexpr std::string_view SharedListRight = "users_mechs/right";  // the next page
+inline constexpr std::string_view SharedListScroll = "users_mechs/scroll";
+inline constexpr std::string_view SharedListRows = "users_mechs/scroll/buttons";  // one row per machine
+inline constexpr std::string_view SharedListPage = "users_mechs/page";  // which entries the page shows
+inline constexpr std::string_view ConnectError = "connect_error";  // a request to the shared database failed
+inline constexpr std::string_view LoadingSplash = "loading_splash";
+inline constexpr std::string_view AlreadyVoted = "aready_rate";
+inline constexpr std::string_view Published = "sended";
+inline constexpr std::string_view CreatorNameField = "sender_nick/Panel/name";
+inline constexpr std::string_view BanNotice = "ban_mess";
 
 }  // namespace gy::ui_path
 
@@ -123,6 +135,9 @@ inline constexpr std::string_view Price = "cost";   // the lock's price
 inline constexpr std::string_view QuestionMessage = "message";  // a question's or notice's text
 inline constexpr std::string_view Swatch = "color"; // a colour preset's swatch
 inline constexpr std::string_view EntryName = "name";  // a shared-list row's machine name
+inline constexpr std::string_view EntryRating = "rait";  // a shared-list row's rating
+inline constexpr std::string_view EntryDate = "img/data";  // a shared-list row's publication date
+inline constexpr std::string_view EntryCreator = "creator";  // a shared-list row's creator
 
 // Below the editor panel: the palette's areas ("elements/<category>") and its tabs.
 inline constexpr std::string_view PanelPalette = "elements";

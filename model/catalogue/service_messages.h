@@ -39,9 +39,10 @@ inline constexpr std::string_view SortByRating = "SortMechsByRating";
 inline constexpr std::string_view SortByDate = "SortMechsByDate";
 inline constexpr std::string_view CloseAlreadyVoted = "CloseAlreadyMess";
 inline constexpr std::string_view Download = "LoadApparat";          // string: the machine's name
+inline constexpr std::string_view CloseConnectionError = "CloseConnectError";  // the window's own button
 inline constexpr std::string_view kAll[] = {Publish,  Open,         Close,      CheckBan,     FocusCreatorName,
                                             TakeCreatorName, PreviousPage, NextPage, SortByRating, SortByDate,
-                                            CloseAlreadyVoted, Download};
+                                            CloseAlreadyVoted, Download, CloseConnectionError};
 }  // namespace shared_list
 
 }  // namespace gy::msg

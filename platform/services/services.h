@@ -25,6 +25,12 @@ class Services {
   };
   explicit Services(const Options& o);
 
+  // Where the game's network peers are: the shared database ("host:port") with the CA file that
+  // vouches for its certificate (empty: the system's), and the network time server.
+  struct Network {
+    std::string db_host, db_ca, ntp_host;
+  } network;
+
   Settings& settings() { return *settings_; }
   const DataFolder& data() const { return data_; }
   const Resources& resources() const { return resources_; }

@@ -93,6 +93,16 @@ const std::map<std::string, Sdf>& icons() {
       {"close", [](Vec2 p) { return join(sd_segment(p, {-0.55f, -0.55f}, {0.55f, 0.55f}, 0.24f), sd_segment(p, {-0.55f, 0.55f}, {0.55f, -0.55f}, 0.24f)); }},
       {"plus", [](Vec2 p) { return join(sd_segment(p, {-0.62f, 0}, {0.62f, 0}, 0.26f), sd_segment(p, {0, -0.62f}, {0, 0.62f}, 0.26f)); }},
       {"minus", [](Vec2 p) { return sd_segment(p, {-0.62f, 0}, {0.62f, 0}, 0.26f); }},
+      // A picture that could not be shown: a frame with hills and a sun, split by a crack.
+      {"broken", [](Vec2 p) {
+         float d = std::abs(sd_box(p, {0, 0}, {0.72f, 0.56f}, 0.08f)) - 0.06f;
+         d = join(d, sd_polygon(p, {{-0.56f, -0.42f}, {-0.2f, 0.08f}, {0.06f, -0.2f}, {0.28f, 0.02f}, {0.56f, -0.42f}}));
+         d = join(d, sd_circle(p, {0.32f, 0.3f}, 0.11f));
+         float crack = sd_segment(p, {0.02f, 0.7f}, {-0.1f, 0.22f}, 0.05f);
+         crack = join(crack, sd_segment(p, {-0.1f, 0.22f}, {0.1f, -0.1f}, 0.05f));
+         crack = join(crack, sd_segment(p, {0.1f, -0.1f}, {-0.04f, -0.7f}, 0.05f));
+         return cut(d, crack);
+       }},
       {"check", [](Vec2 p) { return join(sd_segment(p, {-0.62f, 0.02f}, {-0.18f, -0.45f}, 0.24f), sd_segment(p, {-0.18f, -0.45f}, {0.66f, 0.5f}, 0.24f)); }},
       {"left", [](Vec2 p) { return sd_polygon(p, {{0.45f, -0.7f}, {0.45f, 0.7f}, {-0.6f, 0}}) - 0.05f; }},
       {"right", [](Vec2 p) { return sd_polygon(p, {{-0.45f, 0.7f}, {-0.45f, -0.7f}, {0.6f, 0}}) - 0.05f; }},

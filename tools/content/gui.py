@@ -432,16 +432,24 @@ def windows():
                      button("close", (165, 34), (150, 52), GREY, [CAM + ">CloseFuelWindow"], "Close",
                             anchor=(0.5, 0))]))
     # The shared list and its messages.
-    w.append(window("users_mechs", (860, 600), "Shared machines", [
-        node("scroll", rect((0, -10), (800, 430)), image([0, 0, 0, 0.2], 10),
+    w.append(window("users_mechs", (900, 640), "Shared machines", [
+        node("scroll", rect((0, -6), (840, 404)), image([0, 0, 0, 0.2], 10),
              {"type": "ScrollRect", "horizontal": False, "vertical": True}, {"type": "RectMask"},
              children=[node("buttons", rect((0, 0), (0, 0), (0, 1), (1, 1), pivot=(0.5, 1)),
                             {"type": "LayoutGroup", "direction": "vertical", "padding": 8, "spacing": [0, 8],
-                             "fit_content": True})])],
-        [button("left", (-300, 30), (120, 48), BLUE, ["tag:firebase>LeftPage"], icon="left", anchor=(0.5, 0)),
+                             "fit_content": True})]),
+        label("", (0, 92), (240, 30), 17, SOFT, name="page", anchor=(0.5, 0))],
+        [button("by_date", (-120, -80), (200, 44), GREY, [CAM + ">SortByDate"], "Newest", icon="load",
+                anchor=(0.5, 1), fs=17),
+         button("by_rating", (120, -80), (200, 44), GREY, [CAM + ">SortByRating"], "Best rated", icon="star",
+                anchor=(0.5, 1), fs=17),
+         button("left", (-300, 30), (120, 48), BLUE, ["tag:firebase>LeftPage"], icon="left", anchor=(0.5, 0)),
          button("right", (300, 30), (120, 48), BLUE, ["tag:firebase>RightPage"], icon="right", anchor=(0.5, 0)),
          button("close", (0, 30), (160, 48), GREY, [CAM + ">CloseUserMecs"], "Close", anchor=(0.5, 0))]))
-    w.append(notice("connect_error", "No connection", "The shared list cannot be reached.", "CloseConnectError"))
+    w.append(window("connect_error", (460, 210), "No connection",
+                    [label("The shared list cannot be reached.", (0, 12), (400, 80), 18, SOFT, name="message")],
+                    [button("ok", (0, 32), (180, 50), BLUE, ["tag:firebase>CloseConnectError"], "OK",
+                            anchor=(0.5, 0))]))
     w.append(node("loading_splash", stretch(), image([0.05, 0.07, 0.1, 0.8], 0),
                   children=[label("Loading…", (0, 0), (400, 60), 32)], active=False))
     w.append(notice("aready_rate", "Already voted", "You can vote again tomorrow.", "CloseAlreadyMess"))
@@ -505,7 +513,24 @@ def templates():
     # A touch marker: a soft ring under a finger.
     marker = node("click", rect((0, 0), (64, 64)), image([1, 1, 1, 0.6], 32, raycast=False, border_width=4,
                                                       border_color=[1, 1, 1, 0.9]), {"type": "click"})
-    return {"palette_button": pal, "load_entry": load, "cbutton": cb, "click": marker}
+    # One row of the shared list: picture, name, rating, date, creator, and its load button.
+    row = node("user_button", rect((0, 0), (816, 128)), image([0.2, 0.24, 0.31, 1], 12),
+               {"type": "load_button", "user_mechs": True},
+               children=[
+                   node("Image", rect((112, 0), (200, 120), (0, 0.5)), image(WHITE, 8, raycast=False)),
+                   node("name", rect((232, 30), (360, 36), (0, 0.5), pivot=(0, 0.5)),
+                        text("", 22, WHITE, "middle_left", best_fit=True, min_font_size=12)),
+                   node("creator", rect((232, -6), (360, 28), (0, 0.5), pivot=(0, 0.5)),
+                        text("", 16, SOFT, "middle_left", best_fit=True, min_font_size=10)),
+                   node("img", rect((232, -36), (360, 26), (0, 0.5), pivot=(0, 0.5)), children=[
+                       node("data", stretch(), text("", 14, [0.6, 0.64, 0.7, 1], "middle_left", best_fit=True,
+                                                    min_font_size=9))]),
+                   node("star", rect((-236, 0), (30, 30), (1, 0.5)), image(GOLD, 0, "icon:star", raycast=False)),
+                   node("rait", rect((-188, 0), (60, 36), (1, 0.5)), text("", 24, GOLD, "middle_left")),
+                   button("load", (-80, 0), (128, 52), GREEN, ["..>SendLoad"], "Load", icon="load", anchor=(1, 0.5),
+                          fs=17),
+               ])
+    return {"palette_button": pal, "load_entry": load, "cbutton": cb, "click": marker, "user_button": row}
 
 
 def flashing(lbl):

@@ -197,7 +197,7 @@ GENERAL = {
     25: ("Erase", "Убрать", "清除", "Smazat"),
     26: ("Target", "Цель", "目标", "Cíl"),
     27: ("Back", "Назад", "返回", "Zpět"),
-    61: ("Created by: ", "Автор: ", "作者: ", "Autor: "),
+    61: ("Created by", "Автор", "作者", "Autor"),
 }
 
 # The help texts for placing (19) and removing (20) a block. The game writes its own English,

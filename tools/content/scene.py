@@ -102,7 +102,7 @@ def scene():
               ]}
     return {
         "templates": effects.paths() + ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json",
-                                        "ui/click.json"] +
+                                        "ui/click.json", "ui/user_button.json"] +
                      ["blocks/%s_prewiev.json" % b["key"] for b in blocks.BLOCKS],
         "catalogue": "catalogue/order.json",
         "objects": [
@@ -117,6 +117,9 @@ def scene():
              "children": [camera]},
             {"include": "ui/gui.json"},
             {"include": "ui/displays.json"},
+            # The shared list's controller; it finds its windows below the interface root.
+            {"name": "firebase", "tag": "firebase", "components": [
+                {"type": "fireb", "user_button": "template:user_button", "tr_err": "icon:broken"}]},
         ],
     }
 

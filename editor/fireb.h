@@ -1,0 +1,113 @@
+#pragma once
+// The online controller (one, on the object tagged "firebase"): handles on the shared database's
+// nodes, the shared list with its pages and pictures, downloading a machine into the editor,
+// publishing and votes. Requests run off the main thread; their handlers run in a later frame,
+// from this component's frame tick, so a flow that chains requests never has two in flight.
+//
+// The browsing flows are in editor/shared_list.cpp; the rest of the file pair is the skeleton.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/scene_object.h"
+#include "platform/net/database.h"
+#include "platform/net/json.h"
+
+namespace gy {
+
+namespace ui {
+struct Picture;
+}
+
+struct fireb : ComponentOf<fireb> {
+  GY_COMPONENT_NAME("fireb")
+
+  // ---- configured in the scene ----
+  ObjRef user_button;  // template of one list row
+  std::string tr_err = "icon:broken";  // sprite shown for a picture that cannot be fetched or decoded
+
+  // ---- working state ----
+  std::string state = "main";  // "main", or "already_mess" while the already-voted message is shown
+
+  std::shared_ptr<net::Database> database;  // the connection; made before the first frame tick
+  std::shared_ptr<net::DbNode> firebase, user_mechs_base, names_data_base, bans_data_base, icos_base, data_base;
+  std::shared_ptr<net::DbNode> rate_child, ico_child, mech;
+
+  bool has_listing = false;           // apparats_names is there (between a listing and closing)
+  net::Json apparats_names;           // the parsed "Names" object of the last listing
+  std::vector<std::string> names;     // the listing's keys in display order
+  int page_index = 0;                 // index in names of the page's first entry (0, 10, 20, ...)
+  int max_page_index = 10;            // number of entries of the listing
+  std::array<std::shared_ptr<const ui::Picture>, 10> icos_t;  // the page's pictures by position
+  int ico_index = 0;                  // position of the picture being fetched or painted
+
+  std::string temp_apparat_name;      // the machine being downloaded
+  net::Json apparat_data;             // its parsed "Datas" child
+
+  // Publishing and votes.
+  std::string temp_name, sender_name;
+  std::string bytes_data, icos;       // Base64 of the machine file and of its picture
+  std::vector<uint8_t> data, ico;     // the two files as read
+  bool can_rate = false;
+  int64_t last_time = 0;              // the decoded "LastTime" (packed date value)
+  int temp_rate_int = 0;
+  ObjRef temp_rate_text;
+  std::string created_text;           // the caption before a creator's name
+
+  ObjRef loc, cam;
+  ObjRef users_mechs_gui, left_button, right_button, scroll, buttons;
+  ObjRef connect_error_window, loading_splash, already_rate_mess, sended, input_name, load_mech_error, ban_mess_window;
+
+  static void handlers(Handlers<fireb>& h);
+  void fields(FieldVisitor& f) override;
+  void on_create() override;
+  void start() override;
+  void update(float dt) override;
+  void on_destroy() override;
+
+  // ---- the shared list (editor/shared_list.cpp) ----
+  void GetMechs();
+  void LeftPage();
+  void RightPage();
+  void SortMechsByRating();
+  void SortMechsByDate();
+  void ClearData();
+  void LoadApparat(const std::string& name);
+
+  Routine open_list();
+  Routine show_page();
+  Routine download(std::string name);
+  void on_listing(net::DbSnapshot& s);
+  void on_listing_failed(const net::DbFailure& f);
+  void fetch_icon();
+  void paint();
+  void clear_rows();
+  Routine scroll_to_top();
+  void sort_by_date();
+  void sort_by_rating();
+
+  void CloseConnectError();
+  void not_built();
+  Routine take_created_text();
+
+  // ---- shared helpers ----
+  // The handle of a node by its path below the root ("OpenBase126/Icos/<name>"): a fresh handle.
+  std::shared_ptr<net::DbNode> node(const std::string& path_below_root) const;
+  // The game's log.
+  void log(const std::string& line) const;
+  // The connection error window, the splash hidden.
+  void connection_error();
+  // Largest answers taken, by kind [Limit: bytes].
+  static constexpr size_t kMaxListing = 256u << 20;
+  static constexpr size_t kMaxPicture = 4u << 20;
+  static constexpr size_t kMaxMachine = 16u << 20;
+  static constexpr size_t kMaxShallow = 1u << 20;
+
+  // Timings of the flows [Units: s].
+  float splash_wait = 2.0f;  // the splash is on screen this long before a flow's first request
+};
+
+}  // namespace gy

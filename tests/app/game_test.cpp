@@ -102,7 +102,7 @@ struct ExeRun {
   std::vector<nlohmann::json> reports;
 };
 ExeRun run_executable(const fs::path& dir, const std::string& script, const std::string& options = "") {
-  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --data-dir '" +
+  const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --db-host 127.0.0.1:1 --data-dir '" +
                           (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/" + script + "'" +
                           options + " > out.txt 2>&1";
   ExeRun run;
@@ -372,12 +372,12 @@ TEST(Game, TheExecutableFindsItsWayBackFromNoticesAndTheSharedList) {
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << said;
   ASSERT_EQ(reports.size(), 3u) << said;
   EXPECT_EQ(reports[0]["state"], "destroy") << "the editor's buttons answer after the notice";
-  EXPECT_EQ(reports[1]["state"], "menu");
   auto has = [](const nlohmann::json& r, const char* w) {
     for (const auto& x : r["windows"]) if (x == w) return true;
     return false;
   };
-  EXPECT_TRUE(has(reports[1], "menu_window") && has(reports[1], "not_yet")) << reports[1]["windows"].dump();
+  EXPECT_EQ(reports[1]["state"], "user_mechs");
+  EXPECT_TRUE(has(reports[1], "connect_error")) << reports[1]["windows"].dump();
   EXPECT_EQ(reports[2]["state"], "constructor");
   EXPECT_TRUE(has(reports[2], "constructor")) << reports[2]["windows"].dump();
   fs::remove_all(dir);

@@ -249,6 +249,8 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
     }
     run.taps.push_back(what + "  (in \"" + was + "\")");
     run.game->frames(30);  // loading a machine, saving and the like take a moment
+    // The shared list's splash stands over everything while its request runs: a player waits.
+    for (int waited = 0; run.shown("loading_splash") && waited < 60; ++waited) run.game->frames(10);
     ASSERT_FALSE(run.game->services().quit_requested()) << "the game ended; " << context << run.trail();
 
     // The state matches what is on screen.
@@ -256,7 +258,9 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
     ASSERT_NE(e, nullptr);
     auto want = kStateWindow.find(e->state);
     ASSERT_NE(want, kStateWindow.end()) << "state \"" << e->state << "\" has no window; " << context << run.trail();
-    ASSERT_TRUE(run.shown(want->second)) << "state \"" << e->state << "\" but its window " << want->second
+    // The shared list's panel stays hidden when its database cannot be reached; the error says so.
+    const bool list_failed = e->state == "user_mechs" && run.shown("connect_error");
+    ASSERT_TRUE(list_failed || run.shown(want->second)) << "state \"" << e->state << "\" but its window " << want->second
                                          << " is not on screen; " << context << run.trail();
     // ...and no window of another state is left open.
     for (const auto& [other, window] : kStateWindow) {

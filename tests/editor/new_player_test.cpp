@@ -313,14 +313,19 @@ TEST(NewPlayer, NoticesAndTheSharedListLeadBackToTheEditor) {
   ASSERT_EQ(run.play("press mes/ok\n"), "");
   EXPECT_EQ(run.editor->state, "menu");
   EXPECT_TRUE(shown("menu_window"));
-  // The shared list without the online exchange: a notice, and the menu as it was.
+  // The shared list when its database cannot be reached: the splash, then the connection error,
+  // and its button leads back to the editor.
   ASSERT_EQ(run.play("press menu_window/shared\nwait 30\n"), "");
-  EXPECT_TRUE(shown("not_yet"));
-  EXPECT_EQ(run.editor->state, "menu");
-  EXPECT_TRUE(shown("menu_window"));
-  ASSERT_EQ(run.play("press not_yet/ok\npress menu_window/close\n"), "");
+  EXPECT_TRUE(shown("loading_splash"));
+  ASSERT_EQ(run.play("wait 200\n"), "");
+  EXPECT_TRUE(shown("connect_error"));
+  EXPECT_FALSE(shown("loading_splash"));
+  EXPECT_FALSE(shown("users_mechs"));
+  EXPECT_EQ(run.editor->state, "user_mechs");
+  ASSERT_EQ(run.play("press connect_error/ok\nwait 2\n"), "");
   EXPECT_EQ(run.editor->state, "constructor");
   EXPECT_TRUE(shown("constructor"));
+  EXPECT_FALSE(shown("connect_error"));
 }
 
 // The smaller dead ends: what each control shows or says now.

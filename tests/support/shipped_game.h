@@ -41,9 +41,13 @@ struct ShippedGame {
   ShippedGame(const ShippedGame&) = delete;
   ShippedGame& operator=(const ShippedGame&) = delete;
 
+  // A shared database nobody answers at (connections refused at once), so that no test reaches
+  // a server somebody runs on this machine.
+  static constexpr const char* kNoDatabase = "127.0.0.1:1";
   static GameOptions headless() {
     GameOptions o;
     o.headless = true;
+    o.db_host = kNoDatabase;
     return o;
   }
 

@@ -7,6 +7,9 @@
 //   or other runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -250,7 +253,10 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
     run.taps.push_back(what + "  (in \"" + was + "\")");
     run.game->frames(30);  // loading a machine, saving and the like take a moment
     // The shared list's splash stands over everything while its request runs: a player waits.
-    for (int waited = 0; run.shown("loading_splash") && waited < 60; ++waited) run.game->frames(10);
+    for (int waited = 0; run.shown("loading_splash") && waited < 400; ++waited) {
+      run.game->frames(10);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));  // its answer comes in real time
+    }
     ASSERT_FALSE(run.game->services().quit_requested()) << "the game ended; " << context << run.trail();
 
     // The state matches what is on screen.

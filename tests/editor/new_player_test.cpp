@@ -2,6 +2,9 @@
 // for the dead ends and wrong pictures that a first try runs into.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -317,7 +320,11 @@ TEST(NewPlayer, NoticesAndTheSharedListLeadBackToTheEditor) {
   // and its button leads back to the editor.
   ASSERT_EQ(run.play("press menu_window/shared\nwait 30\n"), "");
   EXPECT_TRUE(shown("loading_splash"));
-  ASSERT_EQ(run.play("wait 200\n"), "");
+  // The refusal comes over the network, in real time; headless frames run faster than that.
+  for (int i = 0; i < 300 && !shown("connect_error"); ++i) {
+    ASSERT_EQ(run.play("wait 10\n"), "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_TRUE(shown("connect_error"));
   EXPECT_FALSE(shown("loading_splash"));
   EXPECT_FALSE(shown("users_mechs"));

@@ -110,8 +110,11 @@ void fireb::connection_error() {
 
 void fireb::CloseConnectError() {
   hide(connect_error_window);
-  // Nothing of the list is on screen after a failed opening: back to the editor.
-  if (cam && !(users_mechs_gui && users_mechs_gui->active_self())) cam->send(msg::CloseSharedList);
+  // Nothing of the list is on screen after a failed opening: back to the menu it was opened from.
+  if (cam && !(users_mechs_gui && users_mechs_gui->active_self())) {
+    cam->send(msg::CloseSharedList);
+    cam->send(msg::OpenMenu);
+  }
 }
 
 void fireb::not_built() { log("the shared list: publishing and votes come in a later version"); }

@@ -362,6 +362,8 @@ Routine fireb::download(std::string name) {
     log(f.message);
     show(load_mech_error);
     hide(loading_splash);
+    // A refused machine leaves the list closed already: the editor takes over under the notice.
+    if (cam && !(users_mechs_gui && users_mechs_gui->active_self())) cam->send(msg::CloseSharedList);
   };
   mech->fetch();
 }

@@ -90,6 +90,20 @@ struct Restless : test_support::ShippedGame {
   explicit Restless(unsigned seed) : ShippedGame("restless"), rng(seed) {}
 
   constructor* ed() { return game->scene().find_component<constructor>(); }
+  // Whether a block of the machine answers what the drive control at `path` sends; true for any
+  // other path.
+  bool machine_answers(const std::string& path) {
+    static const std::map<std::string, std::string> sent = {
+        {"controls/forward", "go"},   {"controls/back", "go_back"}, {"controls/left", "turnleft"},
+        {"controls/right", "turnright"}, {"controls/up", "fun_up"}, {"controls/down", "fun_down"}};
+    auto it = sent.find(path);
+    SceneObject* root = game->scene().find_with_tag("Player");
+    if (it == sent.end() || !root) return true;
+    for (SceneObject* o : scene_index(*root))
+      for (const auto& c : o->components())
+        if (c->handles(it->second)) return true;
+    return false;
+  }
   SceneObject* gui_root() { return game->ui().root(); }
   bool shown(const std::string& path) {
     SceneObject* g = gui_root();
@@ -278,6 +292,9 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
       ASSERT_FALSE(run.shown("menu_window")) << "the menu is open in \"" << e->state << "\"; " << context << run.trail();
     }
 
+    // A drive control can do nothing on a machine without a block it drives (random taps often
+    // leave just the root or a few lamps): that is no dead end.
+    if (!path.empty() && was == "game" && !run.machine_answers(path)) path.clear();
     if (!path.empty()) {
       if (run.look() != before || held != before)
         did_something.insert(path);

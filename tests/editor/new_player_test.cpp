@@ -317,7 +317,7 @@ TEST(NewPlayer, NoticesAndTheSharedListLeadBackToTheEditor) {
   EXPECT_EQ(run.editor->state, "menu");
   EXPECT_TRUE(shown("menu_window"));
   // The shared list when its database cannot be reached: the splash, then the connection error,
-  // and its button leads back to the editor.
+  // and its button leads back to the menu.
   ASSERT_EQ(run.play("press menu_window/shared\nwait 30\n"), "");
   EXPECT_TRUE(shown("loading_splash"));
   // The refusal comes over the network, in real time; headless frames run faster than that.
@@ -330,9 +330,12 @@ TEST(NewPlayer, NoticesAndTheSharedListLeadBackToTheEditor) {
   EXPECT_FALSE(shown("users_mechs"));
   EXPECT_EQ(run.editor->state, "user_mechs");
   ASSERT_EQ(run.play("press connect_error/ok\nwait 2\n"), "");
+  EXPECT_EQ(run.editor->state, "menu");
+  EXPECT_TRUE(shown("menu_window"));
+  EXPECT_FALSE(shown("connect_error"));
+  ASSERT_EQ(run.play("press menu_window/close\n"), "");
   EXPECT_EQ(run.editor->state, "constructor");
   EXPECT_TRUE(shown("constructor"));
-  EXPECT_FALSE(shown("connect_error"));
 }
 
 // The smaller dead ends: what each control shows or says now.

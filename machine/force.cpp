@@ -27,11 +27,16 @@ void force::fields(FieldVisitor& f) {
 void force::on_create() {
   turbina = obj().find(gy::part::Nozzle);
   part = turbina ? turbina->find(gy::part::Flame) : nullptr;
+  smoke = turbina ? turbina->find(gy::part::Smoke) : nullptr;
 }
 
 RigidBody* force::body() const { return real_parent ? real_parent->get<RigidBody>() : nullptr; }
 
 ParticleSystem* force::flame() const { return part ? part->get<ParticleSystem>() : nullptr; }
+
+ParticleSystem* force::smoke_trail() const {
+  return smoke && smoke->active_self() ? smoke->get<ParticleSystem>() : nullptr;
+}
 
 void force::NewParent() {
   SceneObject* top = obj().top();
@@ -39,6 +44,7 @@ void force::NewParent() {
   if (turbina) turbina->set_parent(top, true);
   if (SceneObject* root = scene().find_with_tag(tag::Machine)) obj().set_parent(root, true);
   if (turbina) turbina->send(msg::Assemble);
+  if (smoke) smoke->set_active(true);
 }
 
 void force::fire(bool on) {
@@ -60,14 +66,16 @@ void force::custom_go(int v) { fly = v != 0; }
 
 void force::fixed_update(float) {
   if (!real_parent) return;
-  ParticleSystem* fx = flame();
   RigidBody* b = body();
-  if (fly && can_fire && b && turbina) {
+  const bool on = fly && can_fire && b && turbina;
+  if (on) {
     const Vec3 at = part ? part->position() : turbina->position();
     b->add_force_at_position(-turbina->forward() * fly_force, at);
-    if (fx && !fx->is_playing()) fx->play();
-  } else if (fx && fx->is_playing()) {
-    fx->stop();  // what is out fades on its own
+  }
+  for (ParticleSystem* fx : {flame(), smoke_trail()}) {
+    if (!fx) continue;
+    if (on && !fx->is_playing()) fx->play();
+    if (!on && fx->is_playing()) fx->stop();  // what is out fades on its own
   }
 }
 

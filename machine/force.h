@@ -2,7 +2,8 @@
 // The thruster `force`: while the fire control (or its control button) is held it pushes the body
 // it stands on along its nozzle "turbina", at the flame "part" in the nozzle's mouth, and the
 // flame burns. At assembly the nozzle moves under the block's top-most ancestor so that it moves
-// with the body it pushes; a thruster whose nozzle is gone removes itself.
+// with the body it pushes; a thruster whose nozzle is gone removes itself. Smoke "smoke" trails
+// the flame; it is switched off in the editor, so it is none of the machine's saved objects.
 #include "platform/core/component.h"
 
 namespace gy {
@@ -19,6 +20,7 @@ struct force : ComponentOf<force> {
   bool fly = false;     // thrust on
   ObjRef turbina;       // the nozzle, found on creation; thrust points along its back direction
   ObjRef part;          // the flame below the nozzle, the point of thrust
+  ObjRef smoke;         // the smoke below the nozzle (may be absent)
   ObjRef real_parent;   // the top-most ancestor at assembly; thrust stops once it is gone
 
   static void handlers(Handlers<force>& h);
@@ -35,6 +37,7 @@ struct force : ComponentOf<force> {
 
   RigidBody* body() const;
   ParticleSystem* flame() const;
+  ParticleSystem* smoke_trail() const;
 };
 
 }  // namespace gy

@@ -46,6 +46,7 @@ inline constexpr std::string_view SolidBox = "box";       // a collider a releas
 inline constexpr std::string_view Glass = "parts";        // an additive part that keeps its own tint
 inline constexpr std::string_view SkidSmoke = "parts";    // a mechanism wheel's smoke emitter, below the block
 inline constexpr std::string_view Nozzle = "turbina";     // a thruster's nozzle: it pushes along its back
+inline constexpr std::string_view Smoke = "smoke";        // a nozzle's smoke, trailing the flame
 inline constexpr std::string_view Flame = "part";         // the flame in a nozzle's mouth, the point of thrust
 inline constexpr std::string_view Splash = "patrs";       // a hull's splash, thrown while it cuts the surface
 inline constexpr std::string_view Flap = "zak";           // a wing's flap, turned by the steering for show

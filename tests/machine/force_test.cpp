@@ -46,6 +46,9 @@ TEST(Thruster, PushesTheCarWhileFireIsHeld) {
   ParticleSystem* flame = thruster->flame();
   ASSERT_NE(flame, nullptr);
   EXPECT_FALSE(flame->is_emitting());
+  ParticleSystem* smoke = thruster->smoke_trail();
+  ASSERT_NE(smoke, nullptr) << "the smoke is switched on in play";
+  EXPECT_FALSE(smoke->is_emitting());
   const Vec3 start = g.root->position();
   g.game->frames(60);
   EXPECT_LT(glm::length(g.root->position() - start), 0.3f) << "still without thrust";
@@ -55,6 +58,8 @@ TEST(Thruster, PushesTheCarWhileFireIsHeld) {
   EXPECT_TRUE(thruster->fly);
   EXPECT_TRUE(flame->is_emitting());
   EXPECT_GT(flame->particle_count(), 5u);
+  EXPECT_TRUE(smoke->is_emitting()) << "smoke trails the flame";
+  EXPECT_GT(smoke->particle_count(), 5u);
   const Vec3 moved = g.root->position() - start;
   EXPECT_GT(moved.z, 3.0f) << "two seconds of thrust push the car forward";
   EXPECT_LT(std::abs(moved.x), 0.2f * moved.z) << "straight ahead";
@@ -62,6 +67,7 @@ TEST(Thruster, PushesTheCarWhileFireIsHeld) {
   g.game->frames(2);
   EXPECT_FALSE(thruster->fly);
   EXPECT_FALSE(flame->is_emitting()) << "the flame stops with the control";
+  EXPECT_FALSE(smoke->is_emitting());
 
   // Bound to a control button, it answers the button, in either direction, and not the fire control.
   g.root->broadcast(msg::CustomControl, true);

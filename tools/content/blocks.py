@@ -258,12 +258,23 @@ def flame(size=0.75, rate=120):
     return fx
 
 
+def exhaust_smoke(z):
+    """The grey smoke "smoke" trailing a nozzle's flame, `z` along the nozzle's forward. Switched
+    off in the template (it is none of the machine's saved objects); the thruster switches it on
+    when play starts."""
+    fx = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 1.4,
+          "lifetime_spread": 0.4, "start_speed": 3, "speed_spread": 0.4, "start_size": 0.5, "size_spread": 0.4,
+          "end_size": 1.7, "shape_angle": 12, "shape_radius": 0.15, "gravity": -0.05, "rate_over_time": 35,
+          "max_particles": 70, "start_color": "#9a9a9a", "tint": "#6e6e6e"}
+    return {"name": "smoke", "active": False, "position": [0, 0, z], "rotation": [0, 0, 0], "components": [fx]}
+
+
 def jet_nozzle():
     """The jet's nozzle "turbina" at its tail, looking backward, with the flame in its mouth."""
     # Only the flame below it: saved machines count every sub-object of the jet.
     return {"name": "turbina", "position": [0, 0.125, -0.95], "rotation": [0, 180, 0], "components": [],
             "children": [{"name": "part", "position": [0, 0, 0.1], "rotation": [0, 0, 0],
-                          "components": [flame(0.85, 140)]}]}
+                          "components": [flame(0.85, 140)]}, exhaust_smoke(0.9)]}
 
 
 def nozzle(y):
@@ -280,7 +291,8 @@ def nozzle(y):
                            segments=20, smoothness=0.7),
                          P("glow", "cylinder", [0.3, 0.03, 0.3], "#ff9a40", pos=(0, 0, 0.02), rot=(90, 0, 0),
                            emission="#ff7a20"),
-                         {"name": "part", "position": [0, 0, 0.36], "rotation": [0, 0, 0], "components": [flame]}]}
+                         {"name": "part", "position": [0, 0, 0.36], "rotation": [0, 0, 0], "components": [flame]},
+                         exhaust_smoke(1.1)]}
 
 
 

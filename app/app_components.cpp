@@ -2,6 +2,7 @@
 
 #include "app/displays.h"
 #include "app/palette_view.h"
+#include "app/startup.h"
 #include "app/tab_switch.h"
 
 namespace gy {
@@ -16,6 +17,9 @@ void register_app_components(ComponentRegistry& r) {
   register_component<NewBehaviourScript>(r);
   register_component<screehoter>(r);
   register_component<tests>(r);
+  register_component<loader>(r);
+  register_component<game_starter>(r);
+  register_component<SocialMedia>(r);
 }
 
 }  // namespace gy

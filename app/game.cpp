@@ -45,7 +45,7 @@ void register_game_components() {
   register_world_components(r);
 }
 
-Game::Game(GameOptions options) : options_(std::move(options)) {
+Game::Game(GameOptions options) : options_(std::move(options)), scene_number_(options_.start_scene ? 0 : 1) {
   register_game_components();
   Services::Options so;
   so.data_dir = options_.data_dir;
@@ -119,7 +119,9 @@ bool Game::load_scene(std::string* error) {
   }
   try {
     ContentLoader loader(services_->resources(), *scene_);
-    loader.load_scene("scene.json");
+    // The scenes by number: the short start scene, then the editor with the world.
+    static const char* const kScenes[] = {"start.json", "scene.json"};
+    loader.load_scene(kScenes[scene_number_ == 0 ? 0 : 1]);
   } catch (const ContentError& e) {
     if (error) *error = e.message;
     services_->log("cannot load the scene: " + e.message);
@@ -214,6 +216,10 @@ void Game::frame() {
   scene_->frame(dt);
   ++frame_count_;
   if (services_->take_reload_request()) reload_requested_ = true;
+  if (const int n = services_->take_scene_request(); n == 0 || n == 1) {
+    scene_number_ = n;
+    reload_requested_ = true;
+  }
   if (reload_requested_) {
     reload_requested_ = false;
     std::string why;

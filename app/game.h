@@ -34,6 +34,7 @@ struct GameOptions {
   float frame_time = 1.0f / 60.0f;    // headless frame length
   bool in_memory_settings = false;    // tests
   std::string language;               // force a language (tests)
+  bool start_scene = false;           // begin with the start scene, as a player's start does
   std::string db_host, db_ca;         // the shared database and its certificate authority
 };
 
@@ -44,8 +45,11 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  // Builds (or rebuilds) the editor scene; false with a reason on bad content.
+  // Builds (or rebuilds) the current scene (the editor, or the start scene before it); false with
+  // a reason on bad content.
   bool load_scene(std::string* error = nullptr);
+  // 0 the start scene, 1 the editor scene.
+  int scene_number() const { return scene_number_; }
   // Runs until quit or the frame limit; returns the process exit code.
   int run();
   // One frame (headless: of the fixed length).
@@ -83,6 +87,7 @@ class Game {
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<ScriptRunner> script_;
   int overlay_id_ = -1;
+  int scene_number_ = 1;
   long long frame_count_ = 0;
   bool reload_requested_ = false;
   bool script_failed_ = false;

@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // A player's start shows the start scene first; runs that script, picture or report the game
+  // begin in the editor at once.
+  o.start_scene = !o.headless && o.script.empty() && o.screenshot.empty() && o.report.empty() && o.frames < 0;
   gy::Game game(o);
   std::string why;
   if (!game.load_scene(&why)) {

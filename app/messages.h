@@ -7,6 +7,7 @@ namespace gy::msg {
 
 inline constexpr std::string_view ShowPage = "ShowPage";  // int: the page (a palette tab) to show
 inline constexpr std::string_view ToggleTouchMarkers = "en_clics";  // the touch-marker switch flipped
+inline constexpr std::string_view RateUs = "RateUs";  // the store-page button: open the game's page
 inline constexpr std::string_view MarkerFinger = "enter";  // int: the finger a new touch marker follows
 
 }  // namespace gy::msg

@@ -65,6 +65,10 @@ class Services {
   void request_reload() { reload_requested_ = true; }
   bool take_reload_request() { return std::exchange(reload_requested_, false); }
   bool reload_requested() const { return reload_requested_; }
+  // Asks the game to load scene `number` (0 the start scene, 1 the editor) in place of the
+  // current one at the end of this frame; the game takes the request once (-1: none).
+  void load_scene(int number) { scene_requested_ = number; }
+  int take_scene_request() { return std::exchange(scene_requested_, -1); }
   // A machine file to open in the editor at its start, in place of the working copy; the editor
   // takes it once, so leaving play brings the working copy back as usual.
   std::filesystem::path machine_to_open;
@@ -104,6 +108,7 @@ class Services {
   std::chrono::milliseconds clock_offset_{0};
   bool quit_requested_ = false;
   bool reload_requested_ = false;
+  int scene_requested_ = -1;
   bool touch_device_ = false;
   std::map<std::string, std::shared_ptr<void>> kept_;
   int count_for_ad_ = 0;

@@ -345,7 +345,8 @@ def windows():
                anchor=(0.5, 0)),
         button("close", (78, 40), (144, 52), GREY, [CAM + ">CloseMenu"], "Close", anchor=(0.5, 0)),
         button("quit", (0, -364), (300, 56), RED, [CAM + ">QuitGame"], "Quit", icon="close", anchor=(0.5, 1)),
-        button("rate", (-102, -430), (96, 48), GREY, [CAM + ">RateGame"], "Rate", anchor=(0.5, 1)),
+        with_component(button("rate", (-102, -430), (96, 48), GREY, [".>RateUs"], "Rate", anchor=(0.5, 1)),
+                       {"type": "SocialMedia"}),
         button("mail", (0, -430), (96, 48), GREY, [CAM + ">OpenSite"], "Mail", anchor=(0.5, 1)),
         button("rules", (102, -430), (96, 48), GREY, [CAM + ">OpenRulezz"], "Rules", anchor=(0.5, 1)),
     ]))
@@ -531,6 +532,11 @@ def templates():
                           fs=17),
                ])
     return {"palette_button": pal, "load_entry": load, "cbutton": cb, "click": marker, "user_button": row}
+
+
+def with_component(o, c):
+    o["components"].append(c)
+    return o
 
 
 def flashing(lbl):

@@ -124,11 +124,34 @@ def scene():
     }
 
 
+def start_scene():
+    """Scene 0: the loading picture for half a second, then the loader brings in the editor."""
+    def rect(pos, size, anchor=(0.5, 0.5), anchor_max=None):
+        return {"type": "UiRect", "anchor_min": list(anchor), "anchor_max": list(anchor_max or anchor),
+                "pivot": [0.5, 0.5], "anchored_position": list(pos), "size_delta": list(size)}
+    def text(t, size, color):
+        return {"type": "Text", "text": t, "font_size": size, "color": color, "alignment": "center",
+                "best_fit": True, "min_font_size": 9}
+    picture = {"name": "loading", "components": [
+        rect((0, 0), (0, 0), (0, 0), (1, 1)), {"type": "Canvas", "reference_resolution": [1280, 720], "match": 0.5},
+        {"type": "Image", "color": [0.09, 0.12, 0.18, 1], "corner_radius": 0}], "children": [
+        {"name": "gear", "components": [rect((0, 70), (150, 150)),
+                                         {"type": "Image", "color": "#f39c12", "corner_radius": 0,
+                                          "sprite": "icon:gear", "raycast_target": False}]},
+        {"name": "title", "components": [rect((0, -40), (600, 70)), text("Gearyard", 52, [1, 1, 1, 1])]},
+        {"name": "Text", "components": [rect((0, -100), (400, 40)), text("Loading…", 20, [0.82, 0.86, 0.92, 1])]},
+    ]}
+    return {"objects": [picture, {"name": "loader", "components": [{"type": "loader"}]}]}
+
+
+def write(path, doc):
+    with open(path, "w") as f:
+        f.write(json.dumps(doc, indent=1, ensure_ascii=False) + "\n")
+
+
 def main(content=CONTENT):
-    s = scene()
-    text = json.dumps(s, indent=1, ensure_ascii=False)
-    with open(os.path.join(content, "scene.json"), "w") as f:
-        f.write(text + "\n")
+    write(os.path.join(content, "scene.json"), scene())
+    write(os.path.join(content, "start.json"), start_scene())
 
 
 if __name__ == "__main__":

@@ -126,7 +126,7 @@ struct Restless : test_support::ShippedGame {
   // A button leaves the game (quits, or opens a page outside it): the player is gone, not stuck.
   static bool leaves_the_game(const ui::Button& b) {
     for (const std::string& c : b.on_click.calls)
-      for (const char* away : {">QuitGame", ">RateGame", ">OpenSite", ">OpenRulezz", ">ShareImage"})
+      for (const char* away : {">QuitGame", ">RateGame", ">RateUs", ">OpenSite", ">OpenRulezz", ">ShareImage"})
         if (c.find(away) != std::string::npos) return true;
     return false;
   }

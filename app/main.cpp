@@ -9,19 +9,36 @@ namespace {
 
 void usage() {
   std::puts(
-      "gearyard [options]\n"
-      "  --data-dir DIR         where machines and settings are kept\n"
-      "  --content DIR          the game's content folder (default: the built-in one)\n"
+      "gearyard: build machines out of blocks and drive them through a world of goblins, castles\n"
+      "and coins.\n"
+      "\n"
+      "Usage: gearyard [OPTIONS]\n"
+      "\n"
+      "Options:\n"
+      "  --data-dir DIR         where machines (saves1/) and settings are kept (default\n"
+      "                         $XDG_DATA_HOME/gearyard, else ~/.local/share/gearyard)\n"
+      "  --content DIR          the game's content folder (default: share/gearyard/content beside\n"
+      "                         the game's bin/ folder, or $GEARYARD_CONTENT)\n"
+      "  --machine FILE.rgm     open a machine file in the editor at start (the file manager opens\n"
+      "                         machine files this way)\n"
+      "  --language NAME        English, Russian, Chinese or Czech (or en, ru, zh, cs); default:\n"
+      "                         the device's language from $LC_ALL, $LC_MESSAGES or $LANG\n"
+      "  --size WxH             window or picture size (default 1280x720)\n"
+      "  --db-host HOST:PORT    the shared database (see gearyard-db --help)\n"
+      "  --db-ca FILE           its certificate authority\n"
       "  --headless             no window and no sound; a fixed frame time\n"
       "  --frames N             quit after N frames\n"
-      "  --script FILE          play a script of input commands\n"
+      "  --script FILE          play a script of input commands (tap, drag, pinch, press, type, key,\n"
+      "                         message, wait, screenshot, report, quit)\n"
       "  --screenshot FILE.png  save a picture of the screen after the last frame\n"
       "  --report FILE.json     write the game's state report when the game quits\n"
-      "  --machine FILE.rgm     open a machine file in the editor at start\n"
-      "  --size WxH             window or picture size (default 1280x720)\n"
-      "  --language NAME        English, Russian, Chinese or Czech (or en, ru, zh, cs)\n"
-      "  --db-host HOST:PORT    the shared database\n"
-      "  --db-ca FILE           its certificate authority\n");
+      "  --help                 this text\n"
+      "\n"
+      "A plain start shows the start scene for half a second, then the editor; runs with a script,\n"
+      "a frame count, a screenshot or a report begin in the editor at once.\n"
+      "\n"
+      "Exit status: 0 when the game ends normally, 1 when its content or a script fails, 2 for bad\n"
+      "options.");
 }
 
 }  // namespace
@@ -55,7 +72,9 @@ int main(int argc, char** argv) {
     } else if (a == "--report") {
       o.report = next();
     } else if (a == "--machine") {
-      o.machine = next();
+      // The desktop entry passes "--machine %f", which is a bare "--machine" when the game is
+      // started without a file: then it starts as usual.
+      if (i + 1 < argc) o.machine = next();
     } else if (a == "--size") {
       const std::string s = next();
       if (std::sscanf(s.c_str(), "%dx%d", &o.width, &o.height) != 2 || o.width < 64 || o.height < 64 ||

@@ -81,6 +81,9 @@ void fireb::start() {
   names_data_base->max_answer = kMaxListing;
   names_data_base->on_fetch = [this](net::DbSnapshot& snap) { on_listing(snap); };
   names_data_base->on_fetch_error = [this](const net::DbFailure& f) { on_listing_failed(f); };
+  names_data_base->prepare = [](net::DbSnapshot& s) {
+    if (s.value.is_object()) s.prepared = listing_by_date(s.value);
+  };
 }
 
 void fireb::update(float) {

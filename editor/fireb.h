@@ -87,6 +87,8 @@ struct fireb : ComponentOf<fireb> {
   void clear_rows();
   Routine scroll_to_top();
   void sort_by_date();
+  // The listing's keys sorted by date, from the answer's order (pure: runs on the worker thread).
+  static std::vector<std::string> listing_by_date(const net::Json& listing);
   void sort_by_rating();
 
   void CloseConnectError();

@@ -2,6 +2,7 @@
 // machine into the editor. Every answer that comes from the list is treated as untrusted: wrong
 // types read as absent, pictures and machine files are checked whole before anything uses them.
 #include <algorithm>
+#include <any>
 #include <charconv>
 #include <ctime>
 #include <numeric>
@@ -123,6 +124,20 @@ Routine fireb::open_list() {
   if (names_data_base) names_data_base->fetch();
 }
 
+std::vector<std::string> fireb::listing_by_date(const net::Json& listing) {
+  const auto& members = listing.as_object().members();
+  std::vector<std::string> keys;
+  std::vector<int64_t> dates;
+  keys.reserve(members.size());
+  dates.reserve(members.size());
+  for (const auto& m : members) {
+    keys.push_back(m.key);
+    dates.push_back(instant_ticks(publication_date(m.value)));
+  }
+  sort_names(keys, dates);
+  return keys;
+}
+
 void fireb::on_listing(net::DbSnapshot& s) {
   // "null" (nothing published) or anything else that is no object cannot be listed.
   if (!s.value.is_object()) {
@@ -134,6 +149,15 @@ void fireb::on_listing(net::DbSnapshot& s) {
   const auto& members = apparats_names.as_object().members();
   max_page_index = static_cast<int>(members.size());
   names.clear();
+  // The date sort of the answer's order was made on the worker thread (the same order the sort
+  // below gives): a large listing costs this frame nothing but the hand-over.
+  auto* by_date = std::any_cast<std::vector<std::string>>(&s.prepared);
+  if (state == "main" && by_date && by_date->size() == members.size()) {
+    names = std::move(*by_date);
+    page_index = 0;
+    start_routine(show_page());
+    return;
+  }
   names.reserve(members.size());
   for (const auto& m : members) names.push_back(m.key);
   SortMechsByDate();
@@ -223,11 +247,12 @@ void fireb::fetch_icon() {
         return;
       }
       if (auto bytes = net::base64_decode(ico->as_string(), kMaxPicture)) {
-        const ImageResult img = decode_jpeg(*bytes);
-        if (img.ok() && static_cast<long long>(img.image.w) * img.image.h <= kMaxListPicturePixels) {
+        // The size is checked from the header first: a small file may claim a huge picture.
+        const ImageResult img = decode_jpeg(*bytes, kMaxListPicturePixels);
+        if (img.ok()) {
           picture = to_picture(img.image);
         } else {
-          log("a picture of the shared list cannot be shown: " + (img.ok() ? std::string("too large") : img.error));
+          log("a picture of the shared list cannot be shown: " + img.error);
         }
       }
     }

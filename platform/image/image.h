@@ -48,8 +48,12 @@ struct ImageResult {
 std::vector<uint8_t> encode_jpeg(const Image& img, int quality, std::string* error = nullptr);
 // Never crashes on bad data: empty input, a truncated or corrupt stream, a declared size beyond
 // the limits above, or any decoder warning gives an error result.
-ImageResult decode_jpeg(const uint8_t* data, size_t size);
-inline ImageResult decode_jpeg(const std::vector<uint8_t>& bytes) { return decode_jpeg(bytes.data(), bytes.size()); }
+// `max_pixels` lowers the size limit for pictures from outside (the shared list's), checked before
+// anything is decoded.
+ImageResult decode_jpeg(const uint8_t* data, size_t size, long long max_pixels = kMaxImagePixels);
+inline ImageResult decode_jpeg(const std::vector<uint8_t>& bytes, long long max_pixels = kMaxImagePixels) {
+  return decode_jpeg(bytes.data(), bytes.size(), max_pixels);
+}
 
 std::vector<uint8_t> encode_png(const Image& img, std::string* error = nullptr);
 

@@ -42,7 +42,7 @@ std::vector<uint8_t> encode_jpeg(const Image& img, int quality, std::string* err
   return out;
 }
 
-ImageResult decode_jpeg(const uint8_t* data, size_t size) {
+ImageResult decode_jpeg(const uint8_t* data, size_t size, long long max_pixels) {
   ImageResult r;
   if (!data || size == 0) {
     r.error = "empty JPEG data";
@@ -68,7 +68,7 @@ ImageResult decode_jpeg(const uint8_t* data, size_t size) {
     return r;
   }
   if (w <= 0 || ht <= 0 || w > kMaxImageSide || ht > kMaxImageSide ||
-      static_cast<long long>(w) * ht > kMaxImagePixels) {
+      static_cast<long long>(w) * ht > std::min(max_pixels, kMaxImagePixels)) {
     r.error = "JPEG picture size " + std::to_string(w) + "x" + std::to_string(ht) + " is out of range";
     return r;
   }

@@ -51,6 +51,7 @@ void DbNode::detach() {
   on_fetch_error = nullptr;
   on_update_error = nullptr;
   on_remove_error = nullptr;
+  prepare = nullptr;
 }
 
 void DbNode::fetch(std::string query) {
@@ -125,7 +126,8 @@ void Database::issue(std::shared_ptr<DbNode> node, Op op, std::string method, st
   ++pending_;
   // The answer is classified and parsed on the worker, so a large listing costs no frame.
   std::weak_ptr<Inbox> inbox = inbox_;
-  http_->submit(std::move(req), [inbox, node = std::move(node), op](HttpResponse&& a) mutable {
+  DbNode::Success prepare = node->prepare;
+  http_->submit(std::move(req), [inbox, node = std::move(node), op, prepare = std::move(prepare)](HttpResponse&& a) mutable {
     auto box = inbox.lock();
     if (!box || a.cancelled) return;
     Finished f{std::move(node), op, false, {}, {}};
@@ -136,6 +138,7 @@ void Database::issue(std::shared_ptr<DbNode> node, Op op, std::string method, st
       if (parsed.ok()) {
         f.ok = true;
         f.snapshot.value = std::move(parsed.value);
+        if (prepare) prepare(f.snapshot);
       } else {
         f.failure.message = db_error::NotJson;
         f.failure.status = a.status;

@@ -10,6 +10,7 @@
 //   names->on_fetch_error = [](const DbFailure& f) { ... f.message ... };
 //   names->fetch();
 //   ... every frame: db->poll();
+#include <any>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@ struct DbSettings {
 struct DbSnapshot {
   std::string raw;
   Json value;
+  std::any prepared;  // what the handle's `prepare` made of the answer on the worker thread
   bool exists() const { return raw != "null"; }
 };
 
@@ -92,6 +94,10 @@ class DbNode : public std::enable_shared_from_this<DbNode> {
 
   Success on_fetch, on_update, on_remove;
   Failure on_fetch_error, on_update_error, on_remove_error;
+  // Runs on the worker thread on a successful answer, before it is handed to the main thread:
+  // for work on a large answer that no frame should wait for. It must touch nothing but the
+  // snapshot (it is copied when the request is issued).
+  Success prepare;
   size_t max_answer = 0;  // [Limit: bytes] 0: the database's
 
  private:

@@ -176,6 +176,7 @@ class JsonParser {
       return true;
     }
     bool duplicates = false;
+    obj.members_.reserve(4);  // a listing record's four members in one allocation
     while (true) {
       skip_space();
       if (p_ == end_ || *p_ != '"') return fail("expected a member name");

@@ -6,12 +6,14 @@
 #include <set>
 
 #include "app/game.h"
+#include "editor/button_editor.h"
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
 #include "machine/conf_joint_rull.h"
 #include "machine/root_obj.h"
 #include "machine/rull.h"
 #include "model/catalogue/obj_tupe.h"
+#include "machine/custom_button.h"
 #include "machine/spring.h"
 #include "machine/water_object.h"
 #include "model/catalogue/scene_names.h"
@@ -213,6 +215,42 @@ Json damage_report(Scene& scene, SceneObject* root) {
   return d;
 }
 
+// The player's control buttons in the controls panel, in hierarchy order: each bound part with
+// its scene index, direction, arrow and what its receiver (a mechanism) is set to; and why the
+// last machine loaded lost bindings.
+Json buttons_report(const constructor* editor) {
+  Json out = Json::object();
+  Json list = Json::array();
+  if (editor && editor->game_gui)
+    for (const auto* b : editor->game_gui->get_all_in_children<custom_button_component>(true)) {
+      if (b->object()->removal_pending()) continue;
+      Json parts = Json::array();
+      for (size_t k = 0; k < b->objs.size(); ++k) {
+        const SceneObject* p = b->objs[k].get();
+        const SceneObject* r = k < b->root_objs.size() ? b->root_objs[k].get() : nullptr;
+        Json e{{"index", k < b->objs_indexis.size() ? b->objs_indexis[k] : -1},
+               {"part", p ? Json(p->name) : Json(nullptr)},
+               {"receiver", r ? Json(r->name) : Json(nullptr)},
+               {"direction", k < b->directs.size() ? b->directs[k] : 0},
+               {"arrow", b->face_of(k)}};
+        if (const auto* c = r ? r->get<conf_joint_rull>() : nullptr) {
+          e["facing"] = c->invert;
+          e["target"] = rounded(c->angle);
+          e["custom_control"] = c->custon_control;
+          // The world direction a positive target turns the part about (or pushes it along).
+          if (p) e["axis"] = vec(p->transform_direction(c->axies));
+        }
+        parts.push_back(e);
+      }
+      list.push_back(Json{{"name", b->object()->name}, {"icon", b->ico_index}, {"delete_mode", b->delet_mode},
+                          {"arrows", b->indicators.size()}, {"parts", parts}});
+    }
+  out["list"] = list;
+  const button_editor* be = editor ? editor->button_editor_part() : nullptr;
+  out["dropped"] = be ? Json(be->dropped) : Json::array();
+  return out;
+}
+
 }  // namespace
 
 std::string state_report(Game& game) {
@@ -237,6 +275,7 @@ std::string state_report(Game& game) {
     for (const auto& w : gui->children())
       if (w->active_self()) windows.push_back(w->name);
   r["windows"] = windows;
+  r["buttons"] = buttons_report(editor);
   return r.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

@@ -1,6 +1,7 @@
 #include "editor/constructor.h"
 
 #include "editor/button_press.h"
+#include "editor/button_editor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -191,12 +192,14 @@ void constructor::bind_siblings() {
   undo_ = object()->get<undo_history>();
   mirror_ = object()->get<mirror_building>();
   if (auto* m = object()->get<cost_meter>()) m->bind(*this);
+  button_editor_ = object()->get<button_editor>();
   if (shop_) shop_->bind(*this);
   if (painter_) painter_->bind(*this);
   if (library_) library_->bind(*this);
   if (menus_) menus_->bind(*this);
   if (undo_) undo_->bind(*this);
   if (mirror_) mirror_->bind(*this);
+  if (button_editor_) button_editor_->bind(*this);
 }
 
 void constructor::on_create() {
@@ -385,23 +388,7 @@ void constructor::CloseNotYet() { hide(not_yet_notice); }
 void constructor::not_yet() { show(not_yet_notice); }
 
 void constructor::restore_buttons(const nrbf::machine& m) {
-  if (!game_gui) return;
-  for (auto* b : game_gui->get_all_in_children<custom_button_component>(true)) scene().remove(b->object());
-  if (!m.buttons || !custom_button) return;
-  for (size_t j = 0; j < m.buttons->size(); ++j) {
-    const nrbf::CustomButton& rec = (*m.buttons)[j];
-    SceneObject* b = scene().spawn(*custom_button, game_gui.get());
-    b->name = "cbutton" + std::to_string(j + 1);
-    b->set_local_scale(Vec3(1));
-    set_anchored_position(b, Vec2(rec.pos_x, rec.pos_y));
-    if (auto* cb = b->get<custom_button_component>()) {
-      cb->objs_indexis = rec.objs_indexies.value_or(std::vector<int32_t>{});
-      cb->directs = rec.directs.value_or(std::vector<int32_t>{});
-      cb->ico_index = rec.ico;
-    }
-    show(game_gui);
-    b->send(msg::RestoreBindings);
-  }
+  if (button_editor_) button_editor_->restore(m);
 }
 
 Routine constructor::Loading(std::string name, fs::path from) {

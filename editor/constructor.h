@@ -46,6 +46,7 @@ struct library;
 struct menus;
 struct undo_history;
 struct mirror_building;
+struct button_editor;
 
 struct constructor : ComponentOf<constructor> {
   GY_COMPONENT_NAME("constructor")
@@ -118,6 +119,7 @@ struct constructor : ComponentOf<constructor> {
   menus* menus_part() const { return menus_; }
   undo_history* undo_part() const { return undo_; }
   mirror_building* mirror_part() const { return mirror_; }
+  button_editor* button_editor_part() const { return button_editor_; }
   // Finds the siblings and binds each to the editor; done at creation.
   void bind_siblings();
 
@@ -204,7 +206,8 @@ struct constructor : ComponentOf<constructor> {
   // ---- picking (public for tests and the later editing steps) ----
   // The object under a screen point (pixels, origin bottom-left), by a ray from the editor
   // camera; nothing when the ray hits nothing.
-  SceneObject* pick(Vec2 screen, float max_distance = kInfinity, uint32_t layer_mask = kAllLayers) const;
+  SceneObject* pick(Vec2 screen, float max_distance = kInfinity, uint32_t layer_mask = kAllLayers,
+                    QueryTriggers triggers = QueryTriggers::Collide) const;
   // A hit belongs to the machine when its top-most ancestor is the root body named "root".
   static bool belongs_to_machine(const SceneObject* o);
   // The editor panel's press guard is held.
@@ -252,6 +255,7 @@ struct constructor : ComponentOf<constructor> {
   menus* menus_ = nullptr;
   undo_history* undo_ = nullptr;
   mirror_building* mirror_ = nullptr;
+  button_editor* button_editor_ = nullptr;
 };
 
 }  // namespace gy

@@ -62,7 +62,7 @@ int constructor::finger_count() const {
   return in ? in->touch_count() : 0;
 }
 
-SceneObject* constructor::pick(Vec2 screen, float max_distance, uint32_t layer_mask) const {
+SceneObject* constructor::pick(Vec2 screen, float max_distance, uint32_t layer_mask, QueryTriggers triggers) const {
   PhysicsWorld* world = PhysicsWorld::of(scene());
   if (!world) return nullptr;
   const Camera* cam = object()->get<Camera>();
@@ -78,7 +78,7 @@ SceneObject* constructor::pick(Vec2 screen, float max_distance, uint32_t layer_m
                                            static_cast<int>(size.y));
   // The preview stands on the anchor it shows; the pick looks through it.
   const SceneObject* preview = prewiev_object.get();
-  for (const RaycastHit& hit : world->raycast_all(ray.origin, ray.direction, max_distance, layer_mask)) {
+  for (const RaycastHit& hit : world->raycast_all(ray.origin, ray.direction, max_distance, layer_mask, triggers)) {
     SceneObject* o = hit.object();
     if (preview && o && (o == preview || o->is_descendant_of(preview))) continue;
     return o;

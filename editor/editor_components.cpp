@@ -1,6 +1,7 @@
 #include "editor/editor_components.h"
 
 #include "editor/anumator_reanimate.h"
+#include "editor/button_editor.h"
 #include "editor/button_press.h"
 #include "editor/click_tester.h"
 #include "editor/constructor.h"
@@ -30,6 +31,7 @@ void register_editor_components(ComponentRegistry& r) {
   register_component<undo_history>(r);
   register_component<mirror_building>(r);
   register_component<cost_meter>(r);
+  register_component<button_editor>(r);
   register_component<click_tester>(r);
   register_component<creator_tester>(r);
   register_component<load_button>(r);
@@ -49,6 +51,7 @@ constructor* add_editor(SceneObject& camera) {
   camera.add<undo_history>();
   camera.add<mirror_building>();
   camera.add<cost_meter>();
+  camera.add<button_editor>();
   return camera.add<constructor>();
 }
 

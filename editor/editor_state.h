@@ -123,6 +123,20 @@ inline constexpr Transition kTransitions[] = {
     {msg::SendMachine, {CreatorName}, {Menu}},
     {msg::StartPlay, {Building}, {Play}},
     {msg::CancelOffer, detail::Any, {Building}},
+    {msg::OpenControlsMenu, {Building}, {ControlsMenu}},
+    {msg::CloseControlsMenu, detail::Any, {Building}},
+    {msg::NewButton, {ControlsMenu}, {NewButton}},
+    {msg::NewButtonPlaced, detail::Any, {BindParts}},
+    {msg::PartsBound, detail::Any, {PartDirections}},
+    {msg::DirectionsChosen, detail::Any, {ButtonIcon}},
+    {msg::IconChosen, detail::Any, {Building}},
+    {msg::CancelNewButton, detail::Any, {Building}},
+    {msg::DeleteButtons, {ControlsMenu}, {DeleteButtons}},
+    {msg::DeleteButtonsDone, detail::Any, {Building}},
+    {msg::OpenDelay, {ControlsMenu}, {DelayPickPart}},
+    {msg::DelayPartPicked, {DelayPickPart}, {DelaySetting}},
+    {msg::DelayDone, {DelaySetting}, {Building}},
+    {msg::CancelDelay, detail::Any, {Building}},
 };
 
 template <size_t N>

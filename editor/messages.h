@@ -142,6 +142,23 @@ inline constexpr std::string_view ApplyLamps = "LightsEnDis";
 inline constexpr std::string_view ApplyDepthOfField = "DephEn";
 inline constexpr std::string_view ApplyBloom = "BloomEn";
 
+// ---- custom control buttons and work/pause cycles (button_editor) ----
+inline constexpr std::string_view OpenControlsMenu = "Controlsq";
+inline constexpr std::string_view CloseControlsMenu = "CloseButtonsMenu";
+inline constexpr std::string_view NewButton = "CreateButton";
+inline constexpr std::string_view NewButtonPlaced = "CreateButtonReady";
+inline constexpr std::string_view PartsBound = "SelectObjsReady";
+inline constexpr std::string_view DirectionsChosen = "ChangeObjRotReady";
+inline constexpr std::string_view IconChosen = "SelectIcoReady";          // int: icon index
+inline constexpr std::string_view CancelNewButton = "CanselCreateButton";
+inline constexpr std::string_view DeleteButtons = "DeleteButton";
+inline constexpr std::string_view DeleteButtonsDone = "DeletButtonReady";
+inline constexpr std::string_view OpenDelay = "OpenDelayDialog";
+inline constexpr std::string_view DelayPartPicked = "OpenDelayControl";
+inline constexpr std::string_view DelayDone = "DelayControlReady";
+inline constexpr std::string_view CancelDelay = "CanselDelay";
+inline constexpr std::string_view CloseBindingsNotice = "CloseBindingsNotice";
+
 // ---- the editor's small parts ----
 inline constexpr std::string_view SetPaletteIndex = "SetIndex";           // int, on a palette button
 inline constexpr std::string_view Click = "Click";

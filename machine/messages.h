@@ -44,8 +44,19 @@ inline constexpr std::string_view CameraOnMachine = "GetTarget";     // back to 
 inline constexpr std::string_view FollowMachine = "AutoCame";        // bool: the camera follows in play
 inline constexpr std::string_view AllowOrbit = "can_orbit";          // bool: drags may turn the camera
 
-// ---- custom control buttons ----
+// ---- custom control buttons: the editor's steps of making one, and its pointer ----
+inline constexpr std::string_view BindPart = "AddObj";               // object: bind, or unbind when bound
+inline constexpr std::string_view ShowDirections = "RotIndicator";   // binding done: indices, arrows
+inline constexpr std::string_view FlipDirection = "ChangeRot";       // object: a bound part's direction flips
+inline constexpr std::string_view SetIcon = "SetIco";                // int: icon index
+inline constexpr std::string_view ButtonMade = "CreateEnd";          // arrows and highlight removed
+inline constexpr std::string_view CancelButton = "CancelCreate";     // parts released, button destroyed
+inline constexpr std::string_view DeleteMode = "DeleteMode";         // bool: a press deletes the button
 inline constexpr std::string_view RestoreBindings = "LoadObjects";   // after loading a machine
 inline constexpr std::string_view RecheckBindings = "ReCheckIndexis";  // after the machine changed
+inline constexpr std::string_view ButtonPressed = "Pressed";         // the pointer went down on the button
+inline constexpr std::string_view ButtonReleased = "Released";       // and up again
+// What a custom button tells the editor after each step: the controls panel may hide again.
+inline constexpr std::string_view ButtonStepDone = "DisableGameGui";
 
 }  // namespace gy::msg

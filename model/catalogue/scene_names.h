@@ -23,13 +23,14 @@ inline constexpr std::string_view Water = "water";              // the water sur
 inline constexpr std::string_view Sun = "lit";                  // the sun's light, which day and night change
 inline constexpr std::string_view FrameRate = "fps";            // the frame-rate display
 inline constexpr std::string_view Details = "details";          // the reflection probes are below it
+inline constexpr std::string_view MovingPart = "wheel";         // a moving part: its drive block answers for it
 
 // Tags the shipped scene always holds.
 inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation, Water, Sun, FrameRate};
 // Tags of service controllers the scene may lack: whoever looks them up works without them.
 inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase};
 // Tags looked up first with a fallback (by path) when nothing holds them.
-inline constexpr std::string_view kOptional[] = {FireWeapon, EditorPanel, Details};
+inline constexpr std::string_view kOptional[] = {FireWeapon, EditorPanel, Details, MovingPart};
 }  // namespace tag
 
 // Names of objects the code finds by name: inside blocks and machines, and on the camera rig.
@@ -54,6 +55,8 @@ inline constexpr std::string_view TrackedPoint = "center";  // the point whose m
 inline constexpr std::string_view FanBlades = "blades";   // a hover fan's spinning blades, with their animator
 inline constexpr std::string_view RigCamera = "camera";   // the main camera, the camera rig's child
 inline constexpr std::string_view EditorPanel = "constructor";  // the editor panel below the interface root
+inline constexpr std::string_view Icon = "ico";           // a custom button's icon image
+inline constexpr std::string_view Indicator = "ind";      // a direction arrow's faces, one shown at a time
 }  // namespace part
 
 // Animator triggers the code sets on block parts.

@@ -84,12 +84,10 @@ std::optional<std::string> check_machine(const machine& m) {
         for (std::size_t j = 0; j < m.buttons->size(); ++j) {
             const CustomButton& b = (*m.buttons)[j];
             const std::size_t objs = b.objs_indexies ? b.objs_indexies->size() : 0;
-            const std::size_t dirs = b.directs ? b.directs->size() : 0;
             if (!std::isfinite(b.pos_x) || !std::isfinite(b.pos_y))
                 return "buttons[" + std::to_string(j) + "] has a position that is not a finite number";
-            if (objs != dirs)
-                return "buttons[" + std::to_string(j) + "] has " + std::to_string(objs) + " objs_indexies but " +
-                       std::to_string(dirs) + " directs";
+            // Bindings without a direction (or the other way round) are the scene's to drop: the
+            // rest of the machine is sound.
             if (objs > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
                 return "buttons[" + std::to_string(j) + "] binds too many parts";
         }

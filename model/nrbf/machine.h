@@ -63,9 +63,11 @@ inline constexpr std::string_view machine_library_name =
 // Checks that a record is consistent: obj_count >= 0; every per-object array
 // has obj_count elements, except that the colour arrays may be shorter;
 // chaild_of values lie in [0, obj_count); custom_buttons_count equals the
-// number of buttons (buttons may be null only when it is 0); each button has
-// as many directs as objs_indexies; every position, angle, colour and button
-// position is a finite number. Returns a reason, or nothing when sound.
+// number of buttons (buttons may be null only when it is 0); every position,
+// angle, colour and button position is a finite number. Returns a reason, or
+// nothing when sound. A button's bindings are not checked here: the scene
+// resolving them drops those that name no part, have no direction or a
+// direction other than -1 and 1.
 std::optional<std::string> check_machine(const machine& m);
 
 // Encodes the record as one MS-NRBF message (the exact .rgm layout). Writes
@@ -79,8 +81,8 @@ std::vector<std::uint8_t> write_machine(const machine& m);
 // name is not checked; further members are ignored, and so is the value of
 // `delay`. Fails when the message is malformed, the root is another class, a
 // member is missing or has the wrong kind of value, or check_machine rejects
-// the record. Button bindings (objs_indexies) are not range-checked: the
-// scene resolving them must skip indices it does not have.
+// the record. Button bindings (objs_indexies, directs) are not checked: the
+// scene resolving them must drop those it cannot use.
 result<machine> read_machine(std::span<const std::uint8_t> bytes);
 result<machine> read_machine(const message& msg);
 

@@ -204,6 +204,11 @@ const std::map<std::string, Sdf>& icons() {
          for (float y : {-0.7f, -0.3f, 0.1f, 0.5f}) d = join(d, sd_segment(p, {0, y}, {0, y + 0.2f}, 0.1f));
          return d;
        }},
+      {"joystick", [](Vec2 p) {
+         float d = sd_box(p, {0, -0.62f}, {0.72f, 0.16f}, 0.12f);
+         d = join(d, sd_segment(p, {0, -0.5f}, {0.18f, 0.25f}, 0.16f));
+         return join(d, sd_circle(p, {0.2f, 0.42f}, 0.28f));
+       }},
       {"eye", [](Vec2 p) {
          const float almond = std::max(sd_circle(p, {0, -0.55f}, 0.95f), sd_circle(p, {0, 0.55f}, 0.95f));
          return join(cut(almond, sd_circle(p, {0, 0}, 0.34f)), sd_circle(p, {0, 0}, 0.2f));

@@ -233,7 +233,7 @@ TEST(EditorLoading, CustomButtonsComeBackFromTheRecord) {
   EXPECT_EQ(controls->child(0)->name, "cbutton1");
   EXPECT_EQ(controls->child(1)->name, "cbutton2");
   auto* cb = controls->child(1)->get<custom_button_component>();
-  EXPECT_EQ(cb->objs_indexis, std::vector<int>{3});
+  EXPECT_EQ(cb->objs_indexis, std::vector<int>{5});
   EXPECT_EQ(cb->directs, std::vector<int>{1});
   EXPECT_EQ(cb->ico_index, 1);
 }

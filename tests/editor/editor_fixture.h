@@ -164,7 +164,7 @@ struct EditorFixture {
     for (int b = 0; b < buttons; ++b) {
       nrbf::CustomButton cb;
       cb.pos_x = 10.0f * b;
-      cb.objs_indexies = std::vector<int32_t>{3};
+      cb.objs_indexies = std::vector<int32_t>{5};  // the first block's moving part
       cb.directs = std::vector<int32_t>{1};
       cb.ico = b;
       if (!m.buttons) m.buttons.emplace();

@@ -186,6 +186,9 @@ def editor_panel():
                pivot=(0.5, 0)),
         button("color_paint", (-460, 40), (64, 64), "#9b59b6", [CAM + ">OpenColorPaint"], icon="paint",
                anchor=(1, 0), pivot=(0.5, 0)),
+        # The player's own control buttons and the mechanisms' work/pause cycles.
+        button("controls", (-530, 40), (64, 64), "#16a085", [CAM + ">Controlsq"], icon="joystick", anchor=(1, 0),
+               pivot=(0.5, 0)),
         button("play", (-110, 36), (170, 76), GREEN, [CAM + ">StartGame"], "Play", icon="play", anchor=(1, 0),
                pivot=(0.5, 0), fs=26, radius=16),
         button("menu", (-40, -40), (60, 60), GREY, [CAM + ">OpemMenu"], icon="menu", anchor=(1, 1)),
@@ -373,31 +376,7 @@ def windows():
     w.append(notice("mes", "No machine", "There is no machine to load.", "PonMes"))
     w.append(notice("mech_load_error", "Cannot read the machine", "The machine file is damaged.",
                     "CloseLoadError"))
-    w.append(window("controls_q", (440, 320), "Control buttons", [], [
-        button("create", (0, -96), (300, 52), GREEN, [CAM + ">CreateButton"], "New button", anchor=(0.5, 1)),
-        button("delete", (0, -156), (300, 52), RED, [CAM + ">DeleteButton"], "Delete buttons", anchor=(0.5, 1)),
-        button("delay", (0, -216), (300, 52), BLUE, [CAM + ">OpenDelayDialog"], "Work and pause",
-               anchor=(0.5, 1)),
-        button("close", (0, 30), (160, 44), GREY, [CAM + ">CloseButtonsMenu"], "Close", anchor=(0.5, 0))]))
-    # The hints of the button-making steps flash red when a step is confirmed without its choice.
-    hint = lambda n, t: node(n, rect((0, 110), (620, 44), (0.5, 0)), image(PANEL, 12),
-                             children=[flashing(label(t, stretch_it=True, fs=17))], active=False)
-    w.append(node("create_button", rect((0, -60), (620, 60), (0.5, 1)), image(PANEL, 12), children=[
-        label("Tap where the new button goes", (-80, 0), (420, 40), 17),
-        button("ready", (-50, 0), (120, 44), GREEN, [CAM + ">CreateButtonReady"], "Ready", anchor=(1, 0.5))],
-        active=False))
-    w.append(hint("create_button_select_obj", "Tap the parts this button drives"))
-    w.append(hint("create_button_rot_obj", "Tap a part to turn its direction"))
-    w.append(hint("destroy_button_help", "Tap a button to delete it"))
-    w.append(window("create_button_ico", (520, 300), "Choose an icon", [], []))
-    w.append(hint("delay_select_obj_help", "Tap the moving part to set its work and pause"))
-    w.append(window("delay_controler", (520, 320), "Work and pause", [
-        node("Panel", rect((0, -10), (460, 200)), children=[
-            label("0 s", (0, 70), (400, 30), 18, name="delay_text"),
-            slider("delay_scroll", rect((0, 36), (400, 20)), max_value=10),
-            label("0 s", (0, -10), (400, 30), 18, name="doing_text"),
-            slider("doing_scroll", rect((0, -44), (400, 20)), max_value=10),
-        ])], [button("ok", (0, 30), (160, 44), GREEN, [CAM + ">DelayControlReady"], "OK", anchor=(0.5, 0))]))
+    w.extend(button_windows())
     w.append(window("share_menu", (460, 260), "Share", [label("Show your machine to friends", (0, 10), (400, 60))],
                     [button("share", (-100, 34), (170, 52), GREEN, [CAM + ">ShareImage"], "Share",
                             anchor=(0.5, 0)),
@@ -459,6 +438,116 @@ def windows():
     return w
 
 
+# The icons a custom button can show, by icon index.
+BUTTON_ICONS = ["up", "down", "left", "right", "rotate", "fire", "star", "plus", "minus", "gear", "play", "stop"]
+
+
+def step_bar(name, t, ready=None, cancel=None, ready_text="Ready", active=False):
+    """A bar at the top of the screen for a step of making a button: what to do, and its buttons.
+    Its text flashes when the player says ready too early."""
+    kids = [node("Text", rect((-40 if ready and cancel else 0, 0), (400, 40)),
+                 text(t, 17, WHITE, "center", best_fit=True, min_font_size=9))]
+    flashing(kids[0])
+    if ready:
+        kids.append(button("ready", (-180 if cancel else -70, 0), (120, 44), GREEN, [CAM + ">" + ready], ready_text,
+                           anchor=(1, 0.5)))
+    if cancel:
+        kids.append(button("cancel", (-60, 0), (100, 44), GREY, [CAM + ">" + cancel], "Cancel", anchor=(1, 0.5)))
+    # Below the play controls' speed bar and fuel gauge, which show while a button is placed.
+    return node(name, rect((0, -112), (700, 60), (0.5, 1)), image(PANEL, 12), children=kids, active=active)
+
+
+def button_windows():
+    w = []
+    w.append(window("controls_q", (440, 340), "Control buttons", [], [
+        button("create", (0, -96), (300, 52), GREEN, [CAM + ">CreateButton"], "New button", icon="plus",
+               anchor=(0.5, 1)),
+        button("delete", (0, -156), (300, 52), RED, [CAM + ">DeleteButton"], "Delete buttons", icon="trash",
+               anchor=(0.5, 1)),
+        button("delay", (0, -216), (300, 52), BLUE, [CAM + ">OpenDelayDialog"], "Work and pause", icon="pause",
+               anchor=(0.5, 1)),
+        button("close", (0, 30), (160, 44), GREY, [CAM + ">CloseButtonsMenu"], "Close", anchor=(0.5, 0))]))
+    w.append(step_bar("create_button", "Tap where the new button goes", "CreateButtonReady", "CanselCreateButton"))
+    w.append(step_bar("create_button_select_obj", "Tap the parts this button drives", "SelectObjsReady",
+                      "CanselCreateButton"))
+    w.append(step_bar("create_button_rot_obj", "Tap a part to turn its arrow the other way", "ChangeObjRotReady",
+                      "CanselCreateButton"))
+    w.append(step_bar("destroy_button_help", "Tap a button to delete it", "DeletButtonReady", ready_text="Done"))
+    icons = [button("i%d" % i, (-250 + (i % 6) * 100, -110 - (i // 6) * 92), (80, 80), BLUE,
+                    [CAM + ">SelectIcoReady>%d" % i], icon=n, anchor=(0.5, 1), radius=40)
+             for i, n in enumerate(BUTTON_ICONS)]
+    w.append(window("create_button_ico", (640, 360), "Choose an icon", icons,
+                    [button("cancel", (0, 30), (160, 44), GREY, [CAM + ">CanselCreateButton"], "Cancel",
+                            anchor=(0.5, 0))]))
+    w.append(step_bar("delay_select_obj_help", "Tap the moving part to set its work and pause", cancel="CanselDelay"))
+    w.append(window("delay_controler", (520, 340), "Work and pause", [
+        node("Panel", rect((0, 0), (460, 200)), children=[
+            label("Pause, s", (-150, 70), (140, 30), 18, SOFT, "middle_left", name="delay_label"),
+            label("0", (150, 70), (140, 30), 20, GOLD, "middle_right", name="delay_text"),
+            slider("delay_scroll", rect((0, 36), (400, 20))),
+            label("Work, s", (-150, -10), (140, 30), 18, SOFT, "middle_left", name="doing_label"),
+            label("∞", (150, -10), (140, 30), 20, GOLD, "middle_right", name="doing_text"),
+            slider("doing_scroll", rect((0, -44), (400, 20)), "#27ae60"),
+        ])], [button("ok", (-95, 30), (160, 44), GREEN, [CAM + ">DelayControlReady"], "OK", anchor=(0.5, 0)),
+              button("cancel", (95, 30), (160, 44), GREY, [CAM + ">CanselDelay"], "Cancel", anchor=(0.5, 0))]))
+    w.append(notice("bindings_dropped", "Buttons changed",
+                    "Some buttons of this machine named parts it does not have. Those bindings were dropped.",
+                    "CloseBindingsNotice"))
+    return w
+
+
+ARROW = "#ffd23f"
+
+
+def arrow_mesh(shape, size, color=ARROW):
+    """A bright arrow part that is not lit and casts no shadow, so it reads on any block."""
+    return [{"type": "MeshFilter", "primitive": shape, "size": size},
+            {"type": "MeshRenderer", "color": color, "emission": [1.0, 0.8, 0.2, 1], "cast_shadows": False,
+             "receive_shadows": False}]
+
+
+def arrow_part(name, shape, size, pos, rot, color=ARROW):
+    return {"name": name, "position": list(pos), "rotation": list(rot), "components": arrow_mesh(shape, size, color)}
+
+
+def turn_arrow(name, rot=(0, 0, 0), active=True):
+    """An arc about the indicator's z axis with its head at the end of a positive turn."""
+    import math
+    r, parts = 0.42, []
+    steps = 9
+    for i in range(steps):
+        a = -110 + 220 * (i + 0.5) / steps
+        rad = math.radians(a)
+        parts.append(arrow_part("arc", "box", [0.07, 2 * r * math.sin(math.radians(110 / steps)) + 0.02, 0.07],
+                                (round(r * math.cos(rad), 4), round(r * math.sin(rad), 4), 0), (0, 0, round(a, 2))))
+    head = math.radians(118)
+    parts.append(arrow_part("head", "cone", [0.24, 0.26, 0.24], (round(r * math.cos(head), 4),
+                                                                   round(r * math.sin(head), 4), 0), (0, 0, 118)))
+    o = {"name": name, "position": [0, 0, 0], "rotation": list(rot), "children": parts}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def push_arrow(name, rot=(0, 0, 0), active=True):
+    """A straight arrow along the indicator's z axis, head forward."""
+    o = {"name": name, "position": [0, 0, 0], "rotation": list(rot), "children": [
+        arrow_part("shaft", "cylinder", [0.09, 0.42, 0.09], (0, 0, -0.08), (90, 0, 0)),
+        arrow_part("head", "cone", [0.26, 0.24, 0.26], (0, 0, 0.24), (90, 0, 0))]}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def indicators():
+    # The button shows one face below "ind" at a time; "back" is the forward arc mirrored.
+    rot = {"name": "rot_dir_ind", "children": [{"name": "ind", "children": [
+        turn_arrow("forward"), turn_arrow("back", (180, 0, 0), active=False)]}]}
+    push = {"name": "force_indic", "children": [{"name": "ind", "children": [
+        push_arrow("right"), push_arrow("left", (0, 180, 0), active=False)]}]}
+    return {"rot_dir_ind": rot, "force_indic": push}
+
+
 def paint_window():
     presets = ["#e74c3c", "#f39c12", "#f1c40f", "#2ecc71", "#3498db", "#9b59b6", "#ecf0f1", "#34495e"]
     # A preset takes the colour of its child "color"; the call names the button.
@@ -508,9 +597,14 @@ def templates():
                     node("Text", rect((-20, -70), (160, 30)), text("", 16, WHITE, "middle_left", best_fit=True)),
                     button("delete", (-20, 22), (36, 36), RED, ["..>SendRemove"], icon="trash", anchor=(1, 0)),
                 ])
-    cb = node("cbutton", rect((0, 0), (90, 90), (0, 0)), image([0.2, 0.5, 0.9, 0.8], 45),
-              {"type": "Button"}, {"type": "custom_button"},
-              children=[node("ico", rect((0, 0), (56, 56)), image(WHITE, 0, "icon:star", raycast=False))])
+    # A custom button stands where the player put it, measured from the panel's middle. Held, it
+    # lights up like the drive controls.
+    cb = node("cbutton", rect((0, 0), (104, 104)), image("#2e86de", 52, border_width=4, border_color=WHITE, shadow=5),
+              {"type": "Button", "on_press": [".>Pressed"], "on_release": [".>Released"],
+               "pressed_color": [0.55, 1.0, 1.9, 1]},
+              {"type": "custom_button", "icos": ["icon:" + n for n in BUTTON_ICONS],
+               "rot_dir_ind": "template:rot_dir_ind", "force_indic": "template:force_indic"},
+              children=[node("ico", rect((0, 0), (60, 60)), image(WHITE, 0, "icon:star", raycast=False))])
     # A touch marker: a soft ring under a finger.
     marker = node("click", rect((0, 0), (64, 64)), image([1, 1, 1, 0.6], 32, raycast=False, border_width=4,
                                                       border_color=[1, 1, 1, 0.9]), {"type": "click"})
@@ -531,7 +625,7 @@ def templates():
                    button("load", (-80, 0), (128, 52), GREEN, ["..>SendLoad"], "Load", icon="load", anchor=(1, 0.5),
                           fs=17),
                ])
-    return {"palette_button": pal, "load_entry": load, "cbutton": cb, "click": marker, "user_button": row}
+    return {"palette_button": pal, "load_entry": load, "cbutton": cb, "click": marker, "user_button": row, **indicators()}
 
 
 def with_component(o, c):

@@ -95,6 +95,7 @@ def scene():
                   {"type": "undo_history"},
                   {"type": "mirror_building"},
                   {"type": "cost_meter"},
+                  {"type": "button_editor"},
                   # The settings panel, after the editor: the editor's first start wipes the store
                   # before the panel restores and stores its switches.
                   {"type": "graphics_manager", "day_color": [1, 0.96, 0.88, 1], "intensity_day": 1.15,
@@ -102,7 +103,8 @@ def scene():
               ]}
     return {
         "templates": effects.paths() + ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json",
-                                        "ui/click.json", "ui/user_button.json"] +
+                                        "ui/click.json", "ui/user_button.json",
+                                        "ui/rot_dir_ind.json", "ui/force_indic.json"] +
                      ["blocks/%s_prewiev.json" % b["key"] for b in blocks.BLOCKS],
         "catalogue": "catalogue/order.json",
         "objects": [

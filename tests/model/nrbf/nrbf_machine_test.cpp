@@ -253,7 +253,6 @@ TEST(MachineFile, InconsistentRecordsAreRefused) {
         {"negative parent", [](machine& m) { (*m.chaild_of)[1] = -1; }, "chaild_of[1] is -1"},
         {"button count", [](machine& m) { m.custom_buttons_count = 3; }, "custom_buttons_count is 3"},
         {"buttons missing", [](machine& m) { m.buttons.reset(); }, "there are 0 buttons"},
-        {"directs", [](machine& m) { (*m.buttons)[1].directs->push_back(1); }, "buttons[1] has 1 objs_indexies but 2"},
         {"NaN position", [](machine& m) { (*m.obj_pos_y)[2] = std::nanf(""); }, "obj_pos_y[2] is not a finite number"},
         {"infinite angle", [](machine& m) { (*m.obj_rot_z)[4] = -INFINITY; }, "obj_rot_z[4] is not a finite number"},
         {"NaN colour", [](machine& m) { (*m.color_r)[0] = std::nanf(""); }, "color_r[0] is not a finite number"},
@@ -271,6 +270,16 @@ TEST(MachineFile, InconsistentRecordsAreRefused) {
         auto back = read_machine(std::span<const std::uint8_t>(file));
         ASSERT_FALSE(back);
         EXPECT_NE(back.message().find(c.reason), std::string::npos) << back.message();
+    }
+    // A button with more directions than parts reads as it is: its bindings are the scene's to check.
+    {
+        machine m = with_buttons();
+        (*m.buttons)[1].directs->push_back(7);
+        EXPECT_FALSE(check_machine(m));
+        const auto file = write_machine(m);
+        auto back = read_machine(std::span<const std::uint8_t>(file));
+        ASSERT_TRUE(back) << back.message();
+        EXPECT_EQ((*back->buttons)[1].directs, vec({0, 7}));
     }
     // A colour array shorter than obj_count is fine.
     machine m = with_buttons();

@@ -265,7 +265,7 @@ def exhaust_smoke(z):
     fx = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 1.4,
           "lifetime_spread": 0.4, "start_speed": 3, "speed_spread": 0.4, "start_size": 0.5, "size_spread": 0.4,
           "end_size": 1.7, "shape_angle": 12, "shape_radius": 0.15, "gravity": -0.05, "rate_over_time": 35,
-          "max_particles": 70, "start_color": "#9a9a9a", "tint": "#6e6e6e"}
+          "max_particles": 70, "start_color": "#9a9a9a", "tint": "#4a4a4a"}
     return {"name": "smoke", "active": False, "position": [0, 0, z], "rotation": [0, 0, 0], "components": [fx]}
 
 

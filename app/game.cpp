@@ -64,6 +64,7 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_number_(op
   services_->network.db_host = !options_.db_host.empty() ? options_.db_host : from_env("GEARYARD_DB_HOST");
   if (services_->network.db_host.empty()) services_->network.db_host = "127.0.0.1:9443";
   services_->network.db_ca = !options_.db_ca.empty() ? options_.db_ca : from_env("GEARYARD_DB_CA");
+  services_->network.ntp_host = options_.ntp_server;
   if (!options_.headless) {
     WindowOptions wo;
     wo.width = options_.width;

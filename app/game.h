@@ -36,6 +36,7 @@ struct GameOptions {
   std::string language;               // force a language (tests)
   bool start_scene = false;           // begin with the start scene, as a player's start does
   std::string db_host, db_ca;         // the shared database and its certificate authority
+  std::string ntp_server;             // the network time server, "host[:port]"; empty: none
 };
 
 class Game {

@@ -26,6 +26,8 @@ void usage() {
       "  --size WxH             window or picture size (default 1280x720)\n"
       "  --db-host HOST:PORT    the shared database (see gearyard-db --help)\n"
       "  --db-ca FILE           its certificate authority\n"
+      "  --ntp-server HOST[:PORT]  the network time server for the once-a-day vote (default\n"
+      "                         pool.ntp.org; '' for none: the device clock)\n"
       "  --headless             no window and no sound; a fixed frame time\n"
       "  --frames N             quit after N frames\n"
       "  --script FILE          play a script of input commands (tap, drag, pinch, press, type, key,\n"
@@ -45,6 +47,7 @@ void usage() {
 
 int main(int argc, char** argv) {
   gy::GameOptions o;
+  o.ntp_server = "pool.ntp.org";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -88,6 +91,8 @@ int main(int argc, char** argv) {
       o.db_host = next();
     } else if (a == "--db-ca") {
       o.db_ca = next();
+    } else if (a == "--ntp-server") {
+      o.ntp_server = next();
     } else {
       std::fprintf(stderr, "unknown option %s (see --help)\n", a.c_str());
       return 2;

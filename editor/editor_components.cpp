@@ -14,6 +14,7 @@
 #include "editor/load_button.h"
 #include "editor/fireb.h"
 #include "editor/menus.h"
+#include "editor/ntp_time.h"
 #include "editor/painter.h"
 #include "editor/settings_panel.h"
 #include "editor/shop.h"
@@ -39,6 +40,7 @@ void register_editor_components(ComponentRegistry& r) {
   register_component<ButtonPress>(r);
   register_component<helper>(r);
   register_component<anumator_reanimate>(r);
+  register_component<gy::time>(r);
 }
 
 constructor* add_editor(SceneObject& camera) {

@@ -337,21 +337,23 @@ def windows():
                   children=[label("Tap a block to turn the camera around it", stretch_it=True, fs=17)], active=False))
     w.append(controls_panel())
     # The menu stays open under the save dialog and the lists it opens, so it comes first.
-    w.append(window("menu_window", (420, 560), "Menu", [], [
+    w.append(window("menu_window", (420, 626), "Menu", [], [
         button("save", (0, -100), (300, 56), GREEN, [CAM + ">Save"], "Save", icon="save", anchor=(0.5, 1)),
         button("load", (0, -166), (300, 56), BLUE, [CAM + ">Load"], "Load", icon="load", anchor=(0.5, 1)),
         button("shared", (0, -232), (300, 56), BLUE, [CAM + ">OpenUsersMechs"], "Shared machines", icon="star",
                anchor=(0.5, 1)),
-        button("settings", (0, -298), (300, 56), GREY, [CAM + ">OpenGraphics"], "Settings", icon="gear",
+        button("publish", (0, -298), (300, 56), ORANGE, [CAM + ">SendApparatButton"], "Publish", icon="share",
+               anchor=(0.5, 1)),
+        button("settings", (0, -364), (300, 56), GREY, [CAM + ">OpenGraphics"], "Settings", icon="gear",
                anchor=(0.5, 1)),
         button("share", (-78, 40), (144, 52), GREY, [CAM + ">OpenShareMenu"], "Share", icon="share",
                anchor=(0.5, 0)),
         button("close", (78, 40), (144, 52), GREY, [CAM + ">CloseMenu"], "Close", anchor=(0.5, 0)),
-        button("quit", (0, -364), (300, 56), RED, [CAM + ">QuitGame"], "Quit", icon="close", anchor=(0.5, 1)),
-        with_component(button("rate", (-102, -430), (96, 48), GREY, [".>RateUs"], "Rate", anchor=(0.5, 1)),
+        button("quit", (0, -430), (300, 56), RED, [CAM + ">QuitGame"], "Quit", icon="close", anchor=(0.5, 1)),
+        with_component(button("rate", (-102, -496), (96, 48), GREY, [".>RateUs"], "Rate", anchor=(0.5, 1)),
                        {"type": "SocialMedia"}),
-        button("mail", (0, -430), (96, 48), GREY, [CAM + ">OpenSite"], "Mail", anchor=(0.5, 1)),
-        button("rules", (102, -430), (96, 48), GREY, [CAM + ">OpenRulezz"], "Rules", anchor=(0.5, 1)),
+        button("mail", (0, -496), (96, 48), GREY, [CAM + ">OpenSite"], "Mail", anchor=(0.5, 1)),
+        button("rules", (102, -496), (96, 48), GREY, [CAM + ">OpenRulezz"], "Rules", anchor=(0.5, 1)),
     ]))
     w.append(window("save_gui", (520, 260), "Save machine", [
         node("Panel", rect((0, 10), (440, 56)), image([0.08, 0.1, 0.13, 1], 10), children=[

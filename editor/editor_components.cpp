@@ -15,6 +15,7 @@
 #include "editor/fireb.h"
 #include "editor/menus.h"
 #include "editor/ntp_time.h"
+#include "editor/rating_change.h"
 #include "editor/painter.h"
 #include "editor/settings_panel.h"
 #include "editor/shop.h"
@@ -41,6 +42,7 @@ void register_editor_components(ComponentRegistry& r) {
   register_component<helper>(r);
   register_component<anumator_reanimate>(r);
   register_component<gy::time>(r);
+  register_component<rating_change>(r);
 }
 
 constructor* add_editor(SceneObject& camera) {

@@ -28,9 +28,15 @@ void fireb::handlers(Handlers<fireb>& h) {
   h.on(m::Close, &fireb::ClearData);
   h.on(m::Download, &fireb::LoadApparat);
   h.on(m::CloseConnectionError, &fireb::CloseConnectError);
-  // Publishing, bans and votes: answered here until their flows are built.
-  for (std::string_view later : {m::CheckBan, m::FocusCreatorName, m::TakeCreatorName, m::Publish, m::CloseAlreadyVoted})
-    h.on(later, &fireb::not_built);
+  h.on(m::CheckBan, &fireb::CheckBanList);
+  h.on(m::FocusCreatorName, &fireb::FocusInput);
+  h.on(m::TakeCreatorName, &fireb::SetSenderName);
+  h.on(m::Publish, &fireb::SetMech);
+  h.on(m::ClosePublished, &fireb::CloseSended);
+  h.on(m::CloseBanNotice, &fireb::CloseBanMess);
+  h.on(m::VoteUp, &fireb::RatingPluse);
+  h.on(m::VoteDown, &fireb::RatingMinus);
+  h.on(m::CloseAlreadyVoted, &fireb::CloseAlreadyMess);
 }
 
 void fireb::fields(FieldVisitor& f) {
@@ -56,6 +62,7 @@ void fireb::on_create() {
   loc = ObjRef(s.find_with_tag(tag::Localisation));
   cam = ObjRef(s.find_with_tag(tag::MainCamera));
   start_routine(take_created_text());
+  start_vote_clock();
 }
 
 Routine fireb::take_created_text() {
@@ -88,12 +95,13 @@ void fireb::start() {
 
 void fireb::update(float) {
   if (database) database->poll();
+  read_vote_clock();
 }
 
 void fireb::on_destroy() {
   // Handlers capture this component: none may run once it is gone, and a request in flight is cut.
   if (names_data_base) names_data_base->detach();
-  for (auto* h : {&ico_child, &mech, &rate_child})
+  for (auto* h : {&ico_child, &mech, &rate_child, &publish_node})
     if (*h) (*h)->detach();
   database.reset();
 }
@@ -119,7 +127,5 @@ void fireb::CloseConnectError() {
     cam->send(msg::OpenMenu);
   }
 }
-
-void fireb::not_built() { log("the shared list: publishing and votes come in a later version"); }
 
 }  // namespace gy

@@ -7,6 +7,7 @@
 // The browsing flows are in editor/shared_list.cpp; the rest of the file pair is the skeleton.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/net/database.h"
 #include "platform/net/json.h"
+#include "editor/ntp_time.h"
 
 namespace gy {
 
@@ -92,8 +94,30 @@ struct fireb : ComponentOf<fireb> {
   void sort_by_rating();
 
   void CloseConnectError();
-  void not_built();
   Routine take_created_text();
+
+  // ---- publishing and bans (editor/publish.cpp) ----
+  void CheckBanList(const std::string& device_id);
+  void FocusInput();
+  void SetSenderName();
+  void SetMech(const std::string& name);
+  void CloseSended();
+  void CloseBanMess();
+  Routine check_name();
+  bool rename_local(std::string& why);
+  void publish_pieces();
+  void write_piece(const std::string& path, net::Json value, std::function<void()> next);
+  void roll_back(const net::DbFailure& f);
+  std::shared_ptr<net::DbNode> publish_node;  // the handle of the ban check or publishing step in flight
+
+  // ---- votes and the network time (editor/rating.cpp) ----
+  void RatingPluse(const std::string& name);
+  void RatingMinus(const std::string& name);
+  void CloseAlreadyMess();
+  void vote(const std::string& name, int step);
+  void start_vote_clock();
+  void read_vote_clock();
+  std::unique_ptr<NetworkTime> vote_clock;  // the creation's time query while it runs
 
   // ---- shared helpers ----
   // The handle of a node by its path below the root ("OpenBase126/Icos/<name>"): a fresh handle.

@@ -168,5 +168,6 @@ inline constexpr std::string_view ToRemoval = "ToDestroy";
 inline constexpr std::string_view TakeTarget = "TakeTarget";              // string: machine name
 inline constexpr std::string_view LoadEntry = "SendLoad";
 inline constexpr std::string_view DeleteEntry = "SendRemove";
+inline constexpr std::string_view CastVote = "ChangeRating";              // a shared-list row's vote button
 
 }  // namespace gy::msg

@@ -24,13 +24,18 @@ std::optional<NetworkTimeResult> NetworkTime::poll() {
     r.utc = query_->answer().time();
     return r;
   }
+  r.asked = query_ != nullptr;
   r.error = query_ ? query_->answer().error : setting_error_;
   r.utc = services_ ? services_->now() : std::chrono::system_clock::now();
-  if (services_) {
-    services_->log(std::string(kNtpFailedLine));
-    services_->log(r.error);
-  }
+  // A bad setting is as much a failure as a dead server; only no setting at all is silent.
+  const bool configured = services_ && !services_->network.ntp_host.empty();
+  if (configured) log_failure(*services_, r.error);
   return r;
+}
+
+void NetworkTime::log_failure(Services& services, const std::string& error) {
+  services.log(std::string(kNtpFailedLine));
+  services.log(error);
 }
 
 void time::on_create() { query_ = std::make_unique<NetworkTime>(scene().services()); }
@@ -44,6 +49,8 @@ void time::update(float) {
   if (r->from_server) {
     s->log(std::to_string(r->ms_since_1900));
   } else {
+    // The diagnostic says why even when no server is set (a failed query has said it already).
+    if (s->network.ntp_host.empty()) NetworkTime::log_failure(*s, r->error);
     // The device's local time as seconds since 1900-01-01 00:00.
     const auto local = r->utc + std::chrono::seconds(Services::utc_offset_seconds(r->utc));
     s->log(std::to_string(ms_since_1900(local) / 1000));

@@ -103,7 +103,7 @@ struct ExeRun {
 };
 ExeRun run_executable(const fs::path& dir, const std::string& script, const std::string& options = "") {
   const std::string cmd = "cd '" + dir.string() + "' && '" GEARYARD_GAME_EXE "' --headless --db-host 127.0.0.1:1 --data-dir '" +
-                          (dir / "data").string() + "' --script '" GEARYARD_APP_TEST_DATA "/" + script + "'" +
+                          (dir / "data").string() + "' --ntp-server '' --script '" GEARYARD_APP_TEST_DATA "/" + script + "'" +
                           options + " > out.txt 2>&1";
   ExeRun run;
   run.status = std::system(cmd.c_str());

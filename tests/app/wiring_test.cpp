@@ -54,8 +54,7 @@ std::string path_of(const SceneObject* o) {
 // work/pause dialog, the shared list's notices): their buttons exist and are laid out already.
 const std::set<std::string> kComingLater = {
     "CreateButton",      "DeleteButton",      "OpenDelayDialog", "CloseButtonsMenu",
-    "CreateButtonReady", "DelayControlReady", "CloseConnectError", "CloseAlreadyMess", "CloseSended",
-    "CloseBanMess"};
+    "CreateButtonReady", "DelayControlReady"};
 
 bool handled_by(const SceneObject& o, const std::string& message) {
   if (kComingLater.count(message)) return true;

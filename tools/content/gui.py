@@ -80,6 +80,14 @@ def button(name, pos, size, color, calls=(), caption=None, icon=None, anchor=(0.
                 children=kids, active=active)
 
 
+def vote_button(name, y, up):
+    """One of a shared-list row's two vote buttons."""
+    b = button(name, (-296, y), (56, 48), GREEN if up else RED, [".>ChangeRating"], icon="up" if up else "down",
+               anchor=(1, 0.5))
+    b["components"].append({"type": "rating_change", "rating_pluse": up})
+    return b
+
+
 def slider(name, r, fill_color=BLUE, vertical=False, children=(), **fields):
     """A slider with a visible track, a fill from the start to the value and a round handle."""
     c = {"type": "Slider", "value": 0, "min_value": 0, "max_value": 1}
@@ -115,9 +123,9 @@ def question(name, title, yes, no, yes_text="Yes", no_text="No", message=None):
     ])
 
 
-def notice(name, title, message, ok, ok_text="OK"):
+def notice(name, title, message, ok, ok_text="OK", target=CAM):
     return window(name, (460, 210), title, [label(message, (0, 12), (400, 80), 18, SOFT, name="message")],
-                  [button("ok", (0, 32), (180, 50), BLUE, [CAM + ">" + ok], ok_text, anchor=(0.5, 0))])
+                  [button("ok", (0, 32), (180, 50), BLUE, [target + ">" + ok], ok_text, anchor=(0.5, 0))])
 
 
 CATEGORIES = [("bodies", "Bodies", "home"), ("wheels", "Wheels", "rotate"), ("mechs", "Mechanisms", "gear"),
@@ -434,9 +442,13 @@ def windows():
                             anchor=(0.5, 0))]))
     w.append(node("loading_splash", stretch(), image([0.05, 0.07, 0.1, 0.8], 0),
                   children=[label("Loading…", (0, 0), (400, 60), 32)], active=False))
-    w.append(notice("aready_rate", "Already voted", "You can vote again tomorrow.", "CloseAlreadyMess"))
-    w.append(notice("sended", "Published", "Your machine is in the shared list.", "CloseSended"))
-    w.append(notice("ban_mess", "Publishing refused", "This device may not publish machines.", "CloseBanMess"))
+    # The editor passes the close of the already-voted message on to the online controller; the
+    # other two windows of the controller are closed by the controller itself.
+    w.append(notice("aready_rate", "Already voted", "You can vote again tomorrow.", "AlreadyCloseMess"))
+    w.append(notice("sended", "Published", "Your machine is in the shared list.", "CloseSended",
+                    target="tag:firebase"))
+    w.append(notice("ban_mess", "Publishing refused", "This device may not publish machines.", "CloseBanMess",
+                    target="tag:firebase"))
     return w
 
 
@@ -615,13 +627,15 @@ def templates():
                {"type": "load_button", "user_mechs": True},
                children=[
                    node("Image", rect((112, 0), (200, 120), (0, 0.5)), image(WHITE, 8, raycast=False)),
-                   node("name", rect((232, 30), (360, 36), (0, 0.5), pivot=(0, 0.5)),
+                   node("name", rect((232, 30), (260, 36), (0, 0.5), pivot=(0, 0.5)),
                         text("", 22, WHITE, "middle_left", best_fit=True, min_font_size=12)),
-                   node("creator", rect((232, -6), (360, 28), (0, 0.5), pivot=(0, 0.5)),
+                   node("creator", rect((232, -6), (260, 28), (0, 0.5), pivot=(0, 0.5)),
                         text("", 16, SOFT, "middle_left", best_fit=True, min_font_size=10)),
-                   node("img", rect((232, -36), (360, 26), (0, 0.5), pivot=(0, 0.5)), children=[
+                   node("img", rect((232, -36), (260, 26), (0, 0.5), pivot=(0, 0.5)), children=[
                        node("data", stretch(), text("", 14, [0.6, 0.64, 0.7, 1], "middle_left", best_fit=True,
                                                     min_font_size=9))]),
+                   vote_button("vote_up", 27, True),
+                   vote_button("vote_down", -27, False),
                    node("star", rect((-236, 0), (30, 30), (1, 0.5)), image(GOLD, 0, "icon:star", raycast=False)),
                    node("rait", rect((-188, 0), (60, 36), (1, 0.5)), text("", 24, GOLD, "middle_left")),
                    button("load", (-80, 0), (128, 52), GREEN, ["..>SendLoad"], "Load", icon="load", anchor=(1, 0.5),

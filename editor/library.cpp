@@ -397,6 +397,8 @@ void library::StateInput() {
 
 void library::SendMech() {
   if (!ed().accepts(msg::SendMachine)) return;
+  // The name is taken: its window makes way for the save dialog.
+  hide(sender_input_window);
   ed().analytics("Base", "SendMech");
   if (ed().firebase_manager) ed().firebase_manager->send(msg::shared_list::TakeCreatorName);
   ed().enter(msg::SendMachine, es::Menu);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -67,8 +68,17 @@ struct Server {
   }
 };
 
+// With GEARYARD_PUBLISH_SHOT=PREFIX and a display the dialogue runs in a window and leaves
+// pictures of its windows (PREFIX-price.png, -name.png, -published.png, -list.png,
+// -already-voted.png) to look at.
+const char* shot_prefix() {
+  const char* p = std::getenv("GEARYARD_PUBLISH_SHOT");
+  return p && std::getenv("DISPLAY") ? p : nullptr;
+}
+
 GameOptions online(const Server& s) {
   GameOptions o = ShippedGame::headless();
+  o.headless = !shot_prefix();
   o.db_host = s.db().host();
   o.db_ca = s.db().ca().string();
   return o;
@@ -85,6 +95,12 @@ struct Online : ShippedGame {
     if (fb && fb->database) fb->database->record_sent = true;
   }
   Services& sv() { return game->services(); }
+  void shot(const char* what) {
+    if (!shot_prefix()) return;
+    game->frames(20);
+    std::string why;
+    EXPECT_TRUE(game->screenshot(std::string(shot_prefix()) + "-" + what + ".png", &why)) << why;
+  }
   bool shown(const std::string& path) {
     SceneObject* o = gui->find(path);
     return o && o->active_in_hierarchy();
@@ -125,11 +141,14 @@ void publish_through_the_dialogue(Online& g, const std::string& creator, const s
   ASSERT_TRUE(g.press("constructor/menu"));
   ASSERT_TRUE(g.press("menu_window/publish"));
   ASSERT_TRUE(g.run_until([&] { return g.editor->state == "send_q"; })) << g.editor->state;
+  g.shot("price");
   ASSERT_TRUE(g.press("send_cost/yes"));
   ASSERT_EQ(g.editor->state, "input_constructor_name");
   set_input_text(g.gui->find("sender_nick/Panel/name"), creator);
+  g.shot("name");
   ASSERT_TRUE(g.press("sender_nick/ok"));
   ASSERT_EQ(g.editor->state, "save");
+  EXPECT_FALSE(g.shown("sender_nick")) << "the save dialog takes its place";
   set_input_text(g.gui->find("save_gui/Panel/name"), name);
   ASSERT_TRUE(g.press("save_gui/save"));
 }
@@ -142,6 +161,7 @@ TEST(Publishing, UnderATakenNameTheMachineAndItsFilesGetANewName) {
   publish_through_the_dialogue(g, "Tester", kSeedName);
   ASSERT_TRUE(g.run_until([&] { return g.shown("sended") || g.shown("connect_error"); }));
   ASSERT_TRUE(g.shown("sended")) << "the log ends: " << g.sv().log_lines.back();
+  g.shot("published");
   EXPECT_FALSE(g.shown("loading_splash"));
   EXPECT_EQ(g.sv().settings().get_int("money"), 150);
 
@@ -268,6 +288,7 @@ TEST(Voting, AVoteWritesOneMemberAndASecondThatDayIsRefused) {
   ASSERT_TRUE(g.press("constructor/menu"));
   ASSERT_TRUE(g.press("menu_window/shared"));
   ASSERT_TRUE(g.run_until([&] { return g.fb->buttons->child_count() > 0 && !g.shown("loading_splash"); }));
+  g.shot("list");
   const std::string row = "users_mechs/scroll/buttons/user_button";
   ASSERT_EQ(get_text(g.gui->find(row + "/name")), kSeedName);
   const net::Json before = s.get("/OpenBase126/Names/" + kSeedName);
@@ -293,6 +314,7 @@ TEST(Voting, AVoteWritesOneMemberAndASecondThatDayIsRefused) {
   ASSERT_TRUE(g.press(row + "/vote_down"));
   EXPECT_TRUE(g.shown("aready_rate"));
   EXPECT_EQ(g.fb->state, "already_mess");
+  g.shot("already-voted");
   ASSERT_TRUE(g.press(row + "/vote_up"));
   g.game->frames(5);
   EXPECT_EQ(g.fb->database->sent.size(), sent_before + 1);

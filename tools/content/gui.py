@@ -82,10 +82,9 @@ def button(name, pos, size, color, calls=(), caption=None, icon=None, anchor=(0.
 
 def vote_button(name, y, up):
     """One of a shared-list row's two vote buttons."""
-    b = button(name, (-296, y), (56, 48), GREEN if up else RED, [".>ChangeRating"], icon="up" if up else "down",
-               anchor=(1, 0.5))
-    b["components"].append({"type": "rating_change", "rating_pluse": up})
-    return b
+    return with_component(button(name, (-296, y), (56, 48), GREEN if up else RED, [".>ChangeRating"],
+                                 icon="up" if up else "down", anchor=(1, 0.5)),
+                          {"type": "rating_change", "rating_pluse": up})
 
 
 def slider(name, r, fill_color=BLUE, vertical=False, children=(), **fields):

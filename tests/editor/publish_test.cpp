@@ -332,5 +332,31 @@ TEST(Voting, AVoteWritesOneMemberAndASecondThatDayIsRefused) {
   EXPECT_FALSE(g.fb->can_rate);
 }
 
+// A vote whose write fails (the server has gone since the list was fetched): the connection error,
+// the list closed, and the vote still counted as cast.
+TEST(Voting, AFailedVoteShowsTheErrorClosesTheListAndStillCounts) {
+  Server s;
+  Online g("vote-failed", s);
+  g.close_first_start_notices();
+  ASSERT_TRUE(g.run_until([&] { return !g.fb->vote_clock; }));
+  ASSERT_TRUE(g.fb->can_rate);
+  ASSERT_TRUE(g.press("constructor/menu"));
+  ASSERT_TRUE(g.press("menu_window/shared"));
+  ASSERT_TRUE(g.run_until([&] { return g.fb->buttons->child_count() > 0 && !g.shown("loading_splash"); }));
+  const std::string before = keys::get_text(g.sv().settings(), keys::LastTime);
+  s.db().stop();
+  ASSERT_TRUE(g.press("users_mechs/scroll/buttons/user_button/vote_down"));
+  ASSERT_TRUE(g.run_until([&] { return g.shown("connect_error"); }));
+  EXPECT_FALSE(g.shown("users_mechs"));
+  EXPECT_FALSE(g.shown("loading_splash"));
+  EXPECT_FALSE(g.fb->can_rate);
+  EXPECT_NE(keys::get_text(g.sv().settings(), keys::LastTime), before) << "the vote's time is stored";
+  // Its OK leads back to the menu the list was opened from.
+  ASSERT_TRUE(g.press("connect_error/ok"));
+  g.game->frames(5);
+  EXPECT_EQ(g.editor->state, "menu");
+  EXPECT_TRUE(g.shown("menu_window"));
+}
+
 }  // namespace
 }  // namespace gy

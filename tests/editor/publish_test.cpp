@@ -268,6 +268,16 @@ TEST(Publishing, APieceTheServerRefusesTakesTheOthersBackOff) {
     EXPECT_TRUE(keys::has(g.sv().settings(), keys::CreatorName));
     EXPECT_EQ(keys::get_text(g.sv().settings(), keys::CreatorName), "");
   }
+
+  // A machine whose files cannot be read is not published at all: nothing is written.
+  Online g("publish-unreadable", s);
+  g.close_first_start_notices();
+  g.fb->object()->send("SetMech", std::string("never saved"));
+  ASSERT_TRUE(g.run_until([&] { return g.shown("connect_error"); }));
+  ASSERT_TRUE(g.run_until([&] { return g.fb->database->pending() == 0; }));
+  ASSERT_EQ(g.fb->database->sent.size(), 1u);
+  EXPECT_EQ(g.fb->database->sent[0].method, "GET");
+  EXPECT_FALSE(g.shown("loading_splash"));
 }
 
 

@@ -3,6 +3,7 @@
 // answers that are not what the game expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "platform/services/services.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "tests/platform/net/tls_stub.h"
 #include "tests/support/shipped_game.h"
 
 namespace gy {
@@ -371,6 +373,41 @@ TEST(SharedListHostile, WrongTypesAndMissingMembersGiveTheFailureOrWhatStandsInF
   ASSERT_TRUE(run.settle());
   EXPECT_EQ(run.online()->names.front(), "utc");
   EXPECT_EQ(run.rows().size(), 5u);
+}
+
+// A server that answers slowly with 10 MB of junk: the frames go on meanwhile (each cheap), and
+// the list says it cannot be reached.
+TEST(SharedListHostile, TenMegabytesOfJunkFromASlowServerLeaveTheGameResponsive) {
+  TempDir dir;
+  net::TlsStub stub(dir.path());
+  stub.answer("HTTP/1.1 200 OK\r\nContent-Length: 10485760\r\n\r\n" + std::string(10485760, '{'));
+  stub.delay_ms(1500);
+  GameOptions o = ListGame::headless();
+  o.db_host = stub.host();
+  o.db_ca = stub.ca().string();
+  test_support::ShippedGame run("shared-junk", o);
+  ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
+  run.press("constructor/menu");
+  run.press("menu_window/shared");
+  SceneObject* error = run.gui->find("connect_error");
+  int frames = 0;
+  double worst_ms = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!error->active_in_hierarchy() && std::chrono::steady_clock::now() < end) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run.game->frame();
+    worst_ms = std::max(worst_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_TRUE(error->active_in_hierarchy());
+  EXPECT_GT(frames, 200) << "the game ran its frames while the answer came";
+  // Generous for a loaded machine; a frame that waited for the answer would take over 1.5 s.
+  EXPECT_LT(worst_ms, 1000.0);
+  EXPECT_EQ(stub.requests(), 1);
+  EXPECT_NE(std::find_if(run.game->services().log_lines.begin(), run.game->services().log_lines.end(),
+                         [](const std::string& l) { return l == net::db_error::NotJson; }),
+            run.game->services().log_lines.end());
 }
 
 }  // namespace

@@ -41,6 +41,7 @@ struct fireb : ComponentOf<fireb> {
   bool has_listing = false;           // apparats_names is there (between a listing and closing)
   net::Json apparats_names;           // the parsed "Names" object of the last listing
   std::vector<std::string> names;     // the listing's keys in display order
+  std::vector<uint32_t> name_index;   // for each of names, its member's place in apparats_names
   int page_index = 0;                 // index in names of the page's first entry (0, 10, 20, ...)
   int max_page_index = 10;            // number of entries of the listing
   std::array<std::shared_ptr<const ui::Picture>, 10> icos_t;  // the page's pictures by position
@@ -89,8 +90,15 @@ struct fireb : ComponentOf<fireb> {
   void clear_rows();
   Routine scroll_to_top();
   void sort_by_date();
-  // The listing's keys sorted by date, from the answer's order (pure: runs on the worker thread).
-  static std::vector<std::string> listing_by_date(const net::Json& listing);
+  // The listing's keys sorted by date, from the answer's order, with their members' places (pure:
+  // runs on the worker thread).
+  struct ListingOrder {
+    std::vector<std::string> names;
+    std::vector<uint32_t> index;
+  };
+  static ListingOrder listing_by_date(const net::Json& listing);
+  // The record of the entry at a place in names (null when there is none).
+  net::Json* record_at(size_t i);
   void sort_by_rating();
 
   void CloseConnectError();

@@ -99,10 +99,10 @@ std::shared_ptr<const ui::Picture> to_picture(const Image& img) {
   return p;
 }
 
-// Reorders `names` by a key, greater first; equal keys keep their order (what repeated
-// neighbour swaps give, in n log n).
+// Reorders `names` (and the members' places beside them) by a key, greater first; equal keys keep
+// their order (what repeated neighbour swaps give, in n log n).
 template <class Key>
-void sort_names(std::vector<std::string>& names, const std::vector<Key>& keys) {
+void sort_names(std::vector<std::string>& names, std::vector<uint32_t>& index, const std::vector<Key>& keys) {
   std::vector<uint32_t> order(names.size());
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return keys[a] > keys[b]; });
@@ -110,6 +110,12 @@ void sort_names(std::vector<std::string>& names, const std::vector<Key>& keys) {
   sorted.reserve(names.size());
   for (uint32_t i : order) sorted.push_back(std::move(names[i]));
   names = std::move(sorted);
+  if (index.size() == order.size()) {
+    std::vector<uint32_t> places;
+    places.reserve(order.size());
+    for (uint32_t i : order) places.push_back(index[i]);
+    index = std::move(places);
+  }
 }
 
 }  // namespace
@@ -124,18 +130,27 @@ Routine fireb::open_list() {
   if (names_data_base) names_data_base->fetch();
 }
 
-std::vector<std::string> fireb::listing_by_date(const net::Json& listing) {
+fireb::ListingOrder fireb::listing_by_date(const net::Json& listing) {
   const auto& members = listing.as_object().members();
-  std::vector<std::string> keys;
+  ListingOrder out;
   std::vector<int64_t> dates;
-  keys.reserve(members.size());
+  out.names.reserve(members.size());
+  out.index.reserve(members.size());
   dates.reserve(members.size());
-  for (const auto& m : members) {
-    keys.push_back(m.key);
-    dates.push_back(instant_ticks(publication_date(m.value)));
+  for (uint32_t i = 0; i < members.size(); ++i) {
+    out.names.push_back(members[i].key);
+    out.index.push_back(i);
+    dates.push_back(instant_ticks(publication_date(members[i].value)));
   }
-  sort_names(keys, dates);
-  return keys;
+  sort_names(out.names, out.index, dates);
+  return out;
+}
+
+net::Json* fireb::record_at(size_t i) {
+  net::JsonObject* all = apparats_names.object_ptr();
+  if (!all || i >= names.size()) return nullptr;
+  if (name_index.size() == names.size() && name_index[i] < all->size()) return &all->value_at(name_index[i]);
+  return all->find(names[i]);
 }
 
 void fireb::on_listing(net::DbSnapshot& s) {
@@ -149,17 +164,22 @@ void fireb::on_listing(net::DbSnapshot& s) {
   const auto& members = apparats_names.as_object().members();
   max_page_index = static_cast<int>(members.size());
   names.clear();
+  name_index.clear();
   // The date sort of the answer's order was made on the worker thread (the same order the sort
   // below gives): a large listing costs this frame nothing but the hand-over.
-  auto* by_date = std::any_cast<std::vector<std::string>>(&s.prepared);
-  if (state == "main" && by_date && by_date->size() == members.size()) {
-    names = std::move(*by_date);
+  auto* by_date = std::any_cast<ListingOrder>(&s.prepared);
+  if (state == "main" && by_date && by_date->names.size() == members.size()) {
+    names = std::move(by_date->names);
+    name_index = std::move(by_date->index);
     page_index = 0;
     start_routine(show_page());
     return;
   }
   names.reserve(members.size());
-  for (const auto& m : members) names.push_back(m.key);
+  for (uint32_t i = 0; i < members.size(); ++i) {
+    names.push_back(members[i].key);
+    name_index.push_back(i);
+  }
   SortMechsByDate();
 }
 
@@ -173,22 +193,21 @@ void fireb::on_listing_failed(const net::DbFailure& f) {
 void fireb::sort_by_date() {
   std::vector<int64_t> keys(names.size());
   for (size_t i = 0; i < names.size(); ++i) {
-    const net::Json* r = apparats_names.find(names[i]);
+    const net::Json* r = record_at(i);
     keys[i] = instant_ticks(r ? publication_date(*r) : kFallbackDate);
   }
-  sort_names(names, keys);
+  sort_names(names, name_index, keys);
 }
 
 void fireb::sort_by_rating() {
   std::vector<int32_t> keys(names.size());
-  net::JsonObject* all = apparats_names.object_ptr();
   for (size_t i = 0; i < names.size(); ++i) {
-    net::Json* r = all ? all->find(names[i]) : nullptr;
+    net::Json* r = record_at(i);
     // A record without a rating counts 0, in memory only.
     if (r && r->is_object() && !r->find(kRating)) r->set(std::string(kRating), 0);
     keys[i] = r ? rating_of(*r) : 0;
   }
-  sort_names(names, keys);
+  sort_names(names, name_index, keys);
 }
 
 void fireb::SortMechsByDate() {
@@ -296,7 +315,7 @@ void fireb::paint() {
     const std::string& name = names[static_cast<size_t>(i)];
     SceneObject* row = scene().spawn(*user_button, buttons.get());
     row->set_local_scale(Vec3(1));
-    const net::Json* rec = apparats_names.find(name);
+    const net::Json* rec = record_at(static_cast<size_t>(i));
     const net::Json empty;
     const net::Json& r = rec ? *rec : empty;
     set_text(row->find(ui_part::EntryName), name);
@@ -337,6 +356,7 @@ void fireb::ClearData() {
   hide(connect_error_window);
   hide(users_mechs_gui);
   apparats_names = net::Json();
+  name_index.clear();
   has_listing = false;
 }
 

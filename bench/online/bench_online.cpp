@@ -128,10 +128,12 @@ int listing(int records) {
     // The game's own sorts, on a controller that holds the listing.
     fireb f;
     f.apparats_names = std::move(parsed.value);
-    for (const auto& m : f.apparats_names.as_object().members()) f.names.push_back(m.key);
+    // The date sort as the client's worker makes it of a fresh listing.
     t = cpu_seconds();
-    f.sort_by_date();
+    fireb::ListingOrder order = fireb::listing_by_date(f.apparats_names);
     by_date.push_back((cpu_seconds() - t) * 1000);
+    f.names = std::move(order.names);
+    f.name_index = std::move(order.index);
     t = cpu_seconds();
     f.sort_by_rating();
     by_rating.push_back((cpu_seconds() - t) * 1000);

@@ -51,6 +51,8 @@ Json* JsonObject::find(std::string_view key) {
   return const_cast<Json*>(static_cast<const JsonObject*>(this)->find(key));
 }
 
+Json& JsonObject::value_at(size_t i) { return members_.at(i).value; }
+
 Json& JsonObject::set(std::string key, Json value) {
   if (Json* there = find(key)) return *there = std::move(value);
   // Keys are views into the members: a growing vector moves them, so the index starts again.

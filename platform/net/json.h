@@ -30,6 +30,8 @@ class JsonObject {
   size_t size() const { return members_.size(); }
   bool empty() const { return members_.empty(); }
   const std::vector<JsonMember>& members() const { return members_; }
+  // The value of the member at a place in the order (the key stays as it is).
+  Json& value_at(size_t i);
   // Null when there is no such member.
   const Json* find(std::string_view key) const;
   Json* find(std::string_view key);

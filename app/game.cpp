@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 #include "app/app_components.h"
 #include "app/state_report.h"
@@ -19,6 +20,7 @@
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/input/script.h"
+#include "platform/input/script_record.h"
 #include "platform/physics/physics_world.h"
 #include "platform/platform_components.h"
 #include "platform/render/renderer.h"
@@ -47,6 +49,7 @@ void register_game_components() {
 
 Game::Game(GameOptions options) : options_(std::move(options)), scene_number_(options_.start_scene ? 0 : 1) {
   register_game_components();
+  prepare_replay();
   Services::Options so;
   so.data_dir = options_.data_dir;
   so.content_dir = options_.content_dir;
@@ -65,6 +68,16 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_number_(op
   if (services_->network.db_host.empty()) services_->network.db_host = "127.0.0.1:9443";
   services_->network.db_ca = !options_.db_ca.empty() ? options_.db_ca : from_env("GEARYARD_DB_CA");
   services_->network.ntp_host = options_.ntp_server;
+  if (replay_)
+    for (const auto& st : replay_->settings)
+      st.is_int ? services_->settings().set_int(st.key, st.number) : services_->settings().set_text(st.key, st.text);
+  if (!replay_error_.empty()) {
+    services_->log("script: " + replay_error_);
+    script_failed_ = true;
+    options_.script.clear();
+    services_->quit();
+  }
+  start_recording();
   if (!options_.headless) {
     WindowOptions wo;
     wo.width = options_.width;
@@ -79,7 +92,65 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_number_(op
   }
 }
 
-Game::~Game() { teardown_scene(); }
+Game::~Game() {
+  teardown_scene();
+  services_.reset();
+  std::error_code ec;
+  if (!replay_dir_.empty()) std::filesystem::remove_all(replay_dir_, ec);
+}
+
+void Game::prepare_replay() {
+  if (options_.script.empty()) return;
+  std::string why;
+  const auto text = read_text_file(options_.script);
+  if (!text) return;  // the runner reports it
+  auto header = recording_header(parse_script(*text, options_.script), why);
+  if (!header) {
+    // A recording that cannot be set up is not played at all: it would play from the wrong start.
+    if (!why.empty()) replay_error_ = options_.script + ": " + why;
+    return;
+  }
+  // Never over the player's own machines and settings: a folder that goes with the game.
+  static int replays = 0;
+  replay_dir_ = std::filesystem::temp_directory_path() /
+                ("gearyard-replay-" + std::to_string(::getpid()) + "-" + std::to_string(++replays));
+  std::error_code ec;
+  std::filesystem::remove_all(replay_dir_, ec);
+  std::filesystem::create_directories(replay_dir_ / "saves1", ec);
+  options_.data_dir = replay_dir_;
+  if (!header->device.empty()) write_file_atomic(replay_dir_ / "device_id", header->device + "\n");
+  if (!header->machine.empty()) {
+    const std::string name = header->opened.empty() ? std::string("temp") : header->opened;
+    write_file_atomic(replay_dir_ / "saves1" / (name + ".rgm"), header->machine);
+    // A session that opened a machine file at start opens the same machine again.
+    if (!header->opened.empty()) options_.machine = replay_dir_ / "saves1" / (name + ".rgm");
+  }
+  if (header->width > 0) {
+    options_.width = header->width;
+    options_.height = header->height;
+  }
+  replay_ = std::make_unique<RecordingHeader>(std::move(*header));
+}
+
+void Game::start_recording() {
+  if (options_.record.empty()) return;
+  RecordingHeader h;
+  // The machine the editor starts from: the working copy, else the built-in one.
+  std::optional<Bytes> bytes;
+  if (!services_->machine_to_open.empty()) {
+    bytes = read_file(services_->machine_to_open);
+    h.opened = services_->machine_to_open.stem().string();
+  } else {
+    bytes = read_file(services_->data().saves() / "temp.rgm");
+    if (!bytes) bytes = read_file(services_->resources().path("temp.rgm"));
+  }
+  if (bytes) h.machine.assign(bytes->begin(), bytes->end());
+  for (const auto& e : services_->settings().all()) h.settings.push_back({e.key, e.is_int, e.number, e.text});
+  h.device = services_->device_id();
+  h.width = window_ ? window_->width() : options_.width;
+  h.height = window_ ? window_->height() : options_.height;
+  recorder_ = std::make_unique<ScriptRecorder>(std::move(h));
+}
 
 void Game::teardown_scene() {
   script_.reset();
@@ -102,6 +173,7 @@ bool Game::load_scene(std::string* error) {
   physics_ = std::make_unique<PhysicsWorld>(*scene_);
   separate_anchor_layer(*physics_);
   input_ = std::make_unique<Input>();
+  if (recorder_) recorder_->attach(*input_);
   input_->set_screen_size(Vec2(window_ ? window_->width() : options_.width, window_ ? window_->height() : options_.height));
   ui_ = std::make_unique<ui::UiSystem>(*scene_, input_.get());
   RendererOptions ro;
@@ -174,6 +246,10 @@ void Game::start_script() {
     if (std::string why; !write_report(file, &why)) services_->log("report " + file + " failed: " + why);
   };
   hooks.quit = [this] { services_->quit(); };
+  hooks.frame_time = [this](float seconds) { script_frame_time_ = seconds; };
+  hooks.on_command = [this](const ScriptCommand& c) {
+    if (recorder_) recorder_->command(c);
+  };
   hooks.on_error = [this](const std::string& m) {
     services_->log(m);
     script_failed_ = true;
@@ -214,7 +290,10 @@ void Game::frame() {
     if (dt > 0.25f) dt = 0.25f;  // a stall is not a leap
     if (frame_count_ == 0) dt = options_.frame_time;
   }
+  if (script_frame_time_ > 0) dt = script_frame_time_;
+  if (recorder_) recorder_->begin_frame(dt);
   scene_->frame(dt);
+  if (recorder_) recorder_->end_frame();
   ++frame_count_;
   if (services_->take_reload_request()) reload_requested_ = true;
   if (const int n = services_->take_scene_request(); n == 0 || n == 1) {
@@ -238,6 +317,12 @@ int Game::run() {
     frame();
   }
   int code = script_failed_ ? 1 : 0;
+  if (recorder_) {
+    if (std::string why; !recorder_->write(options_.record, &why)) {
+      std::fprintf(stderr, "record %s failed: %s\n", options_.record.c_str(), why.c_str());
+      code = 1;
+    }
+  }
   if (!options_.report.empty()) {
     if (std::string why; !write_report(options_.report, &why)) {
       std::fprintf(stderr, "report %s failed: %s\n", options_.report.c_str(), why.c_str());

@@ -16,6 +16,8 @@ class PhysicsWorld;
 class Input;
 class AudioSystem;
 class ScriptRunner;
+class ScriptRecorder;
+struct RecordingHeader;
 namespace ui {
 class UiSystem;
 struct Picture;
@@ -37,6 +39,7 @@ struct GameOptions {
   bool start_scene = false;           // begin with the start scene, as a player's start does
   std::string db_host, db_ca;         // the shared database and its certificate authority
   std::string ntp_server;             // the network time server, "host[:port]"; empty: none
+  std::string record;                 // the session written as a script here when the game ends
 };
 
 class Game {
@@ -76,6 +79,9 @@ class Game {
   void teardown_scene();
   void start_script();
   void add_block_pictures();
+  // A recording played as a script starts from its header, in a data folder of its own.
+  void prepare_replay();
+  void start_recording();
 
   GameOptions options_;
   std::unique_ptr<Services> services_;
@@ -92,6 +98,11 @@ class Game {
   long long frame_count_ = 0;
   bool reload_requested_ = false;
   bool script_failed_ = false;
+  std::unique_ptr<ScriptRecorder> recorder_;
+  std::unique_ptr<RecordingHeader> replay_;
+  std::filesystem::path replay_dir_;
+  std::string replay_error_;
+  float script_frame_time_ = 0;  // set by a recording: every frame lasts this long
   std::map<std::string, std::shared_ptr<const ui::Picture>> block_pictures_;
 };
 

@@ -31,7 +31,8 @@ void usage() {
       "  --headless             no window and no sound; a fixed frame time\n"
       "  --frames N             quit after N frames\n"
       "  --script FILE          play a script of input commands (tap, drag, pinch, press, type, key,\n"
-      "                         message, wait, screenshot, report, quit)\n"
+      "                         message, wait, screenshot, report, quit), or a recording\n"
+      "  --record FILE          write the session as a script that --script plays back\n"
       "  --screenshot FILE.png  save a picture of the screen after the last frame\n"
       "  --report FILE.json     write the game's state report when the game quits\n"
       "  --help                 this text\n"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
       o.script = next();
     } else if (a == "--screenshot") {
       o.screenshot = next();
+    } else if (a == "--record") {
+      o.record = next();
     } else if (a == "--report") {
       o.report = next();
     } else if (a == "--machine") {

@@ -310,6 +310,7 @@ void Input::begin_frame(float) {
       continue;
     }
     apply(e);
+    if (recorder_) recorder_(Taken{e.kind, e.id, e.pos, e.name, e.repeat});
     if (edge) changed.push_back(ch);
   }
   queue_ = std::move(later);

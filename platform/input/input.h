@@ -113,8 +113,21 @@ class Input : public SceneSystem {
   void begin_frame(float real_dt) override;
   long long frames() const { return frames_; }
 
- private:
+  // ---- Recording ----
+  // What the Input takes in a frame, event by event, in the order it takes them (a recording of
+  // the session replays them into the same frames).
   enum class Kind { TouchBegin, TouchMove, TouchEnd, TouchCancel, MouseMove, MouseDown, MouseUp, Wheel, KeyDown, KeyUp, Text };
+  struct Taken {
+    Kind kind;
+    int id;           // finger id or mouse button
+    Vec2 position;    // touches and the mouse; the wheel's notches
+    std::string name; // key name or text
+    bool repeat;
+  };
+  void set_recorder(std::function<void(const Taken&)> fn) { recorder_ = std::move(fn); }
+
+ private:
+  std::function<void(const Taken&)> recorder_;
   struct Event {
     Kind kind = Kind::Text;
     int id = 0;  // finger id or mouse button

@@ -92,7 +92,98 @@ bool pixel_args(std::string_view cmd, const std::vector<float>& v, size_t count,
   return true;
 }
 
+bool event_kind(std::string_view w, Input::Kind& k) {
+  using IK = Input::Kind;
+  static const std::pair<std::string_view, IK> kinds[] = {
+      {"touch-begin", IK::TouchBegin}, {"touch-move", IK::TouchMove}, {"touch-end", IK::TouchEnd},
+      {"touch-cancel", IK::TouchCancel}, {"mouse-move", IK::MouseMove}, {"mouse-down", IK::MouseDown},
+      {"mouse-up", IK::MouseUp}, {"wheel", IK::Wheel}, {"key-down", IK::KeyDown}, {"key-repeat", IK::KeyDown},
+      {"key-up", IK::KeyUp}, {"text", IK::Text}};
+  for (auto& [n, kk] : kinds)
+    if (n == w) {
+      k = kk;
+      return true;
+    }
+  return false;
+}
+
+// One event as the Input took it: `input KIND ARGS`.
+bool parse_input(std::string_view rest, Input::Taken& e, std::string& error) {
+  using IK = Input::Kind;
+  std::string_view args;
+  const std::string_view kind = first_word(rest, args);
+  if (!event_kind(kind, e.kind)) {
+    error = "input: unknown event '" + std::string(kind) + "'";
+    return false;
+  }
+  e.repeat = kind == "key-repeat";
+  const std::vector<std::string_view> w = words(args);
+  std::vector<float> v;
+  switch (e.kind) {
+    case IK::TouchBegin:
+    case IK::TouchMove:
+    case IK::TouchEnd:
+      if (!numbers("input", w, 3, "input touch-... ID X Y", v, error)) return false;
+      e.id = static_cast<int>(v[0]);
+      e.position = Vec2(v[1], v[2]);
+      return true;
+    case IK::TouchCancel:
+      if (!numbers("input", w, 1, "input touch-cancel ID", v, error)) return false;
+      e.id = static_cast<int>(v[0]);
+      return true;
+    case IK::MouseMove:
+    case IK::Wheel:
+      if (!numbers("input", w, 2, "input mouse-move|wheel X Y", v, error)) return false;
+      e.position = Vec2(v[0], v[1]);
+      return true;
+    case IK::MouseDown:
+    case IK::MouseUp:
+      if (w.size() != 1 || !to_int(w[0], e.id) || e.id < 0 || e.id > 2) {
+        error = "input: a mouse button is 0, 1 or 2";
+        return false;
+      }
+      return true;
+    default:
+      if (args.empty() && e.kind != IK::Text) {
+        error = "input: expected a key name";
+        return false;
+      }
+      e.name = percent_decode(args);
+      return true;
+  }
+}
+
 }  // namespace
+
+std::string percent_encode(std::string_view s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= ' ' || c == '%' || c == 127) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+std::string percent_decode(std::string_view s) {
+  auto val = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size() && val(s[i + 1]) >= 0 && val(s[i + 2]) >= 0) {
+      out += static_cast<char>(val(s[i + 1]) * 16 + val(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
 
 Arg parse_message_arg(std::string_view t) {
   t = trim(t);
@@ -205,11 +296,27 @@ std::optional<ScriptCommand> parse_script_line(std::string_view line, std::strin
       return std::nullopt;
     }
     c.kind = K::Quit;
+  } else if (cmd == "input") {
+    if (!parse_input(rest, c.event, error)) return std::nullopt;
+    c.kind = K::Input;
+  } else if (cmd == "frametime") {
+    if (w.size() != 1 || !to_float(w[0], c.seconds) || c.seconds <= 0 || c.seconds > 1) {
+      error = "frametime: expected the seconds of a frame, above 0 and at most 1 (frametime SECONDS)";
+      return std::nullopt;
+    }
+    c.kind = K::FrameTime;
+  } else if (cmd == "machine" || cmd == "opened" || cmd == "setting" || cmd == "device" || cmd == "screen") {
+    // The header of a recording: the app reads it before the scene is made.
+    c.kind = K::Header;
+    c.name = std::string(cmd);
+    c.text = std::string(rest);
   } else {
     error = "unknown command '" + std::string(cmd) +
-            "' (known: tap, drag, pinch, press, type, key, message, wait, screenshot, report, quit)";
+            "' (known: tap, drag, pinch, press, type, key, message, wait, screenshot, report, quit, input, "
+            "frametime)";
     return std::nullopt;
   }
+  c.source = std::string(line);
   return c;
 }
 
@@ -300,7 +407,30 @@ void ScriptRunner::fail(const ScriptCommand& c, const std::string& message) {
 bool ScriptRunner::run_instant(const ScriptCommand& c) {
   using K = ScriptCommand::Kind;
   std::string err;
+  if (hooks_.on_command && (c.kind == K::Press || c.kind == K::Type || c.kind == K::Message || c.kind == K::Quit))
+    hooks_.on_command(c);
   switch (c.kind) {
+    case K::Input: {
+      using IK = Input::Kind;
+      const Input::Taken& e = c.event;
+      switch (e.kind) {
+        case IK::TouchBegin: input_->touch_begin(e.id, e.position); break;
+        case IK::TouchMove: input_->touch_move(e.id, e.position); break;
+        case IK::TouchEnd: input_->touch_end(e.id, e.position); break;
+        case IK::TouchCancel: input_->touch_cancel(e.id); break;
+        case IK::MouseMove: input_->mouse_move(e.position); break;
+        case IK::MouseDown: input_->mouse_button(e.id, true); break;
+        case IK::MouseUp: input_->mouse_button(e.id, false); break;
+        case IK::Wheel: input_->mouse_wheel(e.position); break;
+        case IK::KeyDown: input_->key(e.name, true, e.repeat); break;
+        case IK::KeyUp: input_->key(e.name, false); break;
+        case IK::Text: input_->text(e.name); break;
+      }
+      return true;
+    }
+    case K::FrameTime:
+      if (hooks_.frame_time) hooks_.frame_time(c.seconds);
+      return true;
     case K::Press:
       if (!hooks_.press)
         err = "this game has no interface to press";

@@ -17,6 +17,17 @@
 //                               standard output, or writes it to FILE (replacing it)
 //   quit                        asks the app to quit
 //
+// A recording of a session (--record) is a script too: a header that the app reads before the
+// scene is made (`machine BASE64`, the working copy the session started from, or the machine file
+// it opened at start when `opened NAME` follows; `setting int|text
+// KEY VALUE`, the stored settings, a text VALUE after '='; `device ID`; `screen W H`), then each frame's input as the
+// Input took it, then `wait 1`:
+//   input touch-begin|touch-move|touch-end ID X Y, input touch-cancel ID, input mouse-move X Y,
+//   input mouse-down|mouse-up BUTTON, input wheel X Y, input key-down|key-repeat|key-up NAME,
+//   input text TEXT              (TEXT, KEY and text VALUE with %XX for spaces, '%' and controls)
+//   frametime SECONDS            the length of the frames from the next one on
+// and the session's own `press`, `type` and `message` lines where they ran.
+//
 // Coordinates are pixels with the origin at the bottom-left corner of the window, as the Input
 // reports them. Timing: a command that moves fingers owns the frames it needs (tap 2, drag and
 // pinch FRAMES + 2, wait N); the other commands run at once, and the next command starts in the
@@ -37,7 +48,7 @@
 namespace gy {
 
 struct ScriptCommand {
-  enum class Kind { Tap, Drag, Pinch, Press, Type, Key, Message, Wait, Screenshot, Report, Quit };
+  enum class Kind { Tap, Drag, Pinch, Press, Type, Key, Message, Wait, Screenshot, Report, Quit, Input, FrameTime, Header };
   Kind kind = Kind::Wait;
   int line = 0;
   Vec2 a{0}, b{0};     // tap: a; drag: a -> b; pinch: centre a, distance b.x -> b.y
@@ -46,7 +57,14 @@ struct ScriptCommand {
   std::string name;    // message: name
   bool down = false;   // key
   Arg arg;             // message
+  Input::Taken event{Input::Kind::Text, 0, Vec2(0), {}, false};  // input
+  float seconds = 0;   // frametime
+  std::string source;  // the line as written (trimmed)
 };
+
+// %XX for spaces, '%' and control bytes, so a text stays one word of a line; and back.
+std::string percent_encode(std::string_view s);
+std::string percent_decode(std::string_view s);
 
 // Parses one line. Returns the command, or nothing for a blank or comment line; on a bad line
 // returns nothing and sets `error` (without the line number).
@@ -70,6 +88,9 @@ struct ScriptHooks {
   std::function<void(const std::string& file)> report;  // empty file: the standard output
   std::function<void()> quit;
   std::function<void(const std::string& message)> on_error;  // default: written to stderr
+  std::function<void(float seconds)> frame_time;             // frametime: the next frames' length
+  // Every press, type and message line as it runs (a recording keeps them), and quit.
+  std::function<void(const ScriptCommand& c)> on_command;
 };
 
 class ScriptRunner {

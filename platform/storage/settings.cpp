@@ -128,4 +128,21 @@ void Settings::erase_all() {
   sqlite3_step(del_all_);
 }
 
+std::vector<Settings::Entry> Settings::all() const {
+  std::vector<Entry> out;
+  sqlite3_stmt* s = prepare("SELECT key, kind, ival, sval FROM settings ORDER BY key");
+  while (sqlite3_step(s) == SQLITE_ROW) {
+    Entry e;
+    const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    e.key = k ? std::string(k, static_cast<size_t>(sqlite3_column_bytes(s, 0))) : std::string();
+    e.is_int = sqlite3_column_int(s, 1) == kInt;
+    e.number = static_cast<int32_t>(sqlite3_column_int64(s, 2));
+    if (const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(s, 3)))
+      e.text = std::string(t, static_cast<size_t>(sqlite3_column_bytes(s, 3)));
+    out.push_back(std::move(e));
+  }
+  sqlite3_finalize(s);
+  return out;
+}
+
 }  // namespace gy

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,6 +28,15 @@ class Settings {
   void set_text(std::string_view key, std::string_view value);
   void erase(std::string_view key);
   void erase_all();
+
+  // Every stored value, in key order (a recording of a session starts from them).
+  struct Entry {
+    std::string key;
+    bool is_int = true;
+    int32_t number = 0;
+    std::string text;
+  };
+  std::vector<Entry> all() const;
 
  private:
   sqlite3_stmt* prepare(const char* sql) const;

@@ -33,6 +33,13 @@ TEST(ScriptParse, GoodLines) {
       {"wait 0", K::Wait, [](auto& c) { EXPECT_EQ(c.frames, 0); }},
       {"screenshot out/editor.PNG", K::Screenshot, [](auto& c) { EXPECT_EQ(c.text, "out/editor.PNG"); }},
       {"quit", K::Quit, [](auto&) {}},
+      {"input touch-begin 2 10.25 20", K::Input,
+       [](auto& c) { EXPECT_EQ(c.event.kind, Input::Kind::TouchBegin); EXPECT_EQ(c.event.id, 2); EXPECT_EQ(c.event.position, Vec2(10.25f, 20)); }},
+      {"input mouse-up 1", K::Input, [](auto& c) { EXPECT_EQ(c.event.kind, Input::Kind::MouseUp); EXPECT_EQ(c.event.id, 1); }},
+      {"input key-repeat left%20shift", K::Input, [](auto& c) { EXPECT_EQ(c.event.name, "left shift"); EXPECT_TRUE(c.event.repeat); }},
+      {"input text a%20b%25", K::Input, [](auto& c) { EXPECT_EQ(c.event.name, "a b%"); }},
+      {"frametime 0.0166666675", K::FrameTime, [](auto& c) { EXPECT_EQ(c.seconds, 1.0f / 60.0f); }},
+      {"setting int money 90", K::Header, [](auto& c) { EXPECT_EQ(c.name, "setting"); }},
   };
   for (auto& r : rows) {
     SCOPED_TRACE(r.line);
@@ -71,6 +78,12 @@ TEST(ScriptParse, BadLinesSayWhy) {
       {"wait 99999999999", "not a frame count"},
       {"screenshot shot.jpg", "ending in .png"},
       {"quit now", "takes no arguments"},
+      {"input wobble 1 2", "unknown event 'wobble'"},
+      {"input touch-move 1 2", "expected 3 arguments"},
+      {"input mouse-down 7", "a mouse button is 0, 1 or 2"},
+      {"input key-down", "expected a key name"},
+      {"frametime 0", "the seconds of a frame"},
+      {"frametime 2", "the seconds of a frame"},
   };
   for (auto& [line, why] : rows) {
     SCOPED_TRACE(line);

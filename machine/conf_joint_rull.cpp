@@ -29,6 +29,7 @@ constexpr Vec3 kRayStart{0, 0, 0.5f};
 constexpr float kGroundRay = 1.42f;  // the anti-roll test
 constexpr float kSkidRay = 1.6f;     // the skid test
 constexpr float kSkidThreshold = 5;  // slip above which the wheel smokes and squeals
+constexpr int kSkidPuff = 6;         // smoke particles thrown at once when a skid starts
 
 SceneObject* find_below(SceneObject& o, std::string_view name) {
   for (auto& c : o.children()) {
@@ -316,7 +317,10 @@ void conf_joint_rull::skid(float) {
   if (sound) sound->volume = std::min(slip_force / 10, 1.0f);
   if (slip_force > kSkidThreshold) {
     if (sound && !sound->is_playing()) sound->play();
-    if (smoke && !smoke->is_playing()) smoke->play();
+    if (smoke && !smoke->is_playing()) {
+      smoke->play();
+      smoke->emit(kSkidPuff);  // a slip is often over in a few ticks: it starts with a puff
+    }
   } else {
     stop_skid();
   }

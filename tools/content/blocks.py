@@ -202,9 +202,9 @@ def motor_wheel():
 
 def skid_smoke():
     smoke = {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 1.2,
-             "lifetime_spread": 0.4, "start_speed": 1.2, "speed_spread": 0.5, "start_size": 0.5,
-             "size_spread": 0.4, "end_size": 1.8, "shape_angle": 40, "shape_radius": 0.4, "gravity": -0.05,
-             "rate_over_time": 40, "max_particles": 80, "start_color": "#d8d8d8", "tint": "#b0b0b0"}
+             "lifetime_spread": 0.4, "start_speed": 1.2, "speed_spread": 0.5, "start_size": 0.9,
+             "size_spread": 0.4, "end_size": 2.6, "shape_angle": 40, "shape_radius": 0.4, "gravity": -0.05,
+             "rate_over_time": 90, "max_particles": 140, "start_color": "#f0f0f0", "tint": "#d8d8d8"}
     return {"name": "parts", "position": [0, 0, 0], "rotation": [270, 0, 0], "components": [smoke]}
 
 

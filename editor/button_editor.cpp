@@ -9,6 +9,7 @@
 #include "editor/interface_paths.h"
 #include "editor/messages.h"
 #include "editor/ui_bridge.h"
+#include "editor/undo.h"
 #include "machine/custom_button.h"
 #include "machine/messages.h"
 #include "model/catalogue/menu_image.h"
@@ -180,6 +181,7 @@ void button_editor::CreateButton() {
   show(ed().create_button_menu);
   show(ed().game_gui);
   ed().temp_obj = ObjRef();
+  if (undo_history* u = ed().undo_part()) u->buttons_before();
   ed().enter(msg::NewButton, es::NewButton);
 }
 
@@ -253,6 +255,8 @@ void button_editor::SelectIcoReady(int index) {
   show(ed().constructor_gui);
   show(ed().recenter_button);
   set_icon(index);
+  // The finished button is one edit the player can take back.
+  if (undo_history* u = ed().undo_part()) u->buttons_after();
   ed().temp_obj = ObjRef();
   ed().enter(msg::IconChosen, es::Building);
 }
@@ -289,8 +293,11 @@ void button_editor::DeleteButton() {
 void button_editor::delete_button(SceneObject* button) {
   if (!button || !button->get<custom_button_component>()) return;
   // In delete mode a press releases the button's parts and removes it.
+  undo_history* u = ed().undo_part();
+  if (u) u->buttons_before();
   button->send(msg::DeleteMode, true);
   button->send(msg::ButtonPressed);
+  if (u) u->buttons_after();
 }
 
 void button_editor::DeletButtonReady() {
@@ -329,7 +336,12 @@ void button_editor::DelayControlReady() {
   if (!ed().accepts(msg::DelayDone)) return;
   const float pause = slider_value(ed().delay_scroll.get()).value_or(0) * 10;
   const float work = slider_value(ed().doing_scroll.get()).value_or(0) * 10;
-  if (SceneObject* part = ed().temp_obj.get()) set_delay(part->parent(), pause, work);
+  if (SceneObject* part = ed().temp_obj.get()) {
+    undo_history* u = ed().undo_part();
+    if (u) u->delay_before(part->parent());
+    set_delay(part->parent(), pause, work);
+    if (u) u->delay_after(part->parent());
+  }
   hide(ed().delay_control);
   show(ed().recenter_button);
   show(ed().constructor_gui);

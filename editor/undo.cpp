@@ -6,6 +6,7 @@
 #include "editor/editor_state.h"
 #include "editor/messages.h"
 #include "editor/ui_bridge.h"
+#include "machine/conf_joint_rull.h"
 #include "machine/custom_button.h"
 #include "machine/messages.h"
 #include "model/catalogue/menu_image.h"
@@ -313,6 +314,26 @@ void undo_history::buttons_after() {
   op.buttons_before = std::move(buttons_before_);
   op.buttons_after = capture_buttons(ed().game_gui.get());
   buttons_before_.clear();
+  if (op.buttons_after == op.buttons_before) return;  // nothing was made or deleted
+  push(std::move(op));
+}
+
+namespace {
+Vec3 cycle_of(SceneObject* mechanism) {
+  auto* m = mechanism ? mechanism->get<conf_joint_rull>() : nullptr;
+  return m ? Vec3(m->delay_time, m->doing_time, m->doing ? 1.0f : 0.0f) : Vec3(0);
+}
+}  // namespace
+
+void undo_history::delay_before(SceneObject* mechanism) { cycle_before_ = cycle_of(mechanism); }
+
+void undo_history::delay_after(SceneObject* mechanism) {
+  if (!editor_ || !mechanism || !ed().root_obj || !mechanism->get<conf_joint_rull>()) return;
+  Op op;
+  op.kind = Op::Kind::Delay;
+  op.part = path_of(mechanism, ed().root_obj.get());
+  op.cycle_before = cycle_before_;
+  op.cycle_after = cycle_of(mechanism);
   push(std::move(op));
 }
 
@@ -414,6 +435,15 @@ void undo_history::apply(const Op& op, bool forward) {
       break;
     }
     case Op::Kind::Buttons: rebuild_buttons(forward ? op.buttons_after : op.buttons_before); break;
+    case Op::Kind::Delay:
+      if (SceneObject* o = at_path(root, op.part))
+        if (auto* m = o->get<conf_joint_rull>()) {
+          const Vec3 c = forward ? op.cycle_after : op.cycle_before;
+          m->delay_time = c.x;
+          m->doing_time = c.y;
+          m->doing = c.z != 0;
+        }
+      break;
   }
 }
 

@@ -56,10 +56,11 @@ struct Button {
   Vec2 position{0};
   std::vector<int> objs, directs;
   int ico = 0;
+  bool operator==(const Button&) const = default;
 };
 
 struct Op {
-  enum class Kind { Insert, Erase, Looks, Turn, Buttons };
+  enum class Kind { Insert, Erase, Looks, Turn, Buttons, Delay };
   Kind kind = Kind::Insert;
   Tree tree;                                 // Insert, Erase
   std::vector<Look> before, after;           // Looks: paths from the root body
@@ -67,6 +68,8 @@ struct Op {
   Path anchor;                               // Turn: the anchor under the preview
   Quat turned_from = identity_quat(), turned_to = identity_quat();  // Turn
   std::vector<Button> buttons_before, buttons_after;                // Buttons
+  Path part;                                                        // Delay: the mechanism
+  Vec3 cycle_before{0}, cycle_after{0};  // Delay: pause and work time [s], and whether the cycle runs (0/1)
 };
 
 // One edit of the player: what it did, and the custom buttons' bindings on either side of it.
@@ -116,6 +119,9 @@ struct undo_history : ComponentOf<undo_history>, EditorPart {
   // The custom buttons are about to change, and have changed (made, edited, deleted).
   void buttons_before();
   void buttons_after();
+  // A mechanism's work/pause cycle is about to change, and has changed.
+  void delay_before(SceneObject* mechanism);
+  void delay_after(SceneObject* mechanism);
   // A machine other than the working copy is being loaded: the history starts afresh.
   void machine_loading(const std::string& name);
 
@@ -131,6 +137,7 @@ struct undo_history : ComponentOf<undo_history>, EditorPart {
   std::vector<SceneObject*> pending_looks_;
   std::vector<undo_detail::Look> looks_before_;
   std::vector<undo_detail::Button> buttons_before_;
+  Vec3 cycle_before_{0};
   bool applying_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "editor/fireb.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "editor/interface_paths.h"
 #include "editor/messages.h"
@@ -122,7 +123,8 @@ void fireb::connection_error() {
 void fireb::CloseConnectError() {
   hide(connect_error_window);
   // Nothing of the list is on screen after a failed opening: back to the menu it was opened from.
-  if (cam && !(users_mechs_gui && users_mechs_gui->active_self())) {
+  // (The same window after a failed publish only closes.)
+  if (std::exchange(opening_failed, false) && cam && !(users_mechs_gui && users_mechs_gui->active_self())) {
     cam->send(msg::CloseSharedList);
     cam->send(msg::OpenMenu);
   }

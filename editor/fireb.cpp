@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "editor/constructor.h"
+#include "editor/editor_state.h"
 #include "editor/interface_paths.h"
 #include "editor/messages.h"
 #include "editor/ui_bridge.h"
@@ -122,9 +124,10 @@ void fireb::connection_error() {
 
 void fireb::CloseConnectError() {
   hide(connect_error_window);
-  // Nothing of the list is on screen after a failed opening: back to the menu it was opened from.
-  // (The same window after a failed publish only closes.)
-  if (std::exchange(opening_failed, false) && cam && !(users_mechs_gui && users_mechs_gui->active_self())) {
+  // In the list's state with nothing of the list on screen (its opening failed, or a failure closed
+  // it): back to the menu it was opened from. Elsewhere (a failed publish) the window only closes.
+  const auto* editor = cam ? cam->get<constructor>() : nullptr;
+  if (editor && editor->state == editor_state::SharedList && !(users_mechs_gui && users_mechs_gui->active_self())) {
     cam->send(msg::CloseSharedList);
     cam->send(msg::OpenMenu);
   }

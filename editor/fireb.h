@@ -39,7 +39,6 @@ struct fireb : ComponentOf<fireb> {
   std::shared_ptr<net::DbNode> rate_child, ico_child, mech;
 
   bool has_listing = false;           // apparats_names is there (between a listing and closing)
-  bool opening_failed = false;        // the connection error on screen ended an opening of the list
   net::Json apparats_names;           // the parsed "Names" object of the last listing
   std::vector<std::string> names;     // the listing's keys in display order
   std::vector<uint32_t> name_index;   // for each of names, its member's place in apparats_names

@@ -122,10 +122,7 @@ void sort_names(std::vector<std::string>& names, std::vector<uint32_t>& index, c
 
 // ---- opening ----
 
-void fireb::GetMechs() {
-  opening_failed = false;
-  start_routine(open_list());
-}
+void fireb::GetMechs() { start_routine(open_list()); }
 
 Routine fireb::open_list() {
   show(loading_splash);
@@ -189,7 +186,6 @@ void fireb::on_listing(net::DbSnapshot& s) {
 void fireb::on_listing_failed(const net::DbFailure& f) {
   log(f.message);
   connection_error();
-  opening_failed = true;
 }
 
 // ---- sorting ----
@@ -292,8 +288,6 @@ void fireb::fetch_icon() {
   ico_child->on_fetch_error = [this](const net::DbFailure& f) {
     log("get icons error " + f.message);
     connection_error();
-    // The first page of an opening never painted: nothing of the list is on screen.
-    if (!(users_mechs_gui && users_mechs_gui->active_self())) opening_failed = true;
     if (ico_child) ico_child->detach();
     ico_index = 0;
   };

@@ -164,9 +164,9 @@ def edit_tools():
     money; the notice of a mirror image that could not be placed."""
     mark = node("lit", rect((0, -24), (30, 6)), image("#7fffd4", 3, raycast=False), active=False)
     return [
-        button("undo", (-690, 40), (64, 64), GREY, [CAM + ">Undo"], icon="undo", anchor=(1, 0), pivot=(0.5, 0)),
-        button("redo", (-620, 40), (64, 64), GREY, [CAM + ">Redo"], icon="redo", anchor=(1, 0), pivot=(0.5, 0)),
-        button("mirror", (-540, 40), (64, 64), [0.35, 0.4, 0.47, 1], [CAM + ">MirrorOnOff"], icon="mirror",
+        button("undo", (-760, 40), (64, 64), GREY, [CAM + ">Undo"], icon="undo", anchor=(1, 0), pivot=(0.5, 0)),
+        button("redo", (-690, 40), (64, 64), GREY, [CAM + ">Redo"], icon="redo", anchor=(1, 0), pivot=(0.5, 0)),
+        button("mirror", (-610, 40), (64, 64), [0.35, 0.4, 0.47, 1], [CAM + ">MirrorOnOff"], icon="mirror",
                anchor=(1, 0), pivot=(0.5, 0), children=[mark]),
         node("cost", rect((-377, -84), (404, 28), (1, 1), pivot=(0.5, 1)), image(PANEL, 14),
              children=[node("ind", rect((14, 0), (14, 14), (0, 0.5)), image("#3cb371", 7, raycast=False)),
@@ -656,7 +656,7 @@ def flashing(lbl):
 def displays():
     """A canvas of its own over the interface: the frame-rate display (shown by the settings) and
     the layer of touch markers."""
-    fps = node("fps", rect((16, -8), (240, 28), (0, 1), pivot=(0, 1)),
+    fps = node("fps", rect((340, 6), (200, 24), (0, 0), pivot=(0, 0)),
                text("", 16, WHITE, "middle_left", shadow_color=[0, 0, 0, 0.7]), {"type": "fps_counter"}, tag="fps")
     touches = node("touches", stretch(), {"type": "show_clicks", "click_obj": "template:click",
                                           "tog": "path:GUI/constructor/graphics/Panel/touches"})

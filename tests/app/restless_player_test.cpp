@@ -286,6 +286,10 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
     for (const auto& [other, window] : kStateWindow) {
       if (other == e->state || window == "constructor" || window == "menu_window") continue;
       if (e->state == "remove_all" && other == "destroy") continue;  // the question is asked in removal
+      // A new button is placed on the controls panel, and buttons are deleted there.
+      if (other == "game" && (e->state == "create_button" || e->state == "change_objs_rotation" ||
+                              e->state == "select_ico" || e->state == "delete_button"))
+        continue;
       ASSERT_FALSE(run.shown(window)) << window << " is open in \"" << e->state << "\"; " << context << run.trail();
     }
     if (e->state != "menu" && !menu_may_stay(e->state)) {
@@ -295,6 +299,9 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
     // A drive control can do nothing on a machine without a block it drives (random taps often
     // leave just the root or a few lamps): that is no dead end.
     if (!path.empty() && was == "game" && !run.machine_answers(path)) path.clear();
+    // While a button is made or deleted the controls panel is where it goes; its fixed controls
+    // drive only in play.
+    if (!path.empty() && was != "game" && path.rfind("controls/", 0) == 0) path.clear();
     if (!path.empty()) {
       if (run.look() != before || held != before)
         did_something.insert(path);

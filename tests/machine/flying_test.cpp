@@ -15,6 +15,7 @@
 #include "machine/force.h"
 #include "machine/messages.h"
 #include "machine/root_body_fly.h"
+#include "machine/wheel.h"
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/physics/rigid_body.h"
@@ -240,38 +241,45 @@ TEST(Flying, HoverFansHoldTheCarAboveTheGroundAndTheWater) {
 
 // A propeller above the car's nose, spun by its own control (the car's wheels are not driven), pulls
 // the car forward.
-TEST(Flying, APropellerPullsTheCar) {
-  ShippedGame g("propeller", options());
-  g.close_first_start_notices();
-  // On a box above the car's nose, so the vanes turn clear of the ground and of the car.
-  auto front_most = [](SceneObject* a, SceneObject* b) { return a->position().z > b->position().z + 0.01f; };
-  build(g, "box", anchor_facing(*g.root, {0, 1, 0}, front_most));
-  build(g, "propeller", anchor_facing(*g.root, {0, 0, 1}, [](SceneObject* a, SceneObject* b) {
-          return a->position().y > b->position().y + 0.01f ||
-                 (std::abs(a->position().y - b->position().y) < 0.01f && a->position().z > b->position().z);
-        }));
-  ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
-  g.game->frames(150);
-  const Json parked = report(g);
-  SceneObject* prop = nullptr;
-  for (SceneObject* o : scene_index(*g.root))
-    if (o->name == "propeller") prop = o;
-  ASSERT_NE(prop, nullptr);
-  prop->send(msg::Forward, true);
-  g.game->frames(180);
-  picture(g, "propeller");
-  Json r = report(g);
-  const float pulled = r["position"][2].get<float>() - parked["position"][2].get<float>();
-  EXPECT_GT(pulled, 3.0f) << "three seconds of the propeller pull the car forward";
-  EXPECT_LT(std::abs(r["position"][0].get<float>() - parked["position"][0].get<float>()), 0.3f * pulled);
-  EXPECT_LT(r["speed"].get<float>(), 3.0f) << "a propeller is slow";
-  // Turned the other way it pushes the car back.
-  prop->send(msg::Forward, false);
-  prop->send(msg::Backward, true);
-  const float before = r["position"][2].get<float>();
-  g.game->frames(180);
-  r = report(g);
-  EXPECT_LT(r["position"][2].get<float>(), before - 2.0f);
+// Both hands of propeller: the left-handed one turns the other way and pulls the same way.
+TEST(Flying, APropellerOfEitherHandPullsTheCar) {
+  float spun[2] = {0, 0};
+  for (int hand = 0; hand < 2; ++hand) {
+    const std::string key = hand == 0 ? "propeller" : "left_propeller";
+    ShippedGame g(key, options());
+    g.close_first_start_notices();
+    // On a box above the car's nose, so the vanes turn clear of the ground and of the car.
+    auto front_most = [](SceneObject* a, SceneObject* b) { return a->position().z > b->position().z + 0.01f; };
+    build(g, "box", anchor_facing(*g.root, {0, 1, 0}, front_most));
+    build(g, key, anchor_facing(*g.root, {0, 0, 1}, [](SceneObject* a, SceneObject* b) {
+            return a->position().y > b->position().y + 0.01f ||
+                   (std::abs(a->position().y - b->position().y) < 0.01f && a->position().z > b->position().z);
+          }));
+    ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+    g.game->frames(150);
+    const Json parked = report(g);
+    SceneObject* prop = nullptr;
+    for (SceneObject* o : scene_index(*g.root))
+      if (o->name == key) prop = o;
+    ASSERT_NE(prop, nullptr);
+    prop->send(msg::Forward, true);
+    g.game->frames(180);
+    picture(g, key);
+    spun[hand] = prop->get<wheel>()->owheel->get<RigidBody>()->angular_velocity().z;
+    Json r = report(g);
+    const float pulled = r["position"][2].get<float>() - parked["position"][2].get<float>();
+    EXPECT_GT(pulled, 3.0f) << key << ": three seconds of the propeller pull the car forward";
+    EXPECT_LT(std::abs(r["position"][0].get<float>() - parked["position"][0].get<float>()), 0.3f * pulled);
+    EXPECT_LT(r["speed"].get<float>(), 3.0f) << "a propeller is slow";
+    // Turned the other way it pushes the car back.
+    prop->send(msg::Forward, false);
+    prop->send(msg::Backward, true);
+    const float before = r["position"][2].get<float>();
+    g.game->frames(180);
+    r = report(g);
+    EXPECT_LT(r["position"][2].get<float>(), before - 2.0f) << key;
+  }
+  EXPECT_LT(spun[0] * spun[1], -1) << "the two hands turn opposite ways (" << spun[0] << ", " << spun[1] << ")";
 }
 
 // The jet on the car's roof pushes it forward along its length while the fire control is held.

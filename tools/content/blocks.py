@@ -503,6 +503,21 @@ PROPELLER_DRIVE = {"type": "wheel", "axis": [0, 1, 0], "face_axis": [0, 1, 0], "
 VANE = {"type": "fly_force", "y_lock": 40}
 
 
+def propeller_block(key, my_id, hand):
+    """A driven hub with two vanes; `hand` -1 is the left-handed one, its vanes pitched the other
+    way and its hub driven the other way, so it pulls the same way as the right-handed one while it
+    turns against it: a pair of them pulls without twisting the machine."""
+    drive = dict(PROPELLER_DRIVE, speed=hand * WHEEL_SPEED)
+    return dict(key=key, cat=4, cost=40, free=False, my_id=my_id, shape="cylinder", size=[0.5, 0.45, 0.5],
+                color="#6b7280" if hand > 0 else "#5a6b80", anchors=[], comps=[drive], parts=[
+                    P("owheel", "cone", [0.3, 0.3, 0.3], "#d03a2e" if hand > 0 else "#2e6ad0", pos=(0, 0.1, 0),
+                      tag="wheel", collider={"type": BOX, "size": [1.9, 0.3, 0.3]},
+                      children=[P("vane", "box", [0.9, 0.05, 0.2], "#a4733c", pos=(s * 0.5, -0.05, 0),
+                                  rot=(-hand * s * PROPELLER_PITCH, 0, 0), children=[vane_lift(s)])
+                                for s in (-1, 1)]),
+                ])
+
+
 def vane_lift(side):
     """A propeller vane's wing: its span points out from the hub and its lift along the hub's axis,
     its chord the way the vane moves when the hub spins."""
@@ -536,6 +551,7 @@ TOUGHNESS = {
     "hull": (6, METAL), "saw": (6, METAL), "gun": (5, METAL), "rocket_launcher": (5, METAL), "spike": (6, METAL),
     "drill": (6, METAL), "flamethrower": (5, METAL), "tesla": (5, METAL), "bomb": (2, METAL), "lamp": (2, METAL),
     "glass": (1, GLASS), "tipping_hinge": (5, METAL), "turret": (5, METAL), "motor_wheel": (5, METAL),
+    "left_propeller": (4, METAL),
 }
 
 # key, category, cost, free, silver, text id, model, anchors, kind
@@ -661,14 +677,7 @@ BLOCKS = [
     # flying parts
     # A propeller is a driven hub whose two vanes are small wings: "go" spins it and it pulls the
     # machine the way it looks, "go_back" pushes.
-    dict(key="propeller", cat=4, cost=40, free=False, my_id=29, shape="cylinder", size=[0.5, 0.45, 0.5],
-         color="#6b7280", anchors=[], comps=[PROPELLER_DRIVE], parts=[
-             P("owheel", "cone", [0.3, 0.3, 0.3], "#d03a2e", pos=(0, 0.1, 0), tag="wheel",
-               collider={"type": BOX, "size": [1.9, 0.3, 0.3]},
-               children=[P("vane", "box", [0.9, 0.05, 0.2], "#a4733c", pos=(s * 0.5, -0.05, 0), rot=(-s * PROPELLER_PITCH, 0, 0),
-                           children=[vane_lift(s)])
-                         for s in (-1, 1)]),
-         ]),
+    propeller_block("propeller", 29, 1),
     # The jet pushes along its length, toward its intake.
     dict(key="jet", cat=4, cost=0, free=False, silver=True, my_id=30, shape="box", size=[0.3, 0.25, 0.8],
          color="#5d6673", comps=[thruster(JET_THRUST)], collider_size=[0.75, 1, 2.3], collider_center=[0, 0, 0],
@@ -723,6 +732,7 @@ BLOCKS = [
          ]),
     # added later, at the end so that the catalogue indices of the others stay
     motor_wheel_block(),
+    propeller_block("left_propeller", 41, -1),
     # mechanisms of the third set
     dict(key="tipping_hinge", cat=2, cost=30, free=False, my_id=38, shape="box", size=[1, 0.4, 0.5],
          color="#8a5a2c", anchors=[], comps=[tipping_hinge()], parts=[hinge_drum("#e08a2e")], base_part=True),
@@ -738,7 +748,7 @@ def bottom_center(size):
 
 # Wheels and spinning parts lie with their axle up: their palette pictures look along it.
 ALONG_AXLE = [-0.3, -1.0, 0.35]
-ALONG_AXLE_KEYS = {"fan", "saw", "propeller", "water_screw", "rotor"}
+ALONG_AXLE_KEYS = {"fan", "saw", "propeller", "left_propeller", "water_screw", "rotor"}
 
 
 def block(b, whole=False):

@@ -179,6 +179,10 @@ UNITS = [
      "A wheel with its own strong motor: it spins up at once and smokes when it slips.",
      "Колесо со своим сильным мотором: сразу раскручивается и дымит при пробуксовке.",
      "自带强力电机的车轮，起步即全速旋转，打滑时会冒烟。"),
+    ("Left-hand propeller", "Левый пропеллер", "反向螺旋桨",
+     "Turns against the propeller and pulls the same way: a pair of them pulls without twisting the machine.",
+     "Вращается навстречу пропеллеру и тянет в ту же сторону: пара таких тянет, не закручивая машину.",
+     "与螺旋桨反向旋转、朝同一方向牵引：两者搭配牵引时不会让载具扭转。"),
 ]
 
 GENERAL = {
@@ -300,6 +304,8 @@ CZECH_UNITS = {
                "Střílí těžké koule, které při dopadu vybuchnou."),
     "Tipping hinge": ("Sklopný kloub",
                       "Při jízdě vpřed naklopí blok na sobě na jednu stranu, při couvání zpět."),
+    "Left-hand propeller": ("Levotočivá vrtule",
+                            "Točí se proti vrtuli a táhne stejným směrem: dvojice táhne, aniž by stroj kroutila."),
     "Motor wheel": ("Motorové kolo",
                     "Kolo s vlastním silným motorem: roztočí se hned a když prokluzuje, kouří."),
     "Turret": ("Věžička",

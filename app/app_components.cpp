@@ -1,5 +1,7 @@
 #include "app/app_components.h"
 
+#include "app/ads.h"
+#include "app/analitics.h"
 #include "app/displays.h"
 #include "app/palette_view.h"
 #include "app/startup.h"
@@ -20,6 +22,10 @@ void register_app_components(ComponentRegistry& r) {
   register_component<loader>(r);
   register_component<game_starter>(r);
   register_component<SocialMedia>(r);
+  register_component<AdController>(r);
+  register_component<ads_manager>(r);
+  register_component<billing>(r);
+  register_component<analitics>(r);
 }
 
 }  // namespace gy

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/app_components.h"
+#include "app/messages.h"
 #include "app/state_report.h"
 #include "editor/editor_components.h"
 #include "machine/assembly.h"
@@ -94,6 +95,7 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_number_(op
 
 Game::~Game() {
   teardown_scene();
+  if (services_scene_) services_scene_->clear();
   services_.reset();
   std::error_code ec;
   if (!replay_dir_.empty()) std::filesystem::remove_all(replay_dir_, ec);
@@ -152,8 +154,23 @@ void Game::start_recording() {
   recorder_ = std::make_unique<ScriptRecorder>(std::move(h));
 }
 
+void Game::load_services() {
+  // Content without services (a test's) runs without them, as the game does without a receiver.
+  if (!services_->resources().read_text("services.json")) return;
+  services_scene_ = std::make_unique<Scene>();
+  services_scene_->set_services(services_.get());
+  try {
+    ContentLoader loader(services_->resources(), *services_scene_);
+    loader.load_scene("services.json");
+  } catch (const ContentError& e) {
+    services_->log("cannot load the services: " + e.message);
+    services_scene_.reset();
+  }
+}
+
 void Game::teardown_scene() {
   script_.reset();
+  if (services_scene_) services_scene_->set_linked(nullptr);
   if (scene_) scene_->clear();
   audio_.reset();
   renderer_.reset();
@@ -190,6 +207,12 @@ bool Game::load_scene(std::string* error) {
   if (window_) {
     window_->set_event_handler([this](const SDL_Event& e) { input_->handle_event(e); });
   }
+  // The services come first, so that the scene's components find them by tag when they are made.
+  if (!services_scene_) load_services();
+  if (services_scene_) {
+    scene_->set_linked(services_scene_.get());
+    services_scene_->set_linked(scene_.get());
+  }
   try {
     ContentLoader loader(services_->resources(), *scene_);
     // The scenes by number: the short start scene, then the editor with the world.
@@ -200,6 +223,8 @@ bool Game::load_scene(std::string* error) {
     services_->log("cannot load the scene: " + e.message);
     return false;
   }
+  if (services_scene_)
+    for (const auto& r : services_scene_->roots()) r->broadcast(msg::SceneLoaded, scene_number_);
   put_anchors_on_their_layer(*scene_);
   add_block_pictures();
   if (script) {
@@ -293,6 +318,7 @@ void Game::frame() {
   if (script_frame_time_ > 0) dt = script_frame_time_;
   if (recorder_) recorder_->begin_frame(dt);
   scene_->frame(dt);
+  if (services_scene_) services_scene_->frame(dt);
   if (recorder_) recorder_->end_frame();
   ++frame_count_;
   if (services_->take_reload_request()) reload_requested_ = true;

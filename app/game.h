@@ -63,6 +63,9 @@ class Game {
   void request_reload() { reload_requested_ = true; }
 
   Scene& scene() { return *scene_; }
+  // The app's services (advertising, rewarded offers, analytics): made once, kept across scene
+  // loads; null when the content has none.
+  Scene* services_scene() { return services_scene_.get(); }
   Services& services() { return *services_; }
   Renderer& renderer() { return *renderer_; }
   PhysicsWorld& physics() { return *physics_; }
@@ -77,6 +80,7 @@ class Game {
 
  private:
   void teardown_scene();
+  void load_services();
   void start_script();
   void add_block_pictures();
   // A recording played as a script starts from its header, in a data folder of its own.
@@ -87,6 +91,7 @@ class Game {
   std::unique_ptr<Services> services_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Scene> scene_;
+  std::unique_ptr<Scene> services_scene_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<ui::UiSystem> ui_;

@@ -107,6 +107,7 @@ inline constexpr std::string_view SettingShadowQuality = "constructor/graphics/P
 inline constexpr std::string_view SettingLamps = "constructor/graphics/Panel/lights";
 inline constexpr std::string_view SettingDepthOfField = "constructor/graphics/Panel/deph";
 inline constexpr std::string_view SettingBloom = "constructor/graphics/Panel/bloom";
+inline constexpr std::string_view AdOverlay = "ad_overlay";  // the stand-in full-screen advertisement
 inline constexpr std::string_view SettingTouches = "constructor/graphics/Panel/touches";  // the touch markers
 inline constexpr std::string_view BlockHelp = "constructor/obj_help";
 inline constexpr std::string_view BlockHelpText = "constructor/obj_help/Text";

@@ -16,6 +16,7 @@ inline constexpr std::string_view Localisation = "localize";    // the string ta
 inline constexpr std::string_view Ads = "ads";                  // the advertising controller
 inline constexpr std::string_view Analytics = "analit";         // the analytics controller
 inline constexpr std::string_view Purchases = "billing";        // purchases and rewarded offers
+inline constexpr std::string_view AdPolicy = "ad_policy";       // the advertising policy
 inline constexpr std::string_view SharedDatabase = "firebase";  // the shared machine list's controller
 inline constexpr std::string_view FireWeapon = "fire_weapon";   // a weapon a custom button can fire
 inline constexpr std::string_view EditorPanel = "constructor";   // the editor panel, when tagged so
@@ -28,7 +29,7 @@ inline constexpr std::string_view MovingPart = "wheel";         // a moving part
 // Tags the shipped scene always holds.
 inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation, Water, Sun, FrameRate};
 // Tags of service controllers the scene may lack: whoever looks them up works without them.
-inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase};
+inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase, AdPolicy};
 // Tags looked up first with a fallback (by path) when nothing holds them.
 inline constexpr std::string_view kOptional[] = {FireWeapon, EditorPanel, Details, MovingPart};
 }  // namespace tag

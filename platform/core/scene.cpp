@@ -83,6 +83,11 @@ SceneObject* Scene::find(std::string_view path) const {
 }
 
 SceneObject* Scene::find_with_tag(std::string_view tag) const {
+  SceneObject* found = find_own_with_tag(tag);
+  return found || !linked_ ? found : linked_->find_own_with_tag(tag);
+}
+
+SceneObject* Scene::find_own_with_tag(std::string_view tag) const {
   SceneObject* found = nullptr;
   auto walk = [&](auto&& self, SceneObject* o) -> bool {
     if (!o->active_self() || o->destroyed_) return false;

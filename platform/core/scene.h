@@ -73,6 +73,10 @@ class Scene {
   SceneObject* find(std::string_view path) const;
   // The first active object with this tag, in hierarchy order.
   SceneObject* find_with_tag(std::string_view tag) const;
+  // A scene of objects that outlive this one (the app's services), and back: a tag lookup that
+  // finds nothing here looks in the linked scene too (only there, not further).
+  void set_linked(const Scene* other) { linked_ = other; }
+  const Scene* linked() const { return linked_; }
   std::vector<SceneObject*> find_all_with_tag(std::string_view tag) const;
   template <class T>
   T* find_component() const {
@@ -158,6 +162,8 @@ class Scene {
   bool live_dirty_ = false;
   bool creation_suspended_ = false;
   Services* services_ = nullptr;
+  const Scene* linked_ = nullptr;
+  SceneObject* find_own_with_tag(std::string_view tag) const;
 };
 
 }  // namespace gy

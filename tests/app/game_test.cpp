@@ -90,7 +90,9 @@ TEST(Game, HeadlessFirstFramesOnTheShippedContent) {
   EXPECT_FALSE(run.game->services().quit_requested());
   EXPECT_EQ(run.editor->state, "help_q") << "the first start asks about help";
   std::string logged;
-  for (const std::string& line : run.game->services().log_lines) logged += line + "\n";
+  // The services' fixed start lines are no fault.
+  for (const std::string& line : run.game->services().log_lines)
+    if (line != "Analitics Start" && line != "loaded") logged += line + "\n";
   EXPECT_EQ(logged, "") << "nothing went wrong";
 }
 
@@ -425,7 +427,8 @@ TEST(Game, AScriptGoesOnWhenTheSceneIsRebuilt) {
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->state, "constructor") << "the script's presses reached the rebuilt scene";
   std::string logged;
-  for (const std::string& line : game.services().log_lines) logged += line + "\n";
+  for (const std::string& line : game.services().log_lines)
+    if (line != "Analitics Start" && line != "loaded") logged += line + "\n";  // the services' fixed lines
   EXPECT_EQ(logged, "");
   fs::remove_all(dir);
 }

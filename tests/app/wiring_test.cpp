@@ -192,6 +192,8 @@ TEST(Wiring, EveryNameTheCodeUsesIsAnsweredOrHeld) {
   Scene& scene = s.game->scene();
   std::vector<const SceneObject*> objects;
   for (const auto& r : scene.roots()) collect(*r, objects);
+  if (Scene* services = s.game->services_scene())  // the app's services, kept across scene loads
+    for (const auto& r : services->roots()) collect(*r, objects);
   for (const auto& t : scene.templates()) collect(*t, objects);
   auto answered = [&](std::string_view message) {
     for (const SceneObject* o : objects)

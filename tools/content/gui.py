@@ -237,9 +237,9 @@ def editor_panel():
                  "Cancel", "This machine uses blocks of the silver set."),
         notice("no_money", "Not enough money", "Destroy things in play to earn more.", "CanselNoMoney"),
         window("shop", (600, 360), "Get money", [],
-               [button("m100", (-180, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>100"], "100"),
-                button("m1000", (0, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>1000"], "1000"),
-                button("m3000", (180, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>3000"], "3000"),
+               [button("m100", (-180, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>\"100\""], "100"),
+                button("m1000", (0, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>\"1000\""], "1000"),
+                button("m3000", (180, 50), (160, 60), GOLD, [CAM + ">TrueBayGold>\"3000\""], "3000"),
                 button("free", (-100, -30), (180, 52), GREEN, [CAM + ">TrueGetFreeGold"], "Free money"),
                 button("back", (100, -30), (180, 52), BLUE, [CAM + ">GetMoneyBack"], "Money back"),
                 button("close", (0, 34), (180, 52), GREY, [CAM + ">CloseShop"], "Close", anchor=(0.5, 0))]),
@@ -336,6 +336,11 @@ def windows():
     w = []
     w.append(question("help_q", "Welcome to Gearyard!", "Help_q_Yes", "Help_q_No", "Show me how", "I know",
                       "Would you like a short guide to building your first machine?"))
+    # The local stand-in of a full-screen advertisement, over everything until it is closed.
+    w.append(node("ad_overlay", stretch(), image([0.02, 0.03, 0.05, 0.94], 0), children=[
+        label("Advertisement", (0, 60), (600, 60), 34, WHITE, name="title"),
+        label("An advertisement would play here.", (0, 0), (600, 40), 18, SOFT, name="message"),
+        button("close", (0, -80), (200, 56), BLUE, ["tag:ad_policy>CloseAd"], "Close")], active=False))
     w.append(notice("has_not_ad", "Nothing to show", "No offer is available right now.", "CloseHasNotAd"))
     w.append(notice("not_yet", "Coming soon", "This part of the game comes in a later version.", "CloseNotYet"))
     w.append(button("recenter", (40, 40), (150, 56), BLUE, [CAM + ">RecenterCamera"], "Target", icon="camera",

@@ -146,6 +146,17 @@ def start_scene():
     return {"objects": [picture, {"name": "loader", "components": [{"type": "loader"}]}]}
 
 
+def services():
+    """The app's services, made once and kept across scene loads: the advertising policy, the
+    interstitial service, the rewarded offers and the analytics, each found by its tag."""
+    return {"objects": [
+        {"name": "ad_policy", "tag": "ad_policy", "components": [{"type": "AdController"}]},
+        {"name": "ads", "tag": "ads", "components": [{"type": "ads_manager"}]},
+        {"name": "billing", "tag": "billing", "components": [{"type": "billing"}]},
+        {"name": "analit", "tag": "analit", "components": [{"type": "analitics"}]},
+    ]}
+
+
 def write(path, doc):
     with open(path, "w") as f:
         f.write(json.dumps(doc, indent=1, ensure_ascii=False) + "\n")
@@ -154,6 +165,7 @@ def write(path, doc):
 def main(content=CONTENT):
     write(os.path.join(content, "scene.json"), scene())
     write(os.path.join(content, "start.json"), start_scene())
+    write(os.path.join(content, "services.json"), services())
 
 
 if __name__ == "__main__":

@@ -36,18 +36,7 @@ constexpr int kPublishPrice = 100;
 constexpr int kPublishMinParts = 20;
 
 std::shared_ptr<ui::Picture> to_picture(const Image& img) {
-  auto p = std::make_shared<ui::Picture>();
-  p->width = img.w;
-  p->height = img.h;
-  p->rgba.resize(static_cast<size_t>(img.w) * img.h * 4);
-  for (size_t i = 0, n = static_cast<size_t>(img.w) * img.h; i < n; ++i) {
-    p->rgba[i * 4 + 0] = img.rgb[i * 3 + 0];
-    p->rgba[i * 4 + 1] = img.rgb[i * 3 + 1];
-    p->rgba[i * 4 + 2] = img.rgb[i * 3 + 2];
-    p->rgba[i * 4 + 3] = 255;
-  }
-  p->version = 1;
-  return p;
+  return ui::picture_from_rgb(img.w, img.h, img.rgb.data(), img.rgb.size());
 }
 
 int random_def_number() {

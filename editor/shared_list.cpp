@@ -84,20 +84,6 @@ int32_t rating_of(const net::Json& record) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-std::shared_ptr<const ui::Picture> to_picture(const Image& img) {
-  auto p = std::make_shared<ui::Picture>();
-  p->width = img.w;
-  p->height = img.h;
-  p->rgba.resize(static_cast<size_t>(img.w) * img.h * 4);
-  for (size_t i = 0, n = static_cast<size_t>(img.w) * img.h; i < n; ++i) {
-    p->rgba[i * 4 + 0] = img.rgb[i * 3 + 0];
-    p->rgba[i * 4 + 1] = img.rgb[i * 3 + 1];
-    p->rgba[i * 4 + 2] = img.rgb[i * 3 + 2];
-    p->rgba[i * 4 + 3] = 255;
-  }
-  p->version = 1;
-  return p;
-}
 
 // Reorders `names` (and the members' places beside them) by a key, greater first; equal keys keep
 // their order (what repeated neighbour swaps give, in n log n).
@@ -269,7 +255,7 @@ void fireb::fetch_icon() {
         // The size is checked from the header first: a small file may claim a huge picture.
         const ImageResult img = decode_jpeg(*bytes, kMaxListPicturePixels);
         if (img.ok()) {
-          picture = to_picture(img.image);
+          picture = ui::picture_from_rgb(img.image.w, img.image.h, img.image.rgb.data(), img.image.rgb.size());
         } else {
           log("a picture of the shared list cannot be shown: " + img.error);
         }

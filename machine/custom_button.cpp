@@ -6,8 +6,10 @@
 #include "machine/conf_joint_rull.h"
 #include "machine/drive_block.h"
 #include "machine/messages.h"
+#include "model/catalogue/menu_image.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/ui/image.h"
 
@@ -17,11 +19,13 @@ namespace {
 
 constexpr Color kBoundGreen{0.2f, 0.95f, 0.3f, 1};
 
-// The renderers that show a part: its own and those below it, but not its anchors.
+// The renderers that show a part: its own and those below it, but not its anchors nor the blocks
+// that stand on it (an arm on a hinge is a block of its own).
 void part_renderers(SceneObject& o, std::vector<MeshRenderer*>& out) {
   if (o.name == part::Anchor) return;
   if (auto* r = o.get<MeshRenderer>()) out.push_back(r);
-  for (auto& c : o.children()) part_renderers(*c, out);
+  for (auto& c : o.children())
+    if (!c->get<menu_image>()) part_renderers(*c, out);
 }
 
 int index_in(const std::vector<SceneObject*>& list, const SceneObject* o) {
@@ -56,7 +60,7 @@ float extent_along(SceneObject& part, Vec3 axis) {
     const float reach = std::fabs(glm::dot(c, axis)) + std::fabs(h.x * axis.x) + std::fabs(h.y * axis.y) + std::fabs(h.z * axis.z);
     best = std::max(best, reach);
   }
-  return best + 0.15f;
+  return best + 0.25f;
 }
 
 }  // namespace
@@ -207,6 +211,7 @@ void custom_button_component::make_indicator(size_t k) {
   SceneObject* p = objs[k].get();
   std::string face;
   SceneObject* templ = nullptr;
+  bool turning = false;
   Vec3 axis = p->forward();  // the world direction the arrow's "ind" looks along
   if (p->name == part::MovingPart) {
     const conf_joint_rull* mech = p->parent() ? p->parent()->get<conf_joint_rull>() : nullptr;
@@ -217,6 +222,7 @@ void custom_button_component::make_indicator(size_t k) {
       directs[k] = 1;
     } else {
       templ = rot_dir_ind.get();
+      turning = true;
       axis = p->transform_direction(mech ? mech->axies : Vec3(1, 0, 0));
       // By the way the mechanism faces: the arrow says whether pressing makes its target
       // grow (forward) or shrink (back).
@@ -241,7 +247,12 @@ void custom_button_component::make_indicator(size_t k) {
   if (SceneObject* face_root = ind->find(part::Indicator)) {
     const Vec3 up = std::fabs(glm::dot(axis, p->up())) < 0.9f ? p->up() : p->forward();
     face_root->set_rotation(look_rotation(axis, up));
-    face_root->set_position(p->position() + axis * extent_along(*p, axis));
+    // A turning arrow shows the same sense from either end of the axis: it stands at the end the
+    // camera sees.
+    float side = 1;
+    if (const Camera* cam_view = turning ? Camera::main_of(scene()) : nullptr)
+      side = glm::dot(cam_view->object()->position() - p->position(), axis) < 0 ? -1.0f : 1.0f;
+    face_root->set_position(p->position() + axis * (side * extent_along(*p, axis)));
   }
   indicators.emplace_back(ind);
   indicator_part.push_back(k);

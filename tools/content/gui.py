@@ -194,7 +194,7 @@ def editor_panel():
         button("color_paint", (-460, 40), (64, 64), "#9b59b6", [CAM + ">OpenColorPaint"], icon="paint",
                anchor=(1, 0), pivot=(0.5, 0)),
         # The player's own control buttons and the mechanisms' work/pause cycles.
-        button("controls", (-530, 40), (64, 64), "#16a085", [CAM + ">Controlsq"], icon="joystick", anchor=(1, 0),
+        button("controls", (-780, 40), (64, 64), "#16a085", [CAM + ">Controlsq"], icon="joystick", anchor=(1, 0),
                pivot=(0.5, 0)),
         button("play", (-110, 36), (170, 76), GREEN, [CAM + ">StartGame"], "Play", icon="play", anchor=(1, 0),
                pivot=(0.5, 0), fs=26, radius=16),
@@ -463,7 +463,8 @@ BUTTON_ICONS = ["up", "down", "left", "right", "rotate", "fire", "star", "plus",
 def step_bar(name, t, ready=None, cancel=None, ready_text="Ready", active=False):
     """A bar at the top of the screen for a step of making a button: what to do, and its buttons.
     Its text flashes when the player says ready too early."""
-    kids = [node("Text", rect((-40 if ready and cancel else 0, 0), (400, 40)),
+    # The text fills the bar left of its buttons.
+    kids = [node("Text", rect((-115 if ready and cancel else 0, 0), (440 if ready and cancel else 600, 40)),
                  text(t, 17, WHITE, "center", best_fit=True, min_font_size=9))]
     flashing(kids[0])
     if ready:
@@ -531,15 +532,15 @@ def arrow_part(name, shape, size, pos, rot, color=ARROW):
 def turn_arrow(name, rot=(0, 0, 0), active=True):
     """An arc about the indicator's z axis with its head at the end of a positive turn."""
     import math
-    r, parts = 0.42, []
-    steps = 9
+    r, parts = 0.5, []
+    steps = 10
     for i in range(steps):
         a = -110 + 220 * (i + 0.5) / steps
         rad = math.radians(a)
-        parts.append(arrow_part("arc", "box", [0.07, 2 * r * math.sin(math.radians(110 / steps)) + 0.02, 0.07],
+        parts.append(arrow_part("arc", "box", [0.11, 2 * r * math.sin(math.radians(110 / steps)) + 0.03, 0.11],
                                 (round(r * math.cos(rad), 4), round(r * math.sin(rad), 4), 0), (0, 0, round(a, 2))))
     head = math.radians(118)
-    parts.append(arrow_part("head", "cone", [0.24, 0.26, 0.24], (round(r * math.cos(head), 4),
+    parts.append(arrow_part("head", "cone", [0.32, 0.34, 0.32], (round(r * math.cos(head), 4),
                                                                    round(r * math.sin(head), 4), 0), (0, 0, 118)))
     o = {"name": name, "position": [0, 0, 0], "rotation": list(rot), "children": parts}
     if not active:
@@ -550,8 +551,8 @@ def turn_arrow(name, rot=(0, 0, 0), active=True):
 def push_arrow(name, rot=(0, 0, 0), active=True):
     """A straight arrow along the indicator's z axis, head forward."""
     o = {"name": name, "position": [0, 0, 0], "rotation": list(rot), "children": [
-        arrow_part("shaft", "cylinder", [0.09, 0.42, 0.09], (0, 0, -0.08), (90, 0, 0)),
-        arrow_part("head", "cone", [0.26, 0.24, 0.26], (0, 0, 0.24), (90, 0, 0))]}
+        arrow_part("shaft", "cylinder", [0.12, 0.5, 0.12], (0, 0, -0.1), (90, 0, 0)),
+        arrow_part("head", "cone", [0.34, 0.3, 0.34], (0, 0, 0.28), (90, 0, 0))]}
     if not active:
         o["active"] = False
     return o

@@ -18,6 +18,8 @@
 #include "model/nrbf/machine.h"
 #include "platform/core/scene.h"
 #include "platform/services/services.h"
+#include "platform/ui/button.h"
+#include "platform/ui/slider.h"
 
 namespace gy {
 
@@ -62,6 +64,20 @@ std::vector<custom_button_component*> button_editor::buttons() const {
 custom_button_component* button_editor::new_button() const {
   if (!bound() || !ed().temp_obj) return nullptr;
   return ed().temp_obj->get<custom_button_component>();
+}
+
+void button_editor::fixed_controls(bool on) {
+  if (!ed().game_gui) return;
+  // While custom buttons are placed or deleted the panel shows, its own controls greyed: a tap on
+  // them would drive nothing.
+  for (auto& c : ed().game_gui->children()) {
+    if (c->get<custom_button_component>()) continue;
+    for (auto* b : c->get_all_in_children<ui::Button>(true)) {
+      b->look.interactable = on;
+      b->look.apply(*b->object());
+    }
+    for (auto* sl : c->get_all_in_children<ui::Slider>(true)) sl->look.interactable = on;
+  }
 }
 
 void button_editor::flash(const ObjRef& window) {
@@ -180,6 +196,7 @@ void button_editor::CreateButton() {
   hide(ed().recenter_button);
   show(ed().create_button_menu);
   show(ed().game_gui);
+  fixed_controls(false);
   ed().temp_obj = ObjRef();
   if (undo_history* u = ed().undo_part()) u->buttons_before();
   ed().enter(msg::NewButton, es::NewButton);
@@ -201,6 +218,7 @@ void button_editor::CreateButtonReady() {
     flash(ed().create_button_menu);
     return;
   }
+  fixed_controls(true);
   ++ed().custom_buttons_count;
   ed().temp_obj->name = "cbutton" + std::to_string(ed().custom_buttons_count);
   hide(ed().create_button_menu);
@@ -265,6 +283,7 @@ void button_editor::CanselCreateButton() {
   for (const ObjRef* w : {&ed().controls_q, &ed().create_button_menu, &ed().create_button_select_obj,
                           &ed().change_boj_rot_help, &ed().select_ico_window})
     hide(*w);
+  fixed_controls(true);
   if (custom_button_component* b = new_button()) {
     show(ed().game_gui);
     b->obj().send(msg::CancelButton);
@@ -285,6 +304,7 @@ void button_editor::DeleteButton() {
   hide(ed().constructor_gui);
   hide(ed().recenter_button);
   show(ed().game_gui);
+  fixed_controls(false);
   show(ed().delete_button_help);
   ed().enter(msg::DeleteButtons, es::DeleteButtons);
   for (custom_button_component* b : buttons()) b->obj().send(msg::DeleteMode, true);
@@ -302,6 +322,7 @@ void button_editor::delete_button(SceneObject* button) {
 
 void button_editor::DeletButtonReady() {
   for (custom_button_component* b : buttons()) b->obj().send(msg::DeleteMode, false);
+  fixed_controls(true);
   hide(ed().delete_button_help);
   hide(ed().game_gui);
   show(ed().constructor_gui);

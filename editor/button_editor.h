@@ -98,6 +98,7 @@ struct button_editor : ComponentOf<button_editor>, EditorPart {
   void delay_input();
   void delay_frame();
   void flash(const ObjRef& window);
+  void fixed_controls(bool interactable);
 };
 
 }  // namespace gy

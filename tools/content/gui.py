@@ -194,7 +194,7 @@ def editor_panel():
         button("color_paint", (-460, 40), (64, 64), "#9b59b6", [CAM + ">OpenColorPaint"], icon="paint",
                anchor=(1, 0), pivot=(0.5, 0)),
         # The player's own control buttons and the mechanisms' work/pause cycles.
-        button("controls", (-780, 40), (64, 64), "#16a085", [CAM + ">Controlsq"], icon="joystick", anchor=(1, 0),
+        button("controls", (-530, 40), (64, 64), "#16a085", [CAM + ">Controlsq"], icon="joystick", anchor=(1, 0),
                pivot=(0.5, 0)),
         button("play", (-110, 36), (170, 76), GREEN, [CAM + ">StartGame"], "Play", icon="play", anchor=(1, 0),
                pivot=(0.5, 0), fs=26, radius=16),

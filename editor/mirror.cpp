@@ -103,7 +103,15 @@ void mirror_building::late_update(float) {
   constructor& e = ed();
   SceneObject* preview = e.prewiev_object.get();
   SceneObject* anchor = e.temp_hit_obj.get();
-  SceneObject* image = mirror_on && preview && anchor && e.state == es::Building ? mirror_anchor(anchor) : nullptr;
+  // The search looks through the whole machine: once per preview and anchor, not every frame.
+  if (!mirror_on || !preview || !anchor || e.state != es::Building) {
+    searched_anchor_ = searched_preview_ = ObjRef();
+  } else if (searched_anchor_.get() != anchor || searched_preview_.get() != preview) {
+    searched_anchor_ = anchor;
+    searched_preview_ = preview;
+    found_image_ = mirror_anchor(anchor);
+  }
+  SceneObject* image = searched_anchor_ ? found_image_.get() : nullptr;
   if (!image || image == anchor || !e.obj_priwiev) {
     drop_twin();
     return;

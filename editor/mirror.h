@@ -59,6 +59,7 @@ struct mirror_building : ComponentOf<mirror_building>, EditorPart {
   void drop_twin();
   Quat world_image(Quat world_rotation) const;
   int notices_ = 0;
+  ObjRef searched_anchor_, searched_preview_, found_image_;
 };
 
 }  // namespace gy

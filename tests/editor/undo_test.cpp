@@ -15,6 +15,7 @@
 #include "model/nrbf/machine.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "tests/support/shipped_game.h"
 
@@ -53,6 +54,12 @@ struct UndoRun : test_support::ShippedGame {
       return a;
     }
     return nullptr;
+  }
+
+  Vec2 screen_of(Vec3 world) {
+    const Vec2 size = game->input().screen_size();
+    const Vec3 s = Camera::main_of(game->scene())->world_to_screen_point(world, int(size.x), int(size.y));
+    return Vec2(s.x, size.y - s.y);
   }
 
   SceneObject* last_block() {
@@ -264,4 +271,32 @@ TEST(Undo, KeptAcrossPlayAndKeysAndButtonsWork) {
   run.camera()->send("Loading", std::string("snapshot"));
   for (int i = 0; i < 600 && run.editor->state != "constructor"; ++i) run.game->frames(1);
   EXPECT_EQ(run.undo().undo_count(), 0u);
+}
+
+// A block chosen by a tap shows red until it goes; undoing its removal brings it back in its own
+// colours, not in the red of the highlight.
+TEST(Undo, ARemovalChosenByTapComesBackInItsOwnColours) {
+  UndoRun run("tap");
+  run.close_first_start_notices();
+  const std::string before = run.saved();
+  run.camera()->send("destr");
+  SceneObject* chosen = nullptr;
+  for (auto& c : run.root->children()) {
+    if (!c->get<menu_image>()) continue;
+    run.game->input().tap(run.screen_of(c->position()));
+    run.game->frames(3);
+    if (run.editor->temp_obj.get() == c.get()) {
+      chosen = c.get();
+      break;
+    }
+  }
+  ASSERT_NE(chosen, nullptr) << "a tap chose a block of the car";
+  const Color red = chosen->get_in_children<MeshRenderer>()->shared_material()->visible_color();
+  EXPECT_EQ(Vec3(red.r, red.g, red.b), Vec3(1, 0, 0)) << "the chosen block is red";
+  run.camera()->send("Create");
+  run.game->frames(2);
+  run.camera()->send("Undo");
+  run.game->frames(2);
+  run.camera()->send("destr");
+  EXPECT_TRUE(same_bytes(run.saved(), before));
 }

@@ -54,7 +54,9 @@ void AdController::on_create() {
 }
 
 void AdController::on_destroy() {
-  if (instance == this) instance = nullptr;
+  if (instance != this) return;
+  instance = nullptr;
+  if (object() && object()->scene() && scene().services()) scene().services()->show_video_ad = nullptr;
 }
 
 void AdController::log(const std::string& line) const { log_line(const_cast<AdController&>(*this), line); }
@@ -104,6 +106,8 @@ void AdController::start() {
     client.set_testing(true);
     log(debugPrefix + "Test mode enabled");
   }
+  // The editor's play counter asks for the full-screen ad through the device services.
+  if (Services* s = scene().services()) s->show_video_ad = [this] { ShowVideoAd(); };
   client.prepare_consent();
   client.disable_device_info();
   client.set_receiver(std::move(r));

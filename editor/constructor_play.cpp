@@ -40,7 +40,8 @@ void constructor::StartGame() {
   sv.incrementCountAd();
   if (sv.getCountAd() == kStartsPerVideoAd) {
     ++sv.video_ads_asked;
-    sv.log("AdController: a full-screen video advertisement is due; no advertising client shows one");
+    if (sv.show_video_ad) sv.show_video_ad();
+    else sv.log("AdController: a full-screen video advertisement is due; no advertising client shows one");
     sv.clearCountAd();
   }
   // 3. The working copy, without a picture; its closing steps are overridden below.

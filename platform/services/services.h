@@ -78,8 +78,10 @@ class Services {
   int getCountAd() const { return count_for_ad_; }
   void incrementCountAd() { ++count_for_ad_; }
   void clearCountAd() { count_for_ad_ = 0; }
-  // Full-screen video advertisements asked for; no advertising client shows one yet.
+  // Full-screen video advertisements asked for, and the advertising policy that shows one (set
+  // by the policy while it lives; without it the request is only logged).
   int video_ads_asked = 0;
+  std::function<void()> show_video_ad;
 
   bool touch_device() const { return touch_device_; }
   void set_touch_device(bool on) { touch_device_ = on; }

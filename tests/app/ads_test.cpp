@@ -25,8 +25,10 @@ struct Ads : test_support::ShippedGame {
   void ready(bool on) {
     for (const char* type : {"Rewarded", "Video", "Interstitial"}) policy().client.set_ready(type, on);
   }
-  bool no_ad_window() { return gui->find("has_not_ad")->active_self(); }
-  bool overlay() { return gui->find("ad_overlay")->active_self(); }
+  // Leaving play rebuilds the scene: the interface is looked up afresh.
+  SceneObject* ui() { return gui = game->scene().find_with_tag("GUI"); }
+  bool no_ad_window() { return ui()->find("has_not_ad")->active_self(); }
+  bool overlay() { return ui()->find("ad_overlay")->active_self(); }
   void close_ad() {
     ASSERT_TRUE(overlay());
     press("ad_overlay/close");
@@ -132,7 +134,7 @@ TEST(Ads, WithoutAReadyAdTheAnswerIsAdErrorAtOnce) {
   s.ready(false);
   ASSERT_NO_FATAL_FAILURE(s.close_ad());
   EXPECT_EQ(s.money(), before);
-  EXPECT_FALSE(s.gui->find("loading_splash")->active_self());
+  EXPECT_FALSE(s.ui()->find("loading_splash")->active_self());
 }
 
 TEST(Ads, TheInterstitialServiceShowsOnlyALoadedAd) {
@@ -170,4 +172,25 @@ TEST(Analytics, EventsGoOutUnderTheCategoryNamedLastIntoThePlayersLog) {
   EXPECT_NE(text.str().find("\tGame\tBase\tOPenBase\n"), std::string::npos) << text.str();
   EXPECT_NE(text.str().find("\tGameStart\tFirst\tLoadLevel\n"), std::string::npos) << text.str();
   EXPECT_EQ(a.client->log().parent_path(), s.data);
+}
+
+TEST(Ads, TheFifthStartOfPlayShowsAFullScreenAdAndItsClosePaysNoOffer) {
+  Ads s("counter");
+  s.close_first_start_notices();
+  s.ready(true);
+  const int before = s.money();
+  // Past the editor starts at which the silver offer opens by itself.
+  keys::set_int(s.game->services().settings(), keys::Big, 100);
+  for (int start = 1; start <= 5; ++start) {
+    ASSERT_TRUE(s.press("constructor/play")) << start;
+    s.game->frames(5);
+    EXPECT_EQ(s.overlay(), start == 5) << "start " << start;
+    if (start == 5) {
+      ASSERT_NO_FATAL_FAILURE(s.close_ad());
+    }
+    ASSERT_TRUE(s.press("controls/editor")) << start;
+    s.game->frames(40);  // the rebuilt editor takes a moment to start
+  }
+  EXPECT_EQ(s.policy().client.shown, std::vector<std::string>{"Video"});
+  EXPECT_EQ(s.money(), before);
 }

@@ -178,6 +178,44 @@ int build_boxes(HeadlessGame& g, int blocks, int width, int depth) {
   return made;
 }
 
+int build_driving_machine(HeadlessGame& g, int blocks, int mechanisms, int wheels) {
+  Grid grid(g);
+  // About four layers of boxes; the footprint half again as long as it is wide.
+  const int boxes = std::max(0, blocks - mechanisms - wheels);
+  const int width = std::max(3, int(std::lround(std::sqrt(std::max(boxes, mechanisms * 4) / 4.0 / 1.5))) | 1);
+  const int depth = std::max(3, (width * 3 / 2) | 1);
+  const int layers = boxes / (width * depth) + 1;
+  int made = 0;
+  for (const Cell& c : slab_cells(width, depth, layers)) {
+    if (made >= boxes) break;
+    if (grid.place("box", c)) ++made;
+  }
+  // The wheels on the sides of the bottom layer, spread along the length, two by two.
+  const int side = width / 2 + 1, reach = std::max(1, depth / 2 - 1);
+  const int per_side = (wheels + 1) / 2;
+  for (int i = 0; i < wheels; ++i) {
+    const int k = i / 2;
+    const int z = per_side > 1 ? -reach + (2 * reach * k) / (per_side - 1) : 0;
+    if (grid.place("wheel", {i % 2 ? -side : side, 0, z})) ++made;
+  }
+  // A hinge on top of each column, as far as they go.
+  std::map<std::pair<int, int>, int> top;
+  for (const auto& [c, o] : grid.placed)
+    if (std::abs(std::get<0>(c)) < side) {
+      auto [it, fresh] = top.try_emplace({std::get<0>(c), std::get<2>(c)}, std::get<1>(c));
+      if (!fresh) it->second = std::max(it->second, std::get<1>(c));
+    }
+  int hinges = 0;
+  for (const Cell& c : slab_cells(width, depth, 1)) {
+    if (hinges >= mechanisms) break;
+    auto it = top.find({std::get<0>(c), std::get<2>(c)});
+    if (it != top.end() && grid.place("hinge", {std::get<0>(c), it->second + 1, std::get<2>(c)})) ++hinges;
+  }
+  made += hinges;
+  g.game().frames(2);
+  return made;
+}
+
 bool car_on_hills(HeadlessGame& g) { return g.start_editor() && g.block_count() > 0; }
 
 bool boat_on_lake(HeadlessGame& g) {

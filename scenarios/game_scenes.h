@@ -66,6 +66,11 @@ class HeadlessGame {
 // the root, layer on layer. Returns the number placed.
 int build_boxes(HeadlessGame& g, int blocks, int width = 20, int depth = 25);
 
+// Builds a machine of `blocks` blocks on the cleared stage: a slab of boxes a few layers deep,
+// `wheels` wheels down its two sides and `mechanisms` hinges standing on top of it. Returns the
+// number of blocks placed (the root not counted).
+int build_driving_machine(HeadlessGame& g, int blocks, int mechanisms, int wheels);
+
 // The default car (the built-in machine) in the editor on the meadow among the hills.
 bool car_on_hills(HeadlessGame& g);
 

@@ -51,7 +51,10 @@ void terrain::on_create() {
     c.r += (grass_dark.r - grass.r) * (shade * 0.6f + steep);
     c.g += (grass_dark.g - grass.g) * (shade * 0.6f + steep);
     c.b += (grass_dark.b - grass.b) * (shade * 0.6f + steep);
-    const float beach = 1.0f - smoothstep(water_level + 0.2f, water_level + 1.4f, p.y);
+    // Sand along the lake's shore only; the dry hollows between the hills stay green.
+    const float by_lake = 1.0f - smoothstep(lake_radius, lake_radius * 1.15f,
+                                            std::hypot(p.x - lake_center.x, p.z - lake_center.y));
+    const float beach = (1.0f - smoothstep(water_level + 0.2f, water_level + 1.4f, p.y)) * by_lake;
     c.r += (sand.r - c.r) * beach;
     c.g += (sand.g - c.g) * beach;
     c.b += (sand.b - c.b) * beach;

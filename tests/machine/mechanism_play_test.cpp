@@ -1,8 +1,12 @@
-// The mechanism machines of the shared list's seeds, in the real game: loaded into the editor as
-// a player loads them, played, driven with the controls, and checked through the state report.
+// The mechanism and flying machines of the shared list's seeds, in the real game: loaded into the
+// editor as a player loads them, played, driven with the controls, and checked through the state
+// report.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/state_report.h"
@@ -12,6 +16,7 @@
 #include "platform/services/services.h"
 #include "platform/storage/settings.h"
 #include "scenarios/game_scenes.h"
+#include "world/terrain.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -22,15 +27,25 @@ namespace {
 // unless asked for (it is read when the mechanisms are made).
 struct SeedInPlay {
   scenarios::HeadlessGame g;
-  SeedInPlay(const std::string& name, int blocks, bool auto_centre = false) : g("mech-" + std::to_string(blocks) + (auto_centre ? "-auto" : "")) {
+  SeedInPlay(const std::string& name, int blocks, bool auto_centre = false,
+             const std::function<void(scenarios::HeadlessGame&)>& before_play = {})
+      : g("seed-" + folder(name) + (auto_centre ? "-auto" : "")) {
     EXPECT_TRUE(g.start_editor()) << g.error();
     g.game().services().settings().set_int(keys::AutoRul.name, auto_centre ? 1 : 0);
+    // The silver set (the hover fan) as the rewarded offer grants it.
+    g.scene().find_with_tag("MainCamera")->send("UnlockSilverSkin");
     fs::copy_file(fs::path(GEARYARD_SOURCE_DIR) / "tools/db/seed" / (name + ".rgm"), g.data() / "saves1" / (name + ".rgm"),
                   fs::copy_options::overwrite_existing);
     EXPECT_TRUE(g.load(name, blocks, 2000)) << g.error();
     g.game().frames(70);  // the mechanisms look at the way they face a second after they are made
+    if (before_play) before_play(g);
     EXPECT_TRUE(g.press_play()) << g.error();
     g.game().frames(60);
+  }
+  static std::string folder(std::string name) {
+    for (char& c : name)
+      if (c == ' ') c = '-';
+    return name;
   }
   nlohmann::json report() { return nlohmann::json::parse(state_report(g.game())); }
   // A control of the controls panel, as the panel calls the editor.
@@ -137,4 +152,50 @@ TEST(MechanismPlay, TheSprungBuggySettlesAndDrives) {
   EXPECT_GT(moved, 4) << "it drives";
   EXPECT_GT(r["machine"]["up"][1].get<float>(), 0.8f) << "on its wheels";
   EXPECT_EQ(r["machine"]["detached"], 0);
+}
+
+// The jet plane: on Fire it rolls, lifts off and climbs away from the meadow.
+TEST(SeedPlay, TheJetPlaneTakesOff) {
+  SeedInPlay p("Jet Plane", 10);
+  p.seconds(1);
+  const nlohmann::json parked = p.report()["machine"];
+  EXPECT_LT(parked["height_above_ground"].get<float>(), 1.0f) << "on its wheels";
+  p.g.game().input().key("space", true);
+  p.seconds(5);
+  const nlohmann::json r = p.report()["machine"];
+  p.g.game().input().key("space", false);
+  std::cout << "the jet plane after 5 s: " << r.dump() << "\n";
+  EXPECT_GT(r["height_above_ground"].get<float>(), 5.0f) << "flying";
+  const float flown = std::hypot(r["position"][0].get<float>() - parked["position"][0].get<float>(),
+                                 r["position"][2].get<float>() - parked["position"][2].get<float>());
+  EXPECT_GT(flown, 40.0f);
+  EXPECT_EQ(r["detached"], 0);
+}
+
+// The hover car holds its height on its two fans, over the meadow and over the lake, settled.
+TEST(SeedPlay, TheHoverCarHoldsItsHeight) {
+  for (bool lake : {false, true}) {
+    SCOPED_TRACE(lake ? "over the lake" : "over the meadow");
+    SeedInPlay p("Hover Car", 14, false, [lake](scenarios::HeadlessGame& g) {
+      const terrain* ground = g.scene().find_component<terrain>();
+      if (lake && ground) g.root().set_position(Vec3(ground->lake_center.x, ground->water_level + 2, ground->lake_center.y));
+      g.game().frames(1);
+    });
+    const char* height = lake ? "height_above_water" : "height_above_ground";
+    std::vector<float> h;
+    nlohmann::json r;
+    for (int i = 0; i < 8; ++i) {
+      p.seconds(0.5f);
+      r = p.report()["machine"];
+      ASSERT_FALSE(r[height].is_null()) << r.dump();
+      h.push_back(r[height].get<float>());
+    }
+    std::cout << (lake ? "over the lake: " : "over the meadow: ") << r.dump() << "\n";
+    for (size_t i = 2; i < h.size(); ++i) {
+      EXPECT_GT(h[i], 1.5f) << i;
+      EXPECT_LT(h[i], 3.5f) << i;
+    }
+    EXPECT_NEAR(h.back(), h[h.size() - 3], 0.05f) << "settled, not bouncing";
+    EXPECT_GT(r["up"][1].get<float>(), 0.97f) << "level";
+  }
 }

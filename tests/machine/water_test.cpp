@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -163,12 +164,17 @@ TEST(Water, TheRaftFloatsLevel) {
 // Catamaran of the shared list's seeds (pontoons, a hull and a screw) loaded from its file. Each
 // floats level; holding "go" it crosses the lake along its bow to the far shore; backed off that
 // shore, steering right turns it.
-bool catamaran_on_shore(scenarios::HeadlessGame& g, float* across) {
+bool seed_on_shore(scenarios::HeadlessGame& g, const std::string& name, int blocks, float* across) {
   if (!g.start_editor()) return false;
   std::filesystem::create_directories(g.data() / "saves1");
-  std::filesystem::copy_file(std::filesystem::path(GEARYARD_SOURCE_DIR) / "tools/db/seed/Catamaran.rgm",
-                             g.data() / "saves1" / "Catamaran.rgm");
-  return g.load("Catamaran", 10, 2000) && scenarios::afloat_at_shore(g, across);
+  std::filesystem::copy_file(std::filesystem::path(GEARYARD_SOURCE_DIR) / "tools/db/seed" / (name + ".rgm"),
+                             g.data() / "saves1" / (name + ".rgm"));
+  return g.load(name, blocks, 2000) && scenarios::afloat_at_shore(g, across);
+}
+bool catamaran_on_shore(scenarios::HeadlessGame& g, float* across) { return seed_on_shore(g, "Catamaran", 10, across); }
+// The hull boat of the seeds: four hulls about its middle, a screw, and a cabin with its lamps.
+bool seed_hull_boat_on_shore(scenarios::HeadlessGame& g, float* across) {
+  return seed_on_shore(g, "Hull Boat", 10, across);
 }
 
 TEST(Water, BoatsFloatLevelAndCrossTheLake) {
@@ -178,9 +184,13 @@ TEST(Water, BoatsFloatLevelAndCrossTheLake) {
     float speed;  // at least, under way [units/s]
   };
   auto hull_boat = [](scenarios::HeadlessGame& g, float* d) { return scenarios::hull_boat_on_shore(g, d); };
-  for (const Case c : {Case{"hull boat", hull_boat, 3}, Case{"Catamaran", catamaran_on_shore, 4}}) {
+  for (const Case c : {Case{"hull boat", hull_boat, 3}, Case{"Catamaran", catamaran_on_shore, 4},
+                       Case{"Hull Boat", seed_hull_boat_on_shore, 3}}) {
     SCOPED_TRACE(c.name);
-    scenarios::HeadlessGame g("water-boat");
+    // With GEARYARD_WATER_SHOT=DIR and a display the boats sail in a window and leave a picture
+    // of themselves under way in DIR, to look at.
+    const char* shots = std::getenv("GEARYARD_WATER_SHOT");
+    scenarios::HeadlessGame g("water-boat", {}, shots && std::getenv("DISPLAY"));
     float across = 0;
     ASSERT_TRUE(c.set_up(g, &across)) << g.error();
     EXPECT_GT(across, 50.0f) << "the far shore is across the lake";
@@ -188,14 +198,19 @@ TEST(Water, BoatsFloatLevelAndCrossTheLake) {
     ASSERT_TRUE(g.press_play()) << g.error();
     play_for(g, 3);
     const auto afloat = report(g);
-    ASSERT_FALSE(afloat["height_above_water"].is_null());
+    ASSERT_FALSE(afloat["height_above_water"].is_null()) << afloat;
     EXPECT_GT(vec(afloat["up"]).y, 0.99f) << afloat;
     EXPECT_GT(afloat["height_above_water"].get<float>(), 0.0f) << afloat;
     EXPECT_LT(afloat["height_above_water"].get<float>(), 0.6f) << afloat;
     EXPECT_LT(afloat["speed"].get<float>(), 0.2f) << afloat;
 
     g.editor().Rool(true);
-    play_for(g, 8);
+    play_for(g, 2.5f);
+    if (shots && std::getenv("DISPLAY")) {
+      std::string why;
+      EXPECT_TRUE(g.game().screenshot(std::string(shots) + "/" + c.name + ".png", &why)) << why;
+    }
+    play_for(g, 5.5f);
     const auto under_way = report(g);
     EXPECT_GT(vec(under_way["up"]).y, 0.98f) << under_way;
     EXPECT_GT(under_way["speed"].get<float>(), c.speed) << under_way;

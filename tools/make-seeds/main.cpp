@@ -35,8 +35,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The game's data folder of this run, removed on the way out whatever happens.
+fs::path g_data;
+
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "make-seeds: %s\n", why.c_str());
+  std::error_code ec;
+  if (!g_data.empty()) fs::remove_all(g_data, ec);
   std::exit(1);
 }
 
@@ -97,8 +102,11 @@ class Seeder {
     press("wats_new/ok");
     frames(120);
     expect_state("constructor", "first start");
-    // Enough money for every block the machines need.
+    // Enough money for every block the machines need, and the silver set (the hover fan, the
+    // jet) as the rewarded offer grants it.
     send("TakeMoney", 100000);
+    send("UnlockSilverSkin");
+    frames(1);
   }
 
   // Removal mode, remove everything, back to building.
@@ -478,13 +486,65 @@ void sprung_buggy(Seeder& s) {
   s.put("lamp", f1, kFront);
 }
 
+// A boat of four hulls about its middle (each hull alone carries it, so more would throw it
+// about) and a water screw behind, with a cabin and its lamps on top; anything taller makes it
+// top-heavy and it capsizes.
+void hull_boat(Seeder& s) {
+  const char* hull = "#2a5db0";
+  SceneObject* r = s.root();
+  s.colour(r, hex("#f4f4f4"));
+  for (Vec3 side : {kRight, kLeft, kFront}) s.put("hull", r, side, paint(hull));
+  SceneObject* stern = s.put("hull", r, kBack, paint(hull));
+  s.put("water_screw", stern, kBack);
+  SceneObject* cabin = s.put("box", r, kTop, paint("#d8382e"));
+  for (Vec3 side : {kFront, kBack, kRight, kLeft}) s.put("lamp", cabin, side);
+}
+
+// A plane on wheels: wings on the sides of its cabin, a fin, and a thruster behind; Fire takes it
+// off.
+void jet_plane(Seeder& s) {
+  const char* body = "#f4f4f4";
+  SceneObject* r = s.root();
+  s.colour(r, hex("#d8382e"));
+  SceneObject* f1 = s.put("box", r, kFront, paint(body));
+  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  s.put("rul_wheel", f1, kRight);
+  s.put("rul_wheel", f1, kLeft);
+  s.put("wheel", b1, kRight);
+  s.put("wheel", b1, kLeft);
+  SceneObject* cabin = s.put("box", r, kTop, paint("#2a5db0"));
+  s.put("wing", cabin, kRight, paint("#d8382e"));
+  s.put("wing", cabin, kLeft, paint("#d8382e"));
+  s.put("thruster", b1, kBack);
+}
+
+// A car that floats on two hover fans under its ends, over the ground and over the lake.
+void hover_car(Seeder& s) {
+  const char* body = "#8a3ad0";
+  SceneObject* r = s.root();
+  s.colour(r, hex("#2b2b30"));
+  SceneObject* f1 = s.put("box", r, kFront, paint(body));
+  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  for (SceneObject* axle : {f1, b1}) {
+    s.put("wheel", axle, kRight);
+    s.put("wheel", axle, kLeft);
+    s.put("fan", axle, kBottom);
+    s.put("half_box", axle, kTop, paint("#2b2b30"));
+  }
+  SceneObject* cabin = s.put("box", r, kTop, paint("#f0a030"));
+  s.put("plank", cabin, kTop, paint(body));
+  s.put("lamp", f1, kFront);
+  s.put("lamp", b1, kBack);
+}
+
 const std::vector<Seed>& seeds() {
   static const std::vector<Seed> all = {
       {"Dune Buggy", -30, 40, dune_buggy},     {"Big Hauler", -18, 35, big_hauler},
       {"Catamaran", -25, 40, catamaran},       {"Sky Glider", -28, 45, sky_glider},
       {"Cannon Cart", -22, 35, cannon_cart},   {"Spike Crawler", -22, 40, spike_crawler},
       {"Crane Truck", -25, 50, crane},         {"Piston Press", -25, 40, piston_press},
-      {"Sprung Buggy", -22, 40, sprung_buggy},
+      {"Sprung Buggy", -22, 40, sprung_buggy}, {"Hull Boat", -28, 40, hull_boat},
+      {"Jet Plane", -25, 45, jet_plane},       {"Hover Car", -15, 40, hover_car},
   };
   return all;
 }
@@ -505,6 +565,7 @@ int main(int argc, char** argv) {
 
   const fs::path data = fs::temp_directory_path() / ("gearyard-make-seeds-" + std::to_string(::getpid()));
   fs::remove_all(data, ec);
+  g_data = data;
   GameOptions o;
   o.headless = false;
   o.data_dir = data;

@@ -154,21 +154,22 @@ TEST(MechanismPlay, TheSprungBuggySettlesAndDrives) {
   EXPECT_EQ(r["machine"]["detached"], 0);
 }
 
-// The jet plane: on Fire it rolls, lifts off and climbs away from the meadow.
+// The jet plane: on Fire it rolls, lifts off (after about five seconds) and climbs away from the
+// meadow.
 TEST(SeedPlay, TheJetPlaneTakesOff) {
   SeedInPlay p("Jet Plane", 10);
   p.seconds(1);
   const nlohmann::json parked = p.report()["machine"];
   EXPECT_LT(parked["height_above_ground"].get<float>(), 1.0f) << "on its wheels";
   p.g.game().input().key("space", true);
-  p.seconds(5);
+  p.seconds(8);
   const nlohmann::json r = p.report()["machine"];
   p.g.game().input().key("space", false);
-  std::cout << "the jet plane after 5 s: " << r.dump() << "\n";
-  EXPECT_GT(r["height_above_ground"].get<float>(), 5.0f) << "flying";
+  std::cout << "the jet plane after 8 s: " << r.dump() << "\n";
+  EXPECT_GT(r["height_above_ground"].get<float>(), 10.0f) << "flying";
   const float flown = std::hypot(r["position"][0].get<float>() - parked["position"][0].get<float>(),
                                  r["position"][2].get<float>() - parked["position"][2].get<float>());
-  EXPECT_GT(flown, 40.0f);
+  EXPECT_GT(flown, 60.0f);
   EXPECT_EQ(r["detached"], 0);
 }
 

@@ -163,6 +163,8 @@ TEST(EditorGame, ShippedMachinesLoadIntoTheListTheyWereSavedFrom) {
   ASSERT_TRUE(run.press("help_q/no"));
   ASSERT_TRUE(run.press("wats_new/ok"));
   run.game->frames(60);
+  // Some seeds are built with the silver set (a player without it is asked to get it first).
+  run.game->scene().find_with_tag("MainCamera")->send("UnlockSilverSkin");
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const auto saved = nrbf::read_machine_file(file);

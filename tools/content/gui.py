@@ -244,7 +244,9 @@ def editor_panel():
                 button("back", (100, -30), (180, 52), BLUE, [CAM + ">GetMoneyBack"], "Money back"),
                 button("close", (0, 34), (180, 52), GREY, [CAM + ">CloseShop"], "Close", anchor=(0.5, 0))]),
     ]
-    kids += edit_tools()
+    # The edit tools stand with the other buttons, before the windows, which cover them.
+    first_window = next(i for i, k in enumerate(kids) if k["name"] == "obj_help")
+    kids[first_window:first_window] = edit_tools()
     return node("constructor", stretch(),
                 {"type": "click_tester"},
                 {"type": "PointerEvents", "on_press": [".>Down"], "on_release": [".>Up"]},

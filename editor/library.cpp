@@ -16,6 +16,7 @@
 #include "model/catalogue/machine_capture.h"
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/service_messages.h"
+#include "model/lang/localise.h"
 #include "model/nrbf/machine_file.h"
 #include "platform/core/scene.h"
 #include "platform/image/image.h"
@@ -191,9 +192,12 @@ void library::SaveCar() {
   }
   if (!typed_name_.empty()) {
     if (written) {
+      // The notice in the player's language, from the interface table's sentence.
+      const std::string notice =
+          "\"{0}\" is the working copy, which the next start of play replaces: the machine is saved as \"{1}\".";
+      const localise* l = ed().local ? ed().local->get<localise>() : nullptr;
       set_text(save_renamed_text.get(),
-               "\"" + typed_name_ + "\" is the working copy, which the next start of play replaces: "
-               "the machine is saved as \"" + car_name + "\".");
+               l ? l->tr(notice, {typed_name_, car_name}) : localise().tr(notice, {typed_name_, car_name}));
       show(save_renamed);
       start_routine(HideSaveRenamed());
     }

@@ -17,7 +17,7 @@
 namespace gy {
 
 namespace {
-constexpr int kCreatedByEntry = 61;  // "Created by: " in the language table
+constexpr int kCreatedByEntry = 61;  // "Created by" in the language table; the row adds ": " and the name
 constexpr std::string_view kRoot = "OpenBase126";
 }  // namespace
 

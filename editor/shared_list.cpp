@@ -308,7 +308,7 @@ void fireb::paint() {
     set_text(row->find(ui_part::EntryRating), r.find(kRating) ? std::to_string(rating_of(r)) : "0");
     set_text(row->find(ui_part::EntryDate), date_text(publication_date(r)));
     const net::Json* creator = r.find(kCreator);
-    set_text(row->find(ui_part::EntryCreator), creator ? created_text + ":" + text_of(creator) : "error");
+    set_text(row->find(ui_part::EntryCreator), creator ? created_text + ": " + text_of(creator) : "error");
     SceneObject* image = row->find(ui_part::Image);
     if (auto& pic = icos_t[static_cast<size_t>(std::clamp(ico_index, 0, kPageSize - 1))]) {
       set_picture(image, pic, true);

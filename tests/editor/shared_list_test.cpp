@@ -187,7 +187,7 @@ TEST_F(SharedList, PagesSortsAndPictures) {
   EXPECT_EQ(ListGame::picture(run.rows()[1])->sprite, run.online()->tr_err);
   ASSERT_NE(ListGame::picture(run.rows()[2])->picture, nullptr);
   EXPECT_EQ(ListGame::picture(run.rows()[2])->picture->width, 64);
-  EXPECT_EQ(ListGame::text(run.rows()[2], "creator"), run.online()->created_text + ":maker22");
+  EXPECT_EQ(ListGame::text(run.rows()[2], "creator"), run.online()->created_text + ": maker22");
   EXPECT_EQ(ListGame::text(run.rows()[2], "rait"), "2");
   EXPECT_NE(ListGame::text(run.rows()[2], "img/data").find("20"), std::string::npos);
 

@@ -205,12 +205,14 @@ TEST(Water, BoatsFloatLevelAndCrossTheLake) {
     EXPECT_LT(afloat["speed"].get<float>(), 0.2f) << afloat;
 
     g.editor().Rool(true);
-    play_for(g, 2.5f);
     if (shots && std::getenv("DISPLAY")) {
+      // A window's frames run in real time: the picture waits for the boat to be under way.
+      for (int i = 0; i < 3000 && glm::dot(vec(report(g)["position"]) - vec(afloat["position"]), bow) < 10; ++i)
+        g.game().frames(1);
       std::string why;
       EXPECT_TRUE(g.game().screenshot(std::string(shots) + "/" + c.name + ".png", &why)) << why;
     }
-    play_for(g, 5.5f);
+    play_for(g, 8);
     const auto under_way = report(g);
     EXPECT_GT(vec(under_way["up"]).y, 0.98f) << under_way;
     EXPECT_GT(under_way["speed"].get<float>(), c.speed) << under_way;

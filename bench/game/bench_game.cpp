@@ -2,7 +2,8 @@
 // built and saved itself: for each size, the editor frame, loading the saved machine back (one
 // block a frame, as a player watches it), the frame Play is pressed in, and the play frame.
 // Figures are CPU milliseconds of this thread; run it on one core (taskset -c N).
-//   bench_game [--no-load] [--editor-frames N] [--play-frames N] [blocks...]     (default 100 500 1000 5000)
+//   bench_game [--no-load] [--editor-frames N] [--play-frames N] [--load-runs N, default 3]
+//   [blocks...]     (default 100 500 1000 5000)
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -41,6 +42,7 @@ std::vector<double> frames_ms(Game& game, int n) {
 
 int g_editor_frames = 120;
 int g_play_frames = 180;
+int g_load_runs = 3;
 
 void run(int blocks, bool load) {
   const std::string n = " " + std::to_string(blocks) + " blocks";
@@ -57,29 +59,39 @@ void run(int blocks, bool load) {
   figure("editor frame" + n, editor, "ms");
 
   if (load) {
-    g.clear_stage();
-    game.scene().find_with_tag("MainCamera")->send("Loading", std::string("bench"));
-    std::vector<double> during;
-    std::vector<int> at;
-    // One block a frame; the count is only looked at once they should all be there.
-    for (int i = 0; i < 20 * blocks + 1000; ++i) {
-      if (i >= blocks && g.editor().state == "constructor" && g.block_count() >= blocks) break;
-      at.push_back(std::min(i, blocks));
-      during.push_back(frame_ms(game));
+    // Loading is timed several times and each figure is the median of the runs: one run's
+    // extra cost is a small difference of two large sums, and a busy host swings it either way.
+    std::vector<double> totals, frames, extras, editors;
+    for (int run = 0; run < g_load_runs; ++run) {
+      g.clear_stage();
+      game.scene().find_with_tag("MainCamera")->send("Loading", std::string("bench"));
+      std::vector<double> during;
+      std::vector<int> at;
+      // One block a frame; the count is only looked at once they should all be there.
+      for (int i = 0; i < 20 * blocks + 1000; ++i) {
+        if (i >= blocks && g.editor().state == "constructor" && g.block_count() >= blocks) break;
+        at.push_back(std::min(i, blocks));
+        during.push_back(frame_ms(game));
+      }
+      if (g.block_count() != blocks) fail("loaded " + std::to_string(g.block_count()) + " blocks");
+      editor = median(frames_ms(game, 120));
+      // What loading adds to ordinary editor frames of the machine as it stands in each frame.
+      double total = 0, extra = 0;
+      for (size_t i = 0; i < during.size(); ++i) {
+        total += during[i];
+        extra += during[i] - (empty + (editor - empty) * at[i] / blocks);
+      }
+      std::printf("# load run %d%s: %.3f ms, extra %.3f ms\n", run + 1, n.c_str(), total, extra);
+      totals.push_back(total);
+      frames.push_back(double(during.size()));
+      extras.push_back(extra);
+      editors.push_back(editor);
     }
-    if (g.block_count() != blocks) fail("loaded " + std::to_string(g.block_count()) + " blocks");
-    editor = median(frames_ms(game, 120));
-    // What loading adds to ordinary editor frames of the machine as it stands in each frame.
-    double total = 0, extra = 0;
-    for (size_t i = 0; i < during.size(); ++i) {
-      total += during[i];
-      extra += during[i] - (empty + (editor - empty) * at[i] / blocks);
-    }
-    figure("load" + n, total, "ms");
-    figure("load frames" + n, double(during.size()), "frames");
-    figure("load extra" + n, extra, "ms");
-    figure("load extra per block" + n, extra / blocks, "ms");
-    figure("editor frame loaded" + n, editor, "ms");
+    figure("load" + n, median(totals), "ms");
+    figure("load frames" + n, median(frames), "frames");
+    figure("load extra" + n, median(extras), "ms");
+    figure("load extra per block" + n, median(extras) / blocks, "ms");
+    figure("editor frame loaded" + n, median(editors), "ms");
   }
 
   double t = cpu_seconds();
@@ -114,6 +126,8 @@ int main(int argc, char** argv) {
       load = false;
     else if (a == "--play-frames" && i + 1 < argc)
       g_play_frames = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--load-runs" && i + 1 < argc)
+      g_load_runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--editor-frames" && i + 1 < argc)
       g_editor_frames = std::max(1, std::atoi(argv[++i]));
     else if (std::atoi(argv[i]) > 0)

@@ -44,6 +44,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   if (!self) self = shared_from_this();
 
   parent_ = new_parent;
+  invalidate_world();
   refresh_active(parent_active());
   Scene* target_scene = new_parent ? new_parent->scene_ : scene_;
   if (new_parent)
@@ -141,7 +142,16 @@ void SceneObject::set_active(bool on) {
   if (scene_ && was != active_in_hierarchy()) scene_->notify_active_changed(this, was);
 }
 
-void SceneObject::touch_pose() { ++pose_version_; }
+void SceneObject::touch_pose() {
+  ++pose_version_;
+  invalidate_world();
+}
+
+void SceneObject::invalidate_world() {
+  if (!world_valid_) return;
+  world_valid_ = false;
+  for (auto& c : children_) c->invalidate_world();
+}
 
 void SceneObject::set_local_position(Vec3 p) {
   local_.position = p;
@@ -156,22 +166,26 @@ void SceneObject::set_local_scale(Vec3 s) {
   touch_pose();
 }
 
-Vec3 SceneObject::position() const { return parent_ ? parent_->transform_point(local_.position) : local_.position; }
+Vec3 SceneObject::position() const { return world_pose().position; }
 
-Quat SceneObject::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * local_.rotation) : local_.rotation;
-}
+Quat SceneObject::rotation() const { return world_pose().rotation; }
 
-Vec3 SceneObject::lossy_scale() const { return parent_ ? parent_->lossy_scale() * local_.scale : local_.scale; }
+Vec3 SceneObject::lossy_scale() const { return world_pose().scale; }
 
-Pose SceneObject::world_pose() const {
-  if (!parent_) return local_;
-  const Pose p = parent_->world_pose();
-  Pose w;
-  w.position = p.transform_point(local_.position);
-  w.rotation = glm::normalize(p.rotation * local_.rotation);
-  w.scale = p.scale * local_.scale;
-  return w;
+// Derived once and kept until this object or one above it changes: the renderer and the physics
+// ask for thousands of world poses a frame, and most of them stand still.
+const Pose& SceneObject::world_pose() const {
+  if (world_valid_) return world_;
+  if (!parent_) {
+    world_ = local_;
+  } else {
+    const Pose& p = parent_->world_pose();
+    world_.position = p.transform_point(local_.position);
+    world_.rotation = glm::normalize(p.rotation * local_.rotation);
+    world_.scale = p.scale * local_.scale;
+  }
+  world_valid_ = true;
+  return world_;
 }
 
 Mat4 SceneObject::world_matrix() const { return world_pose().matrix(); }

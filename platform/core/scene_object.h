@@ -64,7 +64,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   Vec3 position() const;
   Quat rotation() const;
   Vec3 lossy_scale() const;
-  Pose world_pose() const;
+  const Pose& world_pose() const;
   Mat4 world_matrix() const;
   void set_position(Vec3 p);
   void set_rotation(Quat q);
@@ -128,6 +128,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   void set_scene_recursive(Scene* s);
   void broadcast_impl(MessageId name, const Arg& arg, uint64_t stamp);
   void touch_pose();
+  void invalidate_world();
   void refresh_active(bool parent_active);
   bool parent_active() const { return !parent_ || parent_->active_in_hierarchy_; }
   struct CloneMap;
@@ -138,6 +139,10 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   std::vector<std::shared_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Pose local_;
+  // The world pose as last derived; valid ones only below valid parents, so a change stops
+  // invalidating at the first descendant that is already out of date.
+  mutable Pose world_;
+  mutable bool world_valid_ = false;
   uint64_t pose_version_ = 0;
   uint64_t broadcast_stamp_ = 0;
   bool active_ = true;

@@ -214,7 +214,6 @@ void Renderer::build_frame() {
   const auto t0 = SteadyClock::now();
   FrameData& f = frame_;
   f.clear();
-  poses_.begin_frame();
   stats_.culled = 0;
   f.width = width();
   f.height = height();
@@ -228,7 +227,7 @@ void Renderer::build_frame() {
   f.clear_color = settings_.fog_color;
   f.has_camera = false;
   if (Camera* cam = main_camera()) {
-    const Pose p = poses_.get(cam->object());
+    const Pose p = cam->object()->world_pose();
     cam_pos = p.position;
     cam_rot = p.rotation;
     fov = cam->field_of_view;
@@ -263,7 +262,7 @@ void Renderer::build_frame() {
   // Lights.
   if (const Light* s = sun()) {
     f.has_sun = true;
-    f.sun_direction = glm::normalize(poses_.get(s->object()).rotation * Vec3(0, 0, 1));
+    f.sun_direction = glm::normalize(s->object()->world_pose().rotation * Vec3(0, 0, 1));
     f.sun_color = rgb(s->color) * s->intensity;
     f.shadows = settings_.shadows && s->shadows;
   } else {
@@ -273,7 +272,7 @@ void Renderer::build_frame() {
   }
   for (const Light* l : lights_)
     if (l->type == LightType::Point && live(l) && l->intensity > 0 && l->range > 0)
-      f.point_lights.push_back({poses_.get(l->object()).position, l->range, rgb(l->color) * l->intensity});
+      f.point_lights.push_back({l->object()->world_pose().position, l->range, rgb(l->color) * l->intensity});
 
   // The sun's shadow box: a square around the part of the view that receives shadows, snapped to
   // whole shadow texels so shadows do not shimmer as the camera moves.
@@ -311,7 +310,7 @@ void Renderer::build_frame() {
     if (!mesh || mesh->indices.empty() || mesh->bounds().empty()) continue;
     const Material* mat = r->shared_material().get();
     if (mat->shader == ShaderKind::Sky) continue;
-    const Pose p = poses_.get(r->object());
+    const Pose p = r->object()->world_pose();
     DrawItem it;
     it.mesh = mesh;
     it.material = mat;
@@ -420,7 +419,7 @@ void Renderer::build_dynamic(const Vec3& right, const Vec3& up) {
   for (ParticleSystem* ps : particles_) {
     if (!live(ps) || ps->particles().empty()) continue;
     const uint32_t first = static_cast<uint32_t>(f.dynamic_vertices.size());
-    const Mat4 to_world = ps->world_space ? Mat4(1) : poses_.get(ps->object()).matrix();
+    const Mat4 to_world = ps->world_space ? Mat4(1) : ps->object()->world_pose().matrix();
     for (const Particle& p : ps->particles()) {
       const float t = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
       const float half = 0.5f * p.size * (1 + (ps->end_size - 1) * t);
@@ -443,7 +442,7 @@ void Renderer::build_lines() {
   stats_.line_strips = 0;
   for (LineRenderer* ln : lines_) {
     if (!live(ln) || ln->positions.size() < 2) continue;
-    const Mat4 to_world = ln->world_space ? Mat4(1) : poses_.get(ln->object()).matrix();
+    const Mat4 to_world = ln->world_space ? Mat4(1) : ln->object()->world_pose().matrix();
     const size_t n = ln->positions.size() + (ln->loop ? 1 : 0);
     auto point = [&](size_t i) {
       const Vec3 p = ln->positions[i % ln->positions.size()];

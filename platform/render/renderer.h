@@ -25,7 +25,6 @@
 #include "platform/image/image.h"
 #include "platform/render/backend.h"
 #include "platform/render/frame.h"
-#include "platform/render/pose_cache.h"
 #include "platform/render/render_settings.h"
 
 namespace gy {
@@ -169,7 +168,6 @@ class Renderer : public SceneSystem {
 
   FrameData frame_;
   FrameStats stats_;
-  PoseCache poses_;
   MaterialPtr line_additive_;
   MaterialPtr line_alpha_;
 };

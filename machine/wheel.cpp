@@ -14,6 +14,8 @@ void wheel::handlers(Handlers<wheel>& h) {
   h.on(msg::Assemble, &wheel::NewParent);
   h.on(msg::Forward, &wheel::go);
   h.on(msg::Backward, &wheel::go_back);
+  h.on(msg::Raise, &wheel::fun_up);
+  h.on(msg::Lower, &wheel::fun_down);
 }
 
 void wheel::fields(FieldVisitor& f) {
@@ -22,6 +24,10 @@ void wheel::fields(FieldVisitor& f) {
   f("speed", speed);
   f("direct", direct);
   f("face_axis", face_axis);
+  f("lift_controls", lift_controls);
+  f("hover_share", hover_share);
+  f("sink_share", sink_share);
+  f("levelling", levelling);
 }
 
 void wheel::on_create() { root_transform = scene().find_with_tag(tag::Machine); }
@@ -32,6 +38,7 @@ void wheel::detect_facing() {
   if (d.x < -0.1f) direct = "fwd";
   if (d.z > 0.1f) direct = "fwd";
   if (d.z < -0.1f) direct = "left";
+  lift_sign = d.y < 0 ? -1.0f : 1.0f;
 }
 
 HingeJoint* wheel::hinge() const { return hinge_of(owheel); }
@@ -56,7 +63,19 @@ void wheel::NewParent() {
 
 void wheel::update(float) { hinge_block_tick(*this, *this, owheel, motor); }
 
+// A rotor craft has nothing that keeps it level by itself, so a started lifting hub rights the
+// body it stands on (tilt pulled back, its turning damped), the way a toy's gyro would.
+void wheel::fixed_update(float) {
+  if (!game || !lift_started || levelling <= 0) return;
+  RigidBody* b = root_body ? root_body->get<RigidBody>() : nullptr;
+  if (!b) return;
+  const Vec3 up = b->rotation() * Vec3{0, 1, 0};
+  const Vec3 w = b->angular_velocity();
+  b->add_torque((glm::cross(up, Vec3{0, 1, 0}) - w * 0.5f) * levelling);
+}
+
 void wheel::go(bool on) {
+  if (lifts()) return;  // the drive controls steer the machine, not its lift
   if (!on) {
     motor = {0, 0};  // an undriven wheel rolls freely
     return;
@@ -65,12 +84,41 @@ void wheel::go(bool on) {
 }
 
 void wheel::go_back(bool on) {
+  if (lifts()) return;
   if (!on) {
     motor = {0, 0};
     return;
   }
   // A wheel facing up or down ("lockal") takes +speed both ways.
   motor = {direct == "left" ? -speed : speed, 100};
+}
+
+}  // namespace gy
+
+namespace gy {
+
+// A lifting hub pulls along its look at -speed (as a propeller facing forward does under "go"), so
+// one looking down pushes the machine up at +speed. Once started it keeps turning at its hover share
+// when let go, so the machine sinks slowly instead of dropping.
+void wheel::set_lift() {
+  float share = 0;
+  if (raising) share = 1;
+  else if (lowering) share = sink_share;
+  else if (lift_started) share = hover_share;
+  motor = share > 0 ? HingeMotorState{-lift_sign * speed * share, 100} : HingeMotorState{0, 0};
+}
+
+void wheel::fun_up(bool on) {
+  if (!lifts()) return;
+  raising = on;
+  if (on) lift_started = true;
+  set_lift();
+}
+
+void wheel::fun_down(bool on) {
+  if (!lifts()) return;
+  lowering = on;
+  set_lift();
 }
 
 }  // namespace gy

@@ -3,6 +3,8 @@
 // body of its own and hinged, colliding, to the body the block stands on; "go" and "go_back"
 // drive it, and an undriven wheel rolls freely. Its facing (`direct`) comes from the world
 // direction of `face_axis` (wheels, whose axle is their up axis, face along the axle).
+// A hub with `lift_controls` (a propeller) that looks up or down ("lockal") lifts the machine:
+// it answers the rising and lowering controls instead of the drive controls.
 #include <string>
 
 #include "machine/drive_block.h"
@@ -20,6 +22,13 @@ struct wheel : ComponentOf<wheel>, DriveBlockState {
   float speed = 0;      // [deg/s]
   std::string direct = "lockal";
   Vec3 face_axis{0, 0, 1};
+  bool lift_controls = false;
+  float hover_share = 0.5f;  // share of `speed` a started lifting hub keeps when let go
+  float sink_share = 0.2f;   // share of `speed` while lowering
+  float lift_sign = 1;       // +1 looking up, -1 looking down
+  bool lift_started = false;
+  bool raising = false, lowering = false;
+  float levelling = 0;       // [N m per radian of tilt] a started lifting hub's pull toward upright
   HingeMotorState motor{0, 0};
 
   HingeJoint* hinge() const;
@@ -28,11 +37,16 @@ struct wheel : ComponentOf<wheel>, DriveBlockState {
   void fields(FieldVisitor& f) override;
   void on_create() override;
   void update(float dt) override;
+  void fixed_update(float dt) override;
 
   void detect_facing();
   void NewParent();
   void go(bool on);
   void go_back(bool on);
+  void fun_up(bool on);
+  void fun_down(bool on);
+  bool lifts() const { return lift_controls && direct == "lockal"; }
+  void set_lift();
 };
 
 }  // namespace gy

@@ -282,6 +282,81 @@ TEST(Flying, APropellerOfEitherHandPullsTheCar) {
   EXPECT_LT(spun[0] * spun[1], -1) << "the two hands turn opposite ways (" << spun[0] << ", " << spun[1] << ")";
 }
 
+// A rotor craft: the starting car with a propeller looking up on its nose and a left-hand one on its
+// tail. Up (E) spins both so they lift the car off; let go they keep turning slower and the car
+// keeps climbing slowly; Down (Q) lets it sink. The two hands cancel most of each other's twist and
+// the hubs right the car, so it neither spins round fast nor tips over.
+TEST(Flying, ARotorCraftLiftsOffOnUpAndSinksOnDown) {
+  ShippedGame g("rotor-craft", options());
+  g.close_first_start_notices();
+  // The roof's end-most anchors, two units apart, so the vanes turn clear of each other.
+  auto top_most_at = [](float z_sign) {
+    return [z_sign](SceneObject* a, SceneObject* b) {
+      if (std::abs(a->position().z - b->position().z) > 0.01f) return a->position().z * z_sign > b->position().z * z_sign;
+      return a->position().y > b->position().y;
+    };
+  };
+  build(g, "propeller", anchor_facing(*g.root, {0, 1, 0}, top_most_at(1)));
+  build(g, "left_propeller", anchor_facing(*g.root, {0, 1, 0}, top_most_at(-1)));
+  ASSERT_TRUE(g.press(std::string(ui_path::PlayButton)));
+  keep_machine(g, "rotor-craft");
+  g.game->frames(150);
+  const Json parked = report(g);
+  const float ground = parked["height_above_ground"].get<float>();
+  ASSERT_LT(ground, 1.0f) << "on its wheels";
+  auto heading_turn = [&](const Json& r) {
+    return std::abs(std::remainder(r["heading"].get<float>() - parked["heading"].get<float>(), 360.0f));
+  };
+  // Driving forward does not spin the rotors.
+  g.game->input().key("up", true);
+  g.game->frames(30);
+  g.game->input().key("up", false);
+  for (SceneObject* o : scene_index(*g.root))
+    if (wheel* w = o->get<wheel>(); w && w->lift_controls) {
+      EXPECT_EQ(w->direct, "lockal");
+      EXPECT_EQ(w->motor.target, 0) << "a lifting hub ignores the drive controls";
+    }
+
+  g.game->input().key("e", true);
+  float lowest_up = 1, most_turn = 0;
+  Json r;
+  for (int i = 0; i < 240; ++i) {
+    g.game->frames(1);
+    r = report(g);
+    lowest_up = std::min(lowest_up, r["up"][1].get<float>());
+    most_turn = std::max(most_turn, heading_turn(r));
+    if (i == 180) picture(g, "rotor-craft");
+  }
+  g.game->input().key("e", false);
+  const float climbed = r["height_above_ground"].get<float>() - ground;
+  std::cout << "rotor craft after 4 s of Up: " << r.dump() << "\n";
+  EXPECT_GT(climbed, 3.0f) << "four seconds of Up lift the car off";
+  EXPECT_GT(lowest_up, 0.9f) << "upright throughout";
+  // The two hands and the hubs' righting hold the twist to a slow turn (about 45 degrees in 4 s).
+  EXPECT_LT(most_turn, 60.0f) << "the two hands cancel most of their twist";
+  EXPECT_LT(std::hypot(r["position"][0].get<float>() - parked["position"][0].get<float>(),
+                       r["position"][2].get<float>() - parked["position"][2].get<float>()), 6.0f) << "about straight up";
+
+  // Let go: the hubs keep turning, so it does not fall.
+  const float top = r["height_above_ground"].get<float>();
+  g.game->frames(60);
+  r = report(g);
+  std::cout << "one second after letting go: " << r.dump() << "\n";
+  EXPECT_GT(r["height_above_ground"].get<float>(), top - 1.0f) << "a dropped car falls 4.9 units in a second";
+  EXPECT_GT(r["velocity"][1].get<float>(), -2.0f) << "not falling";
+  EXPECT_GT(r["up"][1].get<float>(), 0.9f);
+
+  // Down lets it sink, upright.
+  const float released = r["height_above_ground"].get<float>();
+  g.game->input().key("q", true);
+  g.game->frames(300);
+  r = report(g);
+  std::cout << "after 5 s of Down: " << r.dump() << "\n";
+  EXPECT_LT(r["height_above_ground"].get<float>(), released - 2.0f) << "sinking";
+  EXPECT_GT(r["up"][1].get<float>(), 0.9f) << "upright";
+  EXPECT_EQ(r["detached"].get<int>(), 0);
+}
+
 // The jet on the car's roof pushes it forward along its length while the fire control is held.
 // Ailerons on the wings' ends bank the plane with the steering: once it flies, holding left rolls it
 // to the left, and the left aileron's flap turns up.

@@ -498,7 +498,7 @@ HOVER_FAN = {"type": "fly_wheel", "dist_to_ground": 2, "force": 150, "dump": 0.5
 # they pull about 100 N standing (less than a thruster), falling to nothing at about 2.6 units a
 # second, where the vanes meet the air edge on: a propeller is for slow, heavy machines.
 PROPELLER_PITCH = 35
-PROPELLER_DRIVE = {"type": "wheel", "axis": [0, 1, 0], "face_axis": [0, 1, 0], "body_mass": 0.3,
+PROPELLER_DRIVE = {"type": "wheel", "axis": [0, 1, 0], "face_axis": [0, 1, 0], "body_mass": 0.3, "lift_controls": True, "levelling": 150,
                    "speed": WHEEL_SPEED}
 VANE = {"type": "fly_force", "y_lock": 40}
 

@@ -10,6 +10,8 @@
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
 #include "machine/conf_joint_rull.h"
+#include "machine/fara_zad.h"
+#include "machine/motor_sound.h"
 #include "machine/root_obj.h"
 #include "machine/rull.h"
 #include "model/catalogue/obj_tupe.h"
@@ -22,6 +24,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/physics/hinge_joint.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
@@ -251,6 +254,27 @@ Json buttons_report(const constructor* editor) {
   return out;
 }
 
+// The lamps (whether each gives light and which picture its glass shows) and the engine sounds
+// (whether each plays, at what pitch), everywhere in the scene.
+void lamps_and_engines(Scene& scene, Json& r) {
+  Json lamps = Json::array(), engines = Json::array();
+  for (const auto& top : scene.roots()) {
+    if (!top->active_self()) continue;
+    for (const fara_zad* l : top->get_all_in_children<fara_zad>()) {
+      const menu_image* block = l->object()->get_in_parent<menu_image>();
+      lamps.push_back(Json{{"block", block ? block->object()->name : l->object()->name}, {"react", l->need_react}, {"lights", l->en_lit},
+                           {"lit", l->light_on()}, {"glass", l->need_react ? (l->shows_lit ? "lit" : "unlit") : "plain"}});
+    }
+    for (const motor_sound* m : top->get_all_in_children<motor_sound>())
+      engines.push_back(Json{{"part", m->object()->name},
+                             {"playing", m->aud && m->aud->is_playing()},
+                             {"pitch", rounded(m->pitch)},
+                             {"max_speed", rounded(m->max_speed)}});
+  }
+  r["lamps"] = lamps;
+  r["engines"] = engines;
+}
+
 }  // namespace
 
 std::string state_report(Game& game) {
@@ -265,6 +289,7 @@ std::string state_report(Game& game) {
   r["frame"] = game.frame_count();
   r["machine"] = machine_report(scene, scene.find_with_tag(tag::Machine));
   r["damage"] = damage_report(scene, scene.find_with_tag(tag::Machine));
+  lamps_and_engines(scene, r);
   Settings& settings = game.services().settings();
   r["money"] = settings.get_int(keys::Money.name);
   r["fuel"] = settings.get_text(keys::Fuel.name);

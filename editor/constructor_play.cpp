@@ -91,8 +91,6 @@ void constructor::FariOnOff() {
   fari_state = !fari_state;
   set_sprite(fari_button.get(), fari_state ? fari_on_texture : fari_off_texture);
   if (root_obj) root_obj->broadcast(msg::Lamps, fari_state);
-  // No block switches its light yet.
-  not_yet();
 }
 
 void constructor::DisableGameGui() { hide(game_gui); }

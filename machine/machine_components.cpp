@@ -3,11 +3,13 @@
 #include "machine/buoyancy.h"
 #include "machine/conf_joint_rull.h"
 #include "machine/custom_button.h"
+#include "machine/fara_zad.h"
 #include "machine/fly_force.h"
 #include "machine/fly_wheel.h"
 #include "machine/for_axis.h"
 #include "machine/force.h"
 #include "machine/joint_br.h"
+#include "machine/motor_sound.h"
 #include "machine/orbit_camera.h"
 #include "machine/root_body_fly.h"
 #include "machine/root_obj.h"
@@ -41,6 +43,8 @@ void register_machine_components(ComponentRegistry& r) {
   register_component<root_obj>(r);
   register_component<joint_br>(r);
   register_component<unparenter>(r);
+  register_component<fara_zad>(r);
+  register_component<motor_sound>(r);
 }
 
 }  // namespace gy

@@ -35,6 +35,7 @@ AudioSystem::AudioSystem(Scene& scene, AudioBackend backend) : scene_(scene), mi
   add_clip("noise", synth::noise_burst(0.4f));
   add_clip("engine", synth::engine_hum());
   add_clip("explosion", synth::explosion());
+  add_clip("motor", synth::engine_hum(1, 220, 0.45f));  // a mechanism's motor: higher than an engine, it whines when fast
   add_clip("thud", synth::explosion(0.45f, 0.8f, 11));  // a short dull boom: blocks hitting and breaking
   add_clip("click", synth::click());
   add_clip("skid", synth::tone(820, 1.0f, 0.35f, synth::Wave::Saw));  // a tyre's squeal, looped

@@ -97,10 +97,23 @@ void Mixer::mix(float* out, int frames) {
       v.pos += st;
     }
   }
-  // Many loud voices at once saturate softly instead of wrapping.
-  for (int i = 0; i < frames * 2; ++i) {
-    const float x = out[i];
-    out[i] = x > 1 || x < -1 ? std::tanh(x) : x;
+  // Many loud voices at once (engines, a crash) are turned down together rather than clipped:
+  // the gain drops at once to what keeps this block's peak under full scale and comes back
+  // slowly, ramped across each block so it never steps. A quiet mix passes untouched.
+  float peak = 0;
+  for (int i = 0; i < frames * 2; ++i) peak = std::max(peak, std::abs(out[i]));
+  const float from = limiter_gain_;
+  const float want = peak * from > kLimit ? kLimit / peak : 1.0f;
+  float to = want;
+  if (want > from) to = from + (want - from) * (1 - std::exp(-static_cast<float>(frames) / (kRelease * rate_)));
+  limiter_gain_ = to;
+  const float start = std::min(from, want);  // the block's loudest part never gets the old gain
+  for (int f = 0; f < frames; ++f) {
+    const float g = frames > 1 ? start + (to - start) * static_cast<float>(f) / static_cast<float>(frames - 1) : to;
+    for (int ch = 0; ch < 2; ++ch) {
+      const float x = out[f * 2 + ch] * g;
+      out[f * 2 + ch] = x > 1 || x < -1 ? std::tanh(x) : x;
+    }
   }
 }
 

@@ -27,7 +27,8 @@ class Mixer {
   float master_volume = 1;
 
   // Adds every voice into `out` (stereo, interleaved, `frames` frames; the buffer is cleared
-  // first) and moves the voices on. Voices that end are marked and dropped by sweep().
+  // first) and moves the voices on. Voices that end are marked and dropped by sweep(). A sum
+  // louder than full scale is turned down as a whole, never clipped.
   void mix(float* out, int frames);
   // Moves the voices on as mixing would, without producing sound (the silent backend).
   void advance(int frames);
@@ -51,6 +52,9 @@ class Mixer {
   std::vector<Voice> voices_;
   VoiceId next_ = 1;
   int rate_;
+  // The output limiter: the gain now, the peak it keeps to, how fast it recovers [s].
+  static constexpr float kLimit = 0.95f, kRelease = 0.3f;
+  float limiter_gain_ = 1;
 };
 
 }  // namespace gy

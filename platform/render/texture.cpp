@@ -81,6 +81,12 @@ TexturePtr make_builtin(std::string_view name) {
         const bool mortar = y % 8 == 0 || (x + off) % 16 == 0;
         const float v = mortar ? 0.65f : 0.9f + 0.1f * noise;
         c = {v, v, v, 1};
+      } else if (name == "lamp_lit" || name == "lamp_unlit") {
+        // A lamp's glass: the reflector's rings behind it, bright when lit, dim when not.
+        const float r = std::hypot(x - 31.5f, y - 31.5f) / 32.0f;
+        const float rings = 0.5f + 0.5f * std::cos(r * 18.0f);
+        const float v = name == "lamp_lit" ? 1.0f - 0.12f * r - 0.05f * rings : 0.28f + 0.1f * rings + 0.04f * noise;
+        c = {v, v, v, 1};
       } else if (name == "flat_normal") {
         c = {0.5f, 0.5f, 1.0f, 1};
       } else if (name == "bumps") {

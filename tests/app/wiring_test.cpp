@@ -153,8 +153,7 @@ void collect(const SceneObject& o, std::vector<const SceneObject*>& out) {
 // buttons, the money counter of play, what a hinge's moving part does with the drive, the help
 // pages' mode switch).
 const std::set<std::string_view> kAnsweredLater = {
-    msg::Lamps,      msg::MovingForward, msg::MovingBack,
-    msg::MovingLeft, msg::MovingRight,     msg::BodyReady,       msg::EngineSound,   msg::ToRemoval,
+    msg::MovingForward, msg::MovingBack, msg::MovingLeft, msg::MovingRight, msg::BodyReady, msg::ToRemoval,
     msg::AutoSteer};  // never answered: mechanisms take the settings panel's value when they are made
 
 // The names a header of names defines (every `inline constexpr std::string_view X = "...";`), in

@@ -106,7 +106,7 @@ TEST(NewPlayer, PreviewTriggersCoverTheWholeBlock) {
                            << ", " << part.max.z << ") outside the preview's triggers";
     }
   }
-  EXPECT_EQ(previews, 42);
+  EXPECT_EQ(previews, 43);
 }
 
 // The plank is 0.3 high: a block on its top anchor stands on its top face, not 0.7 above it.
@@ -381,7 +381,7 @@ TEST(NewPlayer, EveryControlSaysWhatItDoes) {
   ASSERT_EQ(run.play("press constructor/build_1/remove\nwait 2\n"), "");
   EXPECT_EQ(run.blocks(), 0u);
   EXPECT_EQ(run.editor->state, "constructor");
-  // In play: a held drive button shows it is held; the lamp button says lamps are still to come.
+  // In play: a held drive button shows it is held; the lamp button switches the lamps.
   ASSERT_EQ(run.play("message MainCamera Loading temp\nwait 30\npress constructor/play\nwait 5\n"), "");
   ASSERT_EQ(run.editor->state, "game");
   SceneObject* go = run.gui->find("controls/forward");
@@ -396,7 +396,8 @@ TEST(NewPlayer, EveryControlSaysWhatItDoes) {
   run.game->frames(2);
   EXPECT_GT(std::abs(held.b - idle.b) + std::abs(held.r - idle.r), 0.2f) << "the held button looks different";
   ASSERT_EQ(run.play("press controls/fari\n"), "");
-  EXPECT_TRUE(shown("not_yet"));
+  EXPECT_FALSE(shown("not_yet"));
+  EXPECT_FALSE(run.editor->fari_state) << "the lamps were on; the button puts them off";
 }
 
 // A player who opens a window while the starting machine is still arriving block by block keeps

@@ -1,6 +1,6 @@
 // Damage and break-up in the real game on the shipped content: hits use a block's energy up, a
 // destroyed block lets go of what stood on it, hard landings knock blocks off, and the state
-// report says what happened.
+// report says what happened. Then the machine's lamps and its mechanisms' engine sound.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,11 +9,17 @@
 #include "editor/constructor.h"
 #include "machine/joint_br.h"
 #include "machine/messages.h"
+#include "machine/motor_sound.h"
 #include "machine/root_obj.h"
 #include "machine/unparenter.h"
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/messages.h"
+#include "platform/audio/audio_source.h"
+#include "platform/audio/audio_system.h"
+#include "platform/audio/mixer.h"
 #include "platform/core/scene.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
 #include "scenarios/game_scenes.h"
 
 using namespace gy;
@@ -197,4 +203,97 @@ TEST(Damage, AnUnparenterLetsItsPiecesGoAndGoes) {
       EXPECT_NEAR(r->position().y, 5, 1e-4f) << "each keeps its place";
     }
   EXPECT_EQ(pieces, 2);
+}
+
+// A headlight on the default car's front and a tail lamp on its back: the headlight follows the
+// lights switch; the tail lamp's glass lights up only while "go" is held, and it gives light then
+// only with the lights on.
+TEST(Lamps, ATailLampIsLitOnlyWhileGoIsHeld) {
+  for (bool lights : {true, false}) {
+    SCOPED_TRACE(lights ? "lights on" : "lights off");
+    InPlay p(lights ? "lamps-on" : "lamps-off");
+    SceneObject* front = p.block("box", {0, 0, 1});
+    SceneObject* back = p.block("box", {0, 0, -1});
+    ASSERT_TRUE(front && back);
+    ASSERT_NE(p.place("lamp", front, {0, 0, 2}), nullptr);
+    ASSERT_NE(p.place("tail_lamp", back, {0, 0, -2}), nullptr);
+    p.g.game().frames(2);
+    // What the settings panel's lights switch sends.
+    p.g.root().broadcast(msg::Lamps, lights);
+    p.play();
+    auto lamp = [&](bool react) {
+      const auto r = p.report();
+      for (const auto& l : r["lamps"])
+        if (l["react"] == react) return l;
+      ADD_FAILURE() << "no lamp";
+      return nlohmann::json{};
+    };
+    EXPECT_EQ(lamp(false)["lit"], lights) << "the headlight follows the switch";
+    EXPECT_EQ(lamp(true)["lit"], false);
+    EXPECT_EQ(lamp(true)["glass"], "unlit");
+    SceneObject* editor = p.g.scene().find_with_tag("MainCamera");
+    editor->send("Rool", true);
+    p.seconds(0.5f);
+    EXPECT_EQ(lamp(true)["lit"], lights) << "while driving forward";
+    EXPECT_EQ(lamp(true)["glass"], "lit");
+    EXPECT_EQ(lamp(false)["lit"], lights) << "the headlight ignores the drive";
+    editor->send("Rool", false);
+    p.seconds(0.2f);
+    EXPECT_EQ(lamp(true)["lit"], false);
+    EXPECT_EQ(lamp(true)["glass"], "unlit");
+    editor->send("RoolBack", true);
+    p.seconds(0.2f);
+    EXPECT_EQ(lamp(true)["lit"], false) << "reversing does not light it";
+  }
+}
+
+// A mechanism's moving part with a top speed of 7 rad/s: its engine starts above 5 % of that
+// (0.35 rad/s), at pitch 0.1 at the slowest and 2.3 at full speed, and stops again below.
+TEST(EngineSound, ThePitchFollowsTheSpeedAndTheEngineStartsAndStopsAtItsThreshold) {
+  Scene scene;
+  PhysicsWorld physics(scene);
+  physics.set_gravity(Vec3(0));
+  AudioSystem audio(scene, AudioBackend::Null);
+  SceneObject* part = scene.create("owheel");
+  auto* body = part->add<RigidBody>();
+  body->angular_drag = 0;
+  auto* source = part->add<AudioSource>();
+  source->clip_name = "motor";
+  source->loop = true;
+  auto* engine = part->add<motor_sound>();
+  scene.run_frames(1);
+  part->send(msg::EngineSound, 7.0f);
+  struct Row {
+    float w;  // [rad/s]
+    bool plays;
+    float pitch;
+  };
+  const Row rows[] = {{0, false, 0.1f}, {0.3f, false, 0.1f}, {0.5f, true, 0.164f}, {3.5f, true, 1.15f},
+                      {7, true, 2.3f},  {0.2f, false, 0.1f}};
+  for (const Row& r : rows) {
+    body->set_angular_velocity({0, r.w, 0});
+    scene.run_frames(3, 0.02f);
+    EXPECT_EQ(source->is_playing(), r.plays) << r.w;
+    EXPECT_NEAR(engine->pitch, r.pitch, 0.01f) << r.w;
+    EXPECT_NEAR(source->pitch, r.pitch, 0.01f) << r.w;
+  }
+}
+
+// Eight engines near full speed and the thuds of a crash together are turned down to stay under
+// full scale, never clipped.
+TEST(EngineSound, EnginesAndAThudMixWithoutClipping) {
+  Scene scene;
+  AudioSystem audio(scene, AudioBackend::Null);
+  Mixer mixer;
+  for (int i = 0; i < 8; ++i) mixer.start(audio.clip("motor"), 0.35f, 2.3f - 0.1f * i, true);
+  mixer.start(audio.clip("thud"), 1.0f, 0.8f, false);
+  mixer.start(audio.clip("thud"), 0.7f, 1.3f, false);
+  std::vector<float> out(2 * 4410);
+  float peak = 0;
+  for (int block = 0; block < 10; ++block) {
+    mixer.mix(out.data(), 4410);
+    for (float x : out) peak = std::max(peak, std::abs(x));
+  }
+  EXPECT_GT(peak, 0.3f) << "they are heard";
+  EXPECT_LE(peak, 0.951f);
 }

@@ -43,7 +43,8 @@ def anchor(face, scale=1.0):
     }
 
 
-def mesh(shape, size, color, center=None, segments=None, smooth=None, emission=None, smoothness=None):
+def mesh(shape, size, color, center=None, segments=None, smooth=None, emission=None, smoothness=None,
+         texture=None):
     """The two components that draw a primitive: its shape and its material."""
     f = {"type": "MeshFilter", "primitive": shape, "size": size}
     if center and any(center):
@@ -57,6 +58,8 @@ def mesh(shape, size, color, center=None, segments=None, smooth=None, emission=N
         r["emission"] = emission
     if smoothness is not None:
         r["smoothness"] = smoothness
+    if texture is not None:
+        r["texture"] = texture
     return [f, r]
 
 
@@ -304,6 +307,23 @@ def nozzle(y):
 HINGE_LIMIT = 90
 
 
+# The hum of a mechanism's motor, on its moving part: the mechanism tells it its top speed at the
+# start of play, and its pitch follows how fast the part turns.
+def motor_sound():
+    return [{"type": "AudioSource", "clip": "motor", "loop": True, "volume": 0.35}, {"type": "motor_sound"}]
+
+
+# A lamp's light, on its glass: the headlight lights the way ahead, a tail lamp glows red behind
+# (off until the machine drives forward).
+def headlight():
+    return {"component": "Light", "type": "point", "color": "#fff1c4", "intensity": 1.2, "range": 7}
+
+
+def tail_light():
+    return {"component": "Light", "type": "point", "color": "#ff3a22", "intensity": 1.0, "range": 4,
+            "enabled": False}
+
+
 def servo_hinge():
     return {"type": "conf_joint_rull", "axies": [1, 0, 0], "is_fun": True, "need_invert": True, "speed": 45,
             "use_limit": True, "min_limit_limit": -HINGE_LIMIT, "max_limit_limit": HINGE_LIMIT,
@@ -330,7 +350,7 @@ def hinge_drum(color="#9cc45a"):
     assembly gives the moving part the block's rotation), what stands on it standing on its top."""
     y = -0.1 + 0.02 + HINGE_DRUM / 2
     return {"name": "owheel", "position": [0, y, 0], "rotation": [0, 0, 0], "tag": "wheel",
-            "components": [drum_collider(HINGE_DRUM, 0.9)],
+            "components": [drum_collider(HINGE_DRUM, 0.9), *motor_sound()],
             "children": [P("drum", "cylinder", [HINGE_DRUM, 0.9, HINGE_DRUM], color, rot=(0, 0, 90), segments=20),
                          P("mark", "box", [0.92, 0.08, 0.12], "#e8f4c8", pos=(0, 0.2, 0)),
                          anchor_at("top", [0, HINGE_DRUM / 2 + 0.5, 0])]}
@@ -552,6 +572,7 @@ TOUGHNESS = {
     "drill": (6, METAL), "flamethrower": (5, METAL), "tesla": (5, METAL), "bomb": (2, METAL), "lamp": (2, METAL),
     "glass": (1, GLASS), "tipping_hinge": (5, METAL), "turret": (5, METAL), "motor_wheel": (5, METAL),
     "left_propeller": (4, METAL),
+    "tail_lamp": (2, METAL),
 }
 
 # key, category, cost, free, silver, text id, model, anchors, kind
@@ -646,7 +667,7 @@ BLOCKS = [
     dict(key="rotor", cat=2, cost=60, free=False, my_id=25, shape="cylinder", size=[1, 0.3, 1], color="#5a6270",
          segments=24, anchors=[], comps=[turntable()], base_part=True, parts=[
              P("owheel", "cylinder", [0.9, 0.2, 0.9], "#e08a2e", pos=(0, -0.1, 0), tag="wheel", segments=24,
-               collider={"type": BOX, "size": [0.9, 0.2, 0.9]},
+               collider={"type": BOX, "size": [0.9, 0.2, 0.9]}, comps=motor_sound(),
                children=[P("mark", "box", [0.12, 0.22, 0.42], "#fff2d0", pos=(0, 0, 0.22)),
                          anchor_at("top", [0, 0.6, 0])]),
          ]),
@@ -654,11 +675,10 @@ BLOCKS = [
          anchors=[], parts=[
              P("owheel", "cylinder", [0.55, 0.35, 0.55], "#4a4f57", pos=(0, -0.175, 0), segments=20,
                collider={"type": BOX, "size": [0.55, 0.35, 0.55]},
-               comps=[{"component": "Light", "type": "point", "color": "#fff1c4", "intensity": 1.2, "range": 7}],
                children=[P("bezel", "cylinder", [0.6, 0.05, 0.6], "#d8dce2", pos=(0, 0.16, 0), segments=20,
                              smoothness=0.8),
                            P("lens", "cylinder", [0.44, 0.06, 0.44], "#ffe890", pos=(0, 0.18, 0), segments=20,
-                             emission="#ffb830")]),
+                             emission="#ffb830", comps=[headlight(), {"type": "fara_zad"}])]),
          ]),
     # water parts
     dict(key="pontoon", cat=3, cost=40, free=False, my_id=27, shape="box", size=[0.5, 0.12, 2.2], color="#5d6673",
@@ -738,6 +758,14 @@ BLOCKS = [
          color="#8a5a2c", anchors=[], comps=[tipping_hinge()], parts=[hinge_drum("#e08a2e")], base_part=True),
     dict(key="turret", cat=2, cost=60, free=False, my_id=39, shape="cylinder", size=[1, 0.25, 1], color="#3b3f46",
          segments=24, anchors=[], comps=[turret()], base_part=True, parts=turret_parts()),
+    # A tail lamp: a red glass on a flat housing, lit while the machine drives forward. Put it on
+    # the back of a machine, its glass facing out.
+    dict(key="tail_lamp", cat=2, cost=0, free=True, my_id=42, shape="box", size=[0.6, 0.1, 0.4], color="#3b3f46",
+         anchors=[], parts=[
+             P("lens", "box", [0.5, 0.12, 0.3], "#ff2a1a", pos=(0, -0.34, 0), texture="lamp_unlit", smoothness=0.7,
+               comps=[tail_light(), {"type": "fara_zad", "need_react": True, "light_texture": "lamp_lit",
+                                     "empty_texture": "lamp_unlit"}]),
+         ]),
 ]
 
 

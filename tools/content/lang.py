@@ -183,6 +183,10 @@ UNITS = [
      "Turns against the propeller and pulls the same way: a pair of them pulls without twisting the machine.",
      "Вращается навстречу пропеллеру и тянет в ту же сторону: пара таких тянет, не закручивая машину.",
      "与螺旋桨反向旋转、朝同一方向牵引：两者搭配牵引时不会让载具扭转。"),
+    ("Tail lamp", "Задний фонарь", "尾灯",
+     "A red lamp for the back of a machine: it lights up while you drive forward.",
+     "Красный фонарь для задней части машины: загорается, пока едешь вперёд.",
+     "装在载具尾部的红灯，前进时亮起。"),
 ]
 
 GENERAL = {
@@ -310,6 +314,8 @@ CZECH_UNITS = {
                     "Kolo s vlastním silným motorem: roztočí se hned a když prokluzuje, kouří."),
     "Turret": ("Věžička",
                "Otáčí blokem na sobě tlačítky vpřed a vzad a naklání ho doleva a doprava."),
+    "Tail lamp": ("Zadní světlo",
+                  "Červené světlo na záď stroje: rozsvítí se, když jedete vpřed."),
 }
 
 

@@ -169,7 +169,8 @@ TEST(AudioClips, MixingResamplesByPitchAndClipRate) {
   m.sweep();
   EXPECT_EQ(m.voice_count(), 0u);
 
-  // Stereo keeps its sides apart; volume scales; a pile of loud voices saturates softly.
+  // Stereo keeps its sides apart; volume scales; a pile of loud voices is turned down as a whole
+  // to just under full scale, never clipped.
   auto st = std::make_shared<gy::AudioClip>();
   st->sample_rate = 8000;
   st->channels = 2;
@@ -181,8 +182,9 @@ TEST(AudioClips, MixingResamplesByPitchAndClipRate) {
   EXPECT_NEAR(out[5], -0.25f, 1e-6f);
   for (int i = 0; i < 9; ++i) m.start(st, 1, 1, true);
   m.mix(out.data(), 10);
-  EXPECT_LE(out[4], 1.0f);
+  EXPECT_LE(out[4], 0.951f);
   EXPECT_GT(out[4], 0.9f);
+  EXPECT_NEAR(out[4], -out[5], 1e-5f) << "both sides by the same gain";
 }
 
 TEST_F(AudioScene, SilentBackendKeepsTimeLikeTheDevice) {

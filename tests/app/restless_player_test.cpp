@@ -188,7 +188,10 @@ struct Restless : test_support::ShippedGame {
       for (ui::UiRect* r : g->get_all_in_children<ui::UiRect>()) {
         SceneObject* o = r->object();
         s << "\n" << path_below(o, g);
-        if (auto* t = o->get<ui::Text>()) s << " '" << t->text << "'";
+        // A text that flashes (a step's prompt when the player says ready too early) answers too.
+        if (auto* t = o->get<ui::Text>())
+          s << " '" << t->text << "' " << int(t->color.r * 255) << "," << int(t->color.g * 255) << ","
+            << int(t->color.b * 255);
         if (auto* i = o->get<ui::Image>())
           s << " [" << i->sprite << " " << int(i->color.r * 255) << "," << int(i->color.g * 255) << ","
             << int(i->color.b * 255) << "]";

@@ -696,7 +696,8 @@ BLOCKS = [
          ]),
     # flying parts
     # A propeller is a driven hub whose two vanes are small wings: "go" spins it and it pulls the
-    # machine the way it looks, "go_back" pushes.
+    # machine the way it looks, "go_back" pushes. Looking up or down it is a rotor: Up lifts the
+    # machine, Down lets it sink.
     propeller_block("propeller", 29, 1),
     # The jet pushes along its length, toward its intake.
     dict(key="jet", cat=4, cost=0, free=False, silver=True, my_id=30, shape="box", size=[0.3, 0.25, 0.8],

@@ -12,6 +12,8 @@
 
 #include "bench/common/bench_util.h"
 #include "editor/constructor.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/physics/rigid_body.h"
 #include "scenarios/game_scenes.h"
@@ -64,7 +66,7 @@ void run(int blocks, bool load) {
     std::vector<double> totals, frames, extras, editors;
     for (int run = 0; run < g_load_runs; ++run) {
       g.clear_stage();
-      game.scene().find_with_tag("MainCamera")->send("Loading", std::string("bench"));
+      game.scene().find_with_tag(tag::MainCamera)->send(msg::Load, std::string("bench"));
       std::vector<double> during;
       std::vector<int> at;
       // One block a frame; the count is only looked at once they should all be there.

@@ -12,6 +12,8 @@
 #include "bench/common/bench_util.h"
 #include "db_testkit.h"
 #include "editor/constructor.h"
+#include "editor/interface_paths.h"
+#include "model/catalogue/scene_names.h"
 #include "editor/fireb.h"
 #include "platform/core/scene.h"
 #include "platform/image/image.h"
@@ -77,7 +79,7 @@ double frame_ms(Game& g) {
 std::vector<double> run_flow(Game& g, fireb& f, int limit_s = 120) {
   std::vector<double> ms;
   const auto end = Clock::now() + std::chrono::seconds(limit_s);
-  SceneObject* splash = g.scene().find_with_tag("GUI")->find("loading_splash");
+  SceneObject* splash = g.scene().find_with_tag(tag::Interface)->find(ui_path::LoadingSplash);
   while (Clock::now() < end) {
     ms.push_back(frame_ms(g));
     if (!splash->active_self() && f.database->pending() == 0) break;
@@ -198,7 +200,7 @@ int scrolling(int machines) {
   auto g = start_game(dir.path() / "game", server);
   if (!g) return 1;
   fireb* f = g->scene().find_component<fireb>();
-  SceneObject* gui = g->scene().find_with_tag("GUI");
+  SceneObject* gui = g->scene().find_with_tag(tag::Interface);
   g->ui().press("constructor/menu");
   g->frames(1);
   g->ui().press("menu_window/shared");

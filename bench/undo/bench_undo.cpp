@@ -12,6 +12,8 @@
 #include "bench/common/bench_util.h"
 #include "editor/constructor.h"
 #include "editor/cost_meter.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
 #include "editor/painter.h"
 #include "editor/undo.h"
 #include "model/catalogue/menu_image.h"
@@ -41,8 +43,8 @@ double timed_ms(auto&& fn) {
 // Places a box through the editor, as the build button does, on the first anchor where it fits.
 bool place_box(scenarios::HeadlessGame& g) {
   constructor& e = g.editor();
-  SceneObject* cam = g.scene().find_with_tag("MainCamera");
-  cam->send("Changeobj", 0);
+  SceneObject* cam = g.scene().find_with_tag(tag::MainCamera);
+  cam->send(msg::SelectBlock, 0);
   std::vector<ObjRef> anchors;
   for (SceneObject* o : scene_index(g.root()))
     if (o->name == "joint") anchors.emplace_back(o);
@@ -52,7 +54,7 @@ bool place_box(scenarios::HeadlessGame& g) {
     e.show_preview_on(it->get());
     g.game().frames(8);
     if (!e.can_create) continue;
-    cam->send("Create");
+    cam->send(msg::Place);
     g.game().frames(2);
     return true;
   }
@@ -86,7 +88,7 @@ void run(int blocks) {
   g.game().frames(5);
   undo_history& u = *g.editor().undo_part();
   constructor& e = g.editor();
-  SceneObject* cam = g.scene().find_with_tag("MainCamera");
+  SceneObject* cam = g.scene().find_with_tag(tag::MainCamera);
 
   // The meter's look at the machine, which it takes every few frames.
   if (auto* m = e.object()->get<cost_meter>()) {
@@ -105,26 +107,26 @@ void run(int blocks) {
   int seen = 0;
   for (SceneObject* o : scene_index(g.root()))
     if (o->get<menu_image>() && ++seen == blocks / 2) middle = o;
-  cam->send("OpenColorPaint");
+  cam->send(msg::OpenPainting);
   e.painter_part()->color_p = Color{0.2f, 0.4f, 0.9f, 1};
   e.painter_part()->paint_pick(middle);
-  cam->send("CloseColorPaint");
+  cam->send(msg::ClosePainting);
   g.game().frames(2);
   measure(g, "paint", n);
 
   // Removing a box in the middle.
-  cam->send("destr");
+  cam->send(msg::ToggleRemoval);
   e.temp_obj = middle;
-  cam->send("Create");
-  cam->send("destr");
+  cam->send(msg::Place);
+  cam->send(msg::ToggleRemoval);
   g.game().frames(2);
   measure(g, "remove", n);
 
   // Removing everything: the one edit that touches the whole machine.
-  cam->send("destr");
-  cam->send("RenoveQ");
-  cam->send("RemoveAll");
-  cam->send("destr");
+  cam->send(msg::ToggleRemoval);
+  cam->send(msg::AskRemoveAll);
+  cam->send(msg::RemoveAll);
+  cam->send(msg::ToggleRemoval);
   g.game().frames(2);
   const int saved = g_rounds;
   g_rounds = 5;

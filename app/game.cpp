@@ -30,6 +30,7 @@
 #include "platform/services/services.h"
 #include "platform/storage/files.h"
 #include "platform/ui/ui_system.h"
+#include "weapons/weapons_components.h"
 #include "world/terrain.h"
 #include "world/world_components.h"
 
@@ -43,6 +44,7 @@ void register_game_components() {
   register_platform_components(r);
   register_model_components(r);
   register_machine_components(r);
+  register_weapons_components(r);
   register_editor_components(r);
   register_app_components(r);
   register_world_components(r);

@@ -1,0 +1,6 @@
+#pragma once
+// The names of the messages the weapons send and answer, written once. The constant's name says
+// what the message does; its value is the spelling content and other components use.
+#include <string_view>
+
+namespace gy::msg {}  // namespace gy::msg

@@ -275,6 +275,13 @@ void lamps_and_engines(Scene& scene, Json& r) {
   r["engines"] = engines;
 }
 
+// The world: what lives in it and what the player has done to it. Each part of the world adds
+// its own keys here (enemies, coins, money earned, buildings destroyed).
+Json world_report(Scene& /*scene*/) {
+  Json w = Json::object();
+  return w;
+}
+
 }  // namespace
 
 std::string state_report(Game& game) {
@@ -301,6 +308,7 @@ std::string state_report(Game& game) {
       if (w->active_self()) windows.push_back(w->name);
   r["windows"] = windows;
   r["buttons"] = buttons_report(editor);
+  r["world"] = world_report(scene);
   return r.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

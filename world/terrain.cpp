@@ -21,13 +21,28 @@ float smoothstep(float a, float b, float x) {
 }
 }  // namespace
 
-float terrain::height(float x, float z) const {
+float terrain::shape(float x, float z) const {
   // Gentle hills from a few crossing waves, faded in outside the meadow.
   float h = std::sin(x * 0.045f) * std::cos(z * 0.038f) * 0.6f + std::sin((x + z) * 0.021f + 1.3f) * 0.5f +
             std::cos((x - 2 * z) * 0.013f) * 0.35f;
   h = (h + 0.4f) * hills;
+  // The level's own hills, round-topped, also kept off the meadow.
+  for (const Bump& b : bumps_) {
+    const float d = std::hypot(x - b.x, z - b.z) / b.radius;
+    if (d < 1) h += b.height * (1 - smoothstep(0, 1, d));
+  }
   const float r = std::sqrt(x * x + z * z);
-  h *= smoothstep(flat_radius, flat_radius * 2.2f, r);
+  return h * smoothstep(flat_radius, flat_radius * 2.2f, r);
+}
+
+float terrain::height(float x, float z) const {
+  float h = shape(x, z);
+  // Clearings: level ground at the height of their middle, easing back into the hills.
+  for (const Level& l : levels_) {
+    const float d = std::hypot(x - l.x, z - l.z);
+    const float keep = smoothstep(l.radius, l.radius * 2, d);
+    h = l.at + (h - l.at) * keep;
+  }
   // Only the lake holds water: the hollows between the hills level out a little above its
   // surface, so no dry hollow lies under the water's height. Higher ground is left as it is.
   const float floor = water_level + kDryFloor, bend = 0.5f;
@@ -39,7 +54,51 @@ float terrain::height(float x, float z) const {
   return h;
 }
 
+void terrain::read_features() {
+  bumps_.clear();
+  levels_.clear();
+  tracks_.clear();
+  if (!features) return;
+  const Vec3 at = obj().position();
+  for (auto* b : features->get_all_in_children<hill>()) {
+    const Vec3 p = b->obj().position() - at;
+    if (b->radius > 0) bumps_.push_back({p.x, p.z, b->height, b->radius});
+  }
+  for (auto* c : features->get_all_in_children<clearing>()) {
+    const Vec3 p = c->obj().position() - at;
+    if (c->radius > 0) levels_.push_back({p.x, p.z, c->radius, shape(p.x, p.z)});
+  }
+  for (auto* t : features->get_all_in_children<path>()) {
+    Track tr{{}, std::max(t->width, 0.5f), t->color};
+    for (auto& c : t->obj().children()) {
+      const Vec3 p = c->position() - at;
+      tr.points.push_back({p.x, p.z});
+    }
+    if (tr.points.size() >= 2) tracks_.push_back(std::move(tr));
+  }
+}
+
+float terrain::on_path(float x, float z, const Track** which) const {
+  float best = 0;
+  for (const Track& t : tracks_) {
+    for (size_t i = 0; i + 1 < t.points.size(); ++i) {
+      const Vec2 a = t.points[i], b = t.points[i + 1], p{x, z};
+      const Vec2 ab = b - a;
+      const float len2 = glm::dot(ab, ab);
+      const float u = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      const float d = glm::length(p - (a + ab * u));
+      const float w = 1 - smoothstep(t.width * 0.35f, t.width * 0.5f, d);
+      if (w > best) {
+        best = w;
+        *which = &t;
+      }
+    }
+  }
+  return best;
+}
+
 void terrain::on_create() {
+  read_features();
   TerrainDesc d;
   d.size = size;
   d.cells_x = d.cells_z = std::clamp(cells, 4, 512);
@@ -58,6 +117,13 @@ void terrain::on_create() {
     c.r += (sand.r - c.r) * beach;
     c.g += (sand.g - c.g) * beach;
     c.b += (sand.b - c.b) * beach;
+    const Track* track = nullptr;
+    if (const float dirt = on_path(p.x, p.z, &track) * (1 - beach);
+        dirt > 0) {
+      c.r += (track->color.r - c.r) * dirt;
+      c.g += (track->color.g - c.g) * dirt;
+      c.b += (track->color.b - c.b) * dirt;
+    }
     return Vec4(c.r, c.g, c.b, 1);
   };
   d.flat = true;

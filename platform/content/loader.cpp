@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "platform/storage/files.h"
@@ -353,6 +355,71 @@ void ContentLoader::load_templates_of(const json& j, const std::string& rel) {
 
 void ContentLoader::load_templates(const std::string& rel) { load_templates_of(read_scene_file(rel), rel); }
 
+void ContentLoader::load_world_folder(const std::string& folder, std::vector<Placed>& out) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(res_.path(folder), ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file() && it->path().extension() == ".json")
+      files.push_back(folder + "/" + it->path().filename().string());
+  if (ec) throw ContentError{"cannot list the world folder " + res_.path(folder).string() + ": " + ec.message()};
+  std::sort(files.begin(), files.end());
+  for (auto& rel : files) {
+    const json w = read_json(rel);
+    if (!w.is_object()) throw ContentError{rel + ": a world file must be a JSON object"};
+    for (auto& t : text_list(w, "templates", rel)) load_template(t);
+    const std::string parent = text_member(w, "parent", "world", rel);
+    auto it = w.find("objects");
+    if (it == w.end()) continue;
+    if (!it->is_array()) throw ContentError{rel + ": \"objects\" must be a list"};
+    for (auto& oj : *it) {
+      if (oj.is_object() && oj.contains("template")) {
+        if (!oj["template"].is_string()) throw ContentError{rel + ": \"template\" must name an object template"};
+        out.push_back({nullptr, oj, parent, rel});
+      } else {
+        out.push_back({build(oj, rel), json(), parent, rel});
+      }
+    }
+  }
+}
+
+SceneObject* ContentLoader::parent_of(const Placed& p) const {
+  SceneObject* parent = scene_.find(p.parent);
+  if (!parent) throw ContentError{p.where + ": the parent \"" + p.parent + "\" is not in the scene"};
+  return parent;
+}
+
+namespace {
+// A template copy's own name, tag and pose from its world-file entry.
+void place_copy(SceneObject& o, const json& j, const std::string& where) {
+  const std::string here = where + "/" + j["template"].get<std::string>();
+  o.name = text_member(j, "name", o.name, here);
+  o.tag = text_member(j, "tag", o.tag, here);
+  Vec3 v;
+  if (auto it = j.find("position"); it != j.end()) {
+    if (!parse_vec3(*it, v)) throw ContentError{here + ": bad position"};
+    o.set_local_position(v);
+  }
+  if (auto it = j.find("rotation"); it != j.end()) {
+    if (!parse_vec3(*it, v)) throw ContentError{here + ": bad rotation"};
+    o.set_local_euler(v);
+  }
+  if (auto it = j.find("scale"); it != j.end()) {
+    if (it->is_number()) v = Vec3(it->get<float>());
+    else if (!parse_vec3(*it, v)) throw ContentError{here + ": bad scale"};
+    o.set_local_scale(v);
+  }
+  if (auto it = j.find("active"); it != j.end()) {
+    if (!it->is_boolean()) throw ContentError{here + ": \"active\" must be true or false"};
+    o.set_active(it->get<bool>());
+  }
+  for (auto m = j.begin(); m != j.end(); ++m)
+    if (m.key() != "template" && m.key() != "name" && m.key() != "tag" && m.key() != "position" &&
+        m.key() != "rotation" && m.key() != "scale" && m.key() != "active")
+      throw ContentError{here + ": a template copy has no member \"" + m.key() + "\""};
+}
+}  // namespace
+
 void ContentLoader::load_scene(const std::string& rel) {
   const json j = read_scene_file(rel);
   load_templates_of(j, rel);
@@ -361,12 +428,29 @@ void ContentLoader::load_scene(const std::string& rel) {
     if (!it->is_array()) throw ContentError{rel + ": \"objects\" must be a list"};
     for (auto& oj : *it) roots.push_back(build(oj, rel));
   }
+  std::vector<Placed> placed;
+  if (auto it = j.find("world"); it != j.end()) {
+    if (!it->is_string()) throw ContentError{rel + ": \"world\" must name a content folder"};
+    load_world_folder(it->get<std::string>(), placed);
+  }
   // Every object joins the scene and every field is set before any component is created, so that
   // creation can find any object by tag or path.
   scene_.set_creation_suspended(true);
-  for (auto& r : roots) scene_.adopt(r);
   try {
+    for (auto& r : roots) scene_.adopt(r);
+    for (auto& p : placed)
+      if (p.tree) scene_.adopt(p.tree, parent_of(p));
     finish();
+    // Copies last: a copy takes its template's fields, which are set only now.
+    for (auto& p : placed) {
+      if (p.tree) continue;
+      SceneObject* templ = scene_.template_named(p.copy["template"].get<std::string>());
+      if (!templ)
+        throw ContentError{p.where + ": no object template \"" + p.copy["template"].get<std::string>() + "\""};
+      auto copy = templ->clone();
+      place_copy(*copy, p.copy, p.where);
+      scene_.adopt(copy, parent_of(p));
+    }
   } catch (...) {
     scene_.set_creation_suspended(false);
     throw;

@@ -6,7 +6,17 @@
 //               "components": [{"type": "menu_image", "cost": 10, ...}], "children": [ ... ]}
 // or           {"include": "ui/window.json", "name": "...", ...overrides of the included root...}
 // A scene:     {"templates": ["blocks/x.json", ...], "catalogue": "catalogue/order.json",
-//               "objects": [object, ...]}
+//               "objects": [object, ...], "world": "world"}
+// "world" names a folder whose every *.json is a world file, read in name order after the scene's
+// own objects, so that a level designer lays out the world by adding or editing files there:
+//   {"templates": ["world/figures/goblin.json", ...],   object templates the file brings
+//    "parent": "world/decor",      where its objects go, a path from a root (default "world")
+//    "objects": [object, ...,      as in a scene, local to the parent
+//                {"template": "goblin_camp", "name": "camp_north", "tag": "",
+//                 "position": [x, y, z], "rotation": [0, 90, 0], "scale": 1, "active": true}]}
+// An entry with "template" is a copy of an object template (of any file) with its own name and
+// pose, made once every field is set. Below "world/decor" the ground sets each object's height:
+// its y is its height above the ground there.
 // A component whose fields include one called "type" gives its kind as "component" instead:
 //   {"component": "Light", "type": "directional"}.
 // Object references in fields are texts: "template:NAME", "path:GUI/a/b" (from a root),
@@ -59,6 +69,15 @@ class ContentLoader {
   nlohmann::json read_json(const std::string& relative_path) const;
   nlohmann::json read_scene_file(const std::string& relative_path) const;
   void load_templates_of(const nlohmann::json& scene, const std::string& relative_path);
+  // A world file's objects, built, and its template copies, waiting until every field is set.
+  struct Placed {
+    std::shared_ptr<SceneObject> tree;  // null for a template copy
+    nlohmann::json copy;                // the entry of a template copy
+    std::string parent;
+    std::string where;
+  };
+  void load_world_folder(const std::string& folder, std::vector<Placed>& out);
+  SceneObject* parent_of(const Placed& p) const;
   nlohmann::json expand(const nlohmann::json& j, int depth) const;
 
   const Resources& res_;

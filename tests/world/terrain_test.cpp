@@ -116,6 +116,43 @@ TEST_F(Ground, TreesAndRocksStandOnDryGround) {
   EXPECT_FALSE(lake->active_self()) << "nothing stands in the water";
 }
 
+TEST_F(Ground, HillsRaiseClearingsLevelAndPathsColourTheGround) {
+  terrain plain;
+  SceneObject* features = scene.create("features");
+  SceneObject* h = scene.create("hill", features);
+  h->set_position({100 + origin.x, 0, -100 + origin.z});
+  h->add<hill>()->height = 15;
+  SceneObject* c = scene.create("camp", features);
+  c->set_position({-120 + origin.x, 0, -120 + origin.z});
+  c->add<clearing>()->radius = 10;
+  SceneObject* p = scene.create("track", features);
+  p->add<path>();
+  for (Vec2 at : {Vec2(40, 40), Vec2(80, 40)}) scene.create("point", p)->set_position({at.x + origin.x, 0, at.y + origin.z});
+  scene.set_creation_suspended(true);
+  SceneObject* o = scene.create("ground");
+  o->set_position(origin);
+  ground = o->add<terrain>();
+  ground->features = features;
+  scene.set_creation_suspended(false);
+  scene.create_components(o);
+  EXPECT_NEAR(ground->height(100, -100), plain.height(100, -100) + 15, 1e-3f) << "the hill's top";
+  EXPECT_NEAR(ground->height(100, -60), plain.height(100, -60), 1e-3f) << "beyond its radius";
+  // A clearing is level out to its radius.
+  const float mid = ground->height(-120, -120);
+  for (Vec2 d : {Vec2(9, 0), Vec2(0, -9), Vec2(-6, 6)}) EXPECT_NEAR(ground->height(-120 + d.x, -120 + d.y), mid, 1e-3f);
+  // The path is drawn in its own colour; the grass beside it is not.
+  auto colour_near = [&](float x, float z) {
+    const auto& m = *o->get<MeshFilter>()->mesh();
+    size_t best = 0;
+    for (size_t i = 0; i < m.positions.size(); ++i)
+      if (std::hypot(m.positions[i].x - x, m.positions[i].z - z) < std::hypot(m.positions[best].x - x, m.positions[best].z - z)) best = i;
+    return m.colors[best];
+  };
+  const Vec4 on = colour_near(60, 40), off = colour_near(60, 60);
+  EXPECT_NEAR(on.x, 0.66f, 0.05f);
+  EXPECT_LT(off.x, 0.5f);
+}
+
 TEST_F(Ground, AGridSizeOutOfItsRangeIsClamped) {
   make(0);
   auto* filter = ground->obj().get<MeshFilter>();

@@ -2,9 +2,7 @@
 """Writes the editor scene (content/scene.json): the camera with the editor, the interface, the
 string tables, the machine's root body and the world. Run after a change and commit the result."""
 import json
-import math
 import os
-import random
 import sys
 
 import blocks
@@ -28,53 +26,15 @@ def root_body():
             "children": [blocks.anchor(f) for f in blocks.ALL_FACES if f != "bottom"]}
 
 
-def tree(x, z, s):
-    return {"name": "tree", "position": [x, 0, z], "scale": s, "children": [
-        {"name": "trunk", "position": [0, 1, 0], "components": blocks.mesh("cylinder", [0.5, 2, 0.5], "#7a5230")},
-        {"name": "leaves", "position": [0, 3.2, 0], "components": blocks.mesh("cone", [3, 3.6, 3], "#3f8f3a")},
-    ]}
-
-
-def rock(x, z, s):
-    return {"name": "rock", "position": [x, 0.2 * s, z], "rotation": [0, (x * 37) % 360, 0],
-            "components": blocks.mesh("sphere", [1.6 * s, 1.0 * s, 1.3 * s], "#9aa0a6")}
-
-
 def world():
-    rnd = random.Random(7)
-    decor = []
-    for i in range(70):
-        a = rnd.uniform(0, 2 * math.pi)
-        r = rnd.uniform(30, 170)
-        x, z = r * math.cos(a), r * math.sin(a)
-        if math.hypot(x + 70, z - 60) < 60:  # not in the lake
-            continue
-        decor.append(tree(round(x, 2), round(z, 2), round(rnd.uniform(0.8, 1.6), 2)) if i % 3 else
-                     rock(round(x, 2), round(z, 2), round(rnd.uniform(0.6, 1.8), 2)))
+    """The world's root. What stands in it (the ground, the lake, hills, paths, trees, camps...) is
+    laid out by the world files in content/world/, which the loader reads in name order and a
+    level designer edits without code."""
     return {"name": "world", "children": [
-        # The ground is on layer 10, which the motor wheels' skid test looks for.
-        {"name": "ground", "layer": 10, "components": [
-            {"type": "MeshFilter"},
-            {"type": MESH_RENDERER, "color": [1, 1, 1, 1], "smoothness": 0.05},
-            {"type": "terrain", "decor": "path:world/decor"},
-        ]},
-        # The water: the lake. The water parts and the report take the surface's height from this
-        # object and its extent from its volume (the terrain's lake); the ground is dry elsewhere.
-        {"name": "water", "tag": "water", "position": [-70, -1.0, 60], "components": [
-            {"type": "MeshFilter", "primitive": "plane", "size": [112, 1, 112]},
-            {"type": MESH_RENDERER, "color": "#3d8ad6", "smoothness": 0.9, "cast_shadows": False},
-            {"type": "water_volume", "radius": 55},
-        ]},
-        # The sea around the island, to the horizon: scenery out of every machine's reach.
-        {"name": "sea", "position": [0, -1.4, 0], "components": [
-            {"type": "MeshFilter", "primitive": "plane", "size": [1600, 1, 1600]},
-            {"type": MESH_RENDERER, "color": "#3d8ad6", "smoothness": 0.9, "cast_shadows": False},
-        ]},
         {"name": "sun", "tag": "lit", "rotation": [48, 35, 0], "components": [
             {"component": "Light", "type": "directional", "color": [1, 0.96, 0.88, 1], "intensity": 1.15,
              "shadows": True},
         ]},
-        {"name": "decor", "children": decor},
     ]}
 
 
@@ -107,6 +67,7 @@ def scene():
                                         "ui/rot_dir_ind.json", "ui/force_indic.json"] +
                      ["blocks/%s_prewiev.json" % b["key"] for b in blocks.BLOCKS],
         "catalogue": "catalogue/order.json",
+        "world": "world",
         "objects": [
             {"include": "lang/localise.json"},
             root_body(),

@@ -113,6 +113,39 @@ TEST_F(Content, AGoodSceneLoadsWithItsFieldsReferencesAndCatalogue) {
   EXPECT_TRUE(p->created);
 }
 
+TEST_F(Content, WorldFilesAddObjectsAndTemplateCopiesUnderTheirParentsInNameOrder) {
+  write_all({
+      {"scene.json", R"({"objects": [{"name": "world", "children": [{"name": "decor"}]}], "world": "world"})"},
+      // b names a parent that a comes first to make.
+      {"world/b.json", R"({"parent": "world/camps", "objects": [
+                           {"template": "camp", "name": "north", "position": [10, 0, 5], "rotation": [0, 90, 0]},
+                           {"template": "camp", "name": "south", "scale": 2, "active": false}]})"},
+      {"world/a.json", R"({"templates": ["figures/camp.json"], "objects": [
+                           {"name": "camps", "components": [{"type": "probe", "target": "template:camp"}]}]})"},
+      {"world/notes.txt", "not a world file"},
+      {"figures/camp.json", R"({"name": "camp", "components": [{"type": "probe", "count": 7, "target": "tag:Player"}],
+                                "children": [{"name": "fire"}]})"},
+  });
+  scene.create("machine")->tag = "Player";
+  ASSERT_EQ(load(scene), "");
+  SceneObject* camps = scene.find("world/camps");
+  ASSERT_NE(camps, nullptr);
+  EXPECT_EQ(camps->get<probe>()->target.get(), scene.template_named("camp"));
+  SceneObject* north = scene.find("world/camps/north");
+  ASSERT_NE(north, nullptr);
+  EXPECT_NEAR(glm::distance(north->position(), Vec3(10, 0, 5)), 0, 1e-5);
+  EXPECT_NEAR(north->local_euler().y, 90, 1e-3);
+  ASSERT_NE(north->find("fire"), nullptr) << "a copy has its template's children";
+  auto* p = north->get<probe>();
+  EXPECT_EQ(p->count, 7) << "a copy takes its template's configured fields";
+  EXPECT_EQ(p->target.get(), scene.find_with_tag("Player"));
+  EXPECT_TRUE(p->created);
+  SceneObject* south = scene.find("world/camps/south");
+  ASSERT_NE(south, nullptr);
+  EXPECT_EQ(south->local_scale(), Vec3(2));
+  EXPECT_FALSE(south->active_self());
+}
+
 // A scene with one object whose probe has the given members.
 std::string probe_scene(const std::string& members) {
   return R"({"objects": [{"name": "thing", "components": [{"type": "probe", )" + members + "}]}]}";
@@ -190,6 +223,17 @@ TEST_F(Content, BadContentIsAClearErrorNamingWhereAndWhat) {
        {{"scene.json", R"({"catalogue": "order.json"})"}, {"order.json", R"({"folder": 1, "blocks": []})"}},
        {"\"folder\" must be a text"}},
       {"objects that are not a list", {{"scene.json", R"({"objects": {}})"}}, {"\"objects\" must be a list"}},
+      {"a world folder that is not there", {{"scene.json", R"({"world": "nowhere"})"}}, {"cannot list the world folder"}},
+      {"a world file under a parent not in the scene",
+       {{"scene.json", R"({"world": "w"})"}, {"w/a.json", R"({"parent": "land", "objects": [{"name": "x"}]})"}},
+       {"w/a.json", "the parent \"land\" is not in the scene"}},
+      {"a copy of a template that does not exist",
+       {{"scene.json", R"({"objects": [{"name": "world"}], "world": "w"})"}, {"w/a.json", R"({"objects": [{"template": "camp"}]})"}},
+       {"w/a.json", "no object template \"camp\""}},
+      {"a copy with a member it cannot take",
+       {{"scene.json", R"({"templates": ["t.json"], "objects": [{"name": "world"}], "world": "w"})"},
+        {"t.json", R"({"name": "camp"})"}, {"w/a.json", R"({"objects": [{"template": "camp", "colour": 1}]})"}},
+       {"w/a.json/camp", "no member \"colour\""}},
   };
   for (const auto& c : cases) {
     fs::remove_all(root);

@@ -30,6 +30,10 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/services/services.h"
 #include "platform/storage/settings.h"
+#include "weapons/gun.h"
+#include "weapons/ice_bullet.h"
+#include "weapons/target_dummy.h"
+#include "weapons/weapon_stats.h"
 #include "world/terrain.h"
 
 namespace gy {
@@ -282,6 +286,37 @@ Json world_report(Scene& /*scene*/) {
   return w;
 }
 
+// The fighting: the tally of shots, hits, kills and explosions, the guns on the scene, the shots
+// in flight (rockets still on their launchers not counted) and the target dummies.
+Json weapons_report(Scene& scene) {
+  Json w;
+  const weapon_stats* tally = scene.find_component<weapon_stats>();
+  w["shots"] = tally ? tally->shots : 0;
+  w["hits"] = tally ? tally->hits : 0;
+  w["kills"] = tally ? tally->kills : 0;
+  w["explosions"] = tally ? tally->explosions : 0;
+  int guns = 0, ready = 0, bound = 0, in_flight = 0;
+  Json dummies = Json::array();
+  for (const auto& top : scene.roots()) {
+    if (!top->active_self()) continue;
+    for (const gun* g : top->get_all_in_children<gun>()) {
+      ++guns;
+      ready += g->can && !g->launched ? 1 : 0;
+      bound += g->custom_control ? 1 : 0;
+    }
+    for (const ice_bullet* b : top->get_all_in_children<ice_bullet>()) in_flight += b->wait_cunch || !b->col ? 0 : 1;
+    for (const target_dummy* d : top->get_all_in_children<target_dummy>())
+      dummies.push_back(Json{{"position", vec(d->object()->position())}, {"hits", d->hits}, {"falls", d->falls},
+                             {"down", d->down}});
+  }
+  w["guns"] = guns;
+  w["ready"] = ready;
+  w["bound"] = bound;
+  w["in_flight"] = in_flight;
+  w["dummies"] = dummies;
+  return w;
+}
+
 }  // namespace
 
 std::string state_report(Game& game) {
@@ -297,6 +332,7 @@ std::string state_report(Game& game) {
   r["machine"] = machine_report(scene, scene.find_with_tag(tag::Machine));
   r["damage"] = damage_report(scene, scene.find_with_tag(tag::Machine));
   lamps_and_engines(scene, r);
+  r["weapons"] = weapons_report(scene);
   Settings& settings = game.services().settings();
   r["money"] = settings.get_int(keys::Money.name);
   r["fuel"] = settings.get_text(keys::Fuel.name);

@@ -25,13 +25,14 @@ inline constexpr std::string_view Sun = "lit";                  // the sun's lig
 inline constexpr std::string_view FrameRate = "fps";            // the frame-rate display
 inline constexpr std::string_view Details = "details";          // the reflection probes are below it
 inline constexpr std::string_view MovingPart = "wheel";         // a moving part: its drive block answers for it
+inline constexpr std::string_view Enemy = "enemy";              // what guns fire at and player shots hurt
 
 // Tags the shipped scene always holds.
 inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation, Water, Sun, FrameRate};
 // Tags of service controllers the scene may lack: whoever looks them up works without them.
 inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase, AdPolicy};
 // Tags looked up first with a fallback (by path) when nothing holds them.
-inline constexpr std::string_view kOptional[] = {FireWeapon, EditorPanel, Details, MovingPart};
+inline constexpr std::string_view kOptional[] = {FireWeapon, EditorPanel, Details, MovingPart, Enemy};
 }  // namespace tag
 
 // Names of objects the code finds by name: inside blocks and machines, and on the camera rig.
@@ -58,6 +59,10 @@ inline constexpr std::string_view RigCamera = "camera";   // the main camera, th
 inline constexpr std::string_view EditorPanel = "constructor";  // the editor panel below the interface root
 inline constexpr std::string_view Icon = "ico";           // a custom button's icon image
 inline constexpr std::string_view Indicator = "ind";      // a direction arrow's faces, one shown at a time
+inline constexpr std::string_view Muzzle = "gun";         // a gun's muzzle: shots leave it along its forward
+inline constexpr std::string_view MuzzleFlash = "fire";   // a gun's flash emitter at the muzzle
+inline constexpr std::string_view Rocket = "rocket";      // the rocket riding on a launcher
+inline constexpr std::string_view Exhaust = "part";       // a rocket's exhaust and smoke trail
 }  // namespace part
 
 // Animator triggers the code sets on block parts.

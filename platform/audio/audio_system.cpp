@@ -38,6 +38,10 @@ AudioSystem::AudioSystem(Scene& scene, AudioBackend backend) : scene_(scene), mi
   add_clip("motor", synth::engine_hum(1, 220, 0.45f));  // a mechanism's motor: higher than an engine, it whines when fast
   add_clip("thud", synth::explosion(0.45f, 0.8f, 11));  // a short dull boom: blocks hitting and breaking
   add_clip("click", synth::click());
+  // The weapons: a gun's crack, a cannon's deeper bang, a rocket's whoosh.
+  add_clip("gunshot", synth::gunshot());
+  add_clip("cannon_shot", synth::gunshot(0.7f, 0.95f, 13));
+  add_clip("rocket_launch", synth::whoosh());
   add_clip("skid", synth::tone(820, 1.0f, 0.35f, synth::Wave::Saw));  // a tyre's squeal, looped
   scene_.add_system(this);
   auto walk = [&](auto&& self, SceneObject* o) -> void {

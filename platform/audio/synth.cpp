@@ -99,6 +99,43 @@ ClipPtr explosion(float seconds, float volume, uint32_t seed) {
   return c;
 }
 
+ClipPtr gunshot(float seconds, float volume, uint32_t seed) {
+  auto c = blank("gunshot", seconds);
+  Noise n{seed ? seed : 1};
+  float low = 0, prev = 0, phase = 0;
+  for (size_t i = 0; i < c->samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float white = n.next();
+    const float bright = white - prev;  // a first difference: the crack's hiss, high and thin
+    prev = white;
+    low += (white - low) * 0.08f;
+    phase += (140.0f * std::exp(-18.0f * t) + 45.0f) / kRate;
+    const float crack = 0.9f * bright * std::exp(-t * 55.0f);
+    const float body = (1.6f * low + 0.7f * std::sin(kTau * phase)) * std::exp(-t * 14.0f);
+    c->samples[i] = std::clamp(volume * (crack + body), -1.0f, 1.0f);
+  }
+  soften(*c, 0.0005f, 0.03f);
+  return c;
+}
+
+ClipPtr whoosh(float seconds, float volume, uint32_t seed) {
+  auto c = blank("whoosh", seconds);
+  Noise n{seed ? seed : 1};
+  float band = 0, low = 0, phase = 0;
+  for (size_t i = 0; i < c->samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float k = t / std::max(seconds, 1e-3f);
+    const float env = std::sin(3.14159265f * std::sqrt(k)) * (1 - k);  // swells fast, fades slow
+    const float white = n.next();
+    low += (white - low) * 0.25f;
+    band += (low - band) * 0.05f;
+    phase += (900.0f - 500.0f * k) / kRate;
+    c->samples[i] = std::clamp(volume * env * (1.8f * (low - band) + 0.12f * std::sin(kTau * phase)), -1.0f, 1.0f);
+  }
+  soften(*c, 0.002f, 0.05f);
+  return c;
+}
+
 ClipPtr click(float volume) {
   auto c = blank("click", 0.025f);
   for (size_t i = 0; i < c->samples.size(); ++i) {

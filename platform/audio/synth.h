@@ -18,6 +18,10 @@ ClipPtr noise_burst(float seconds, float volume = 0.6f, uint32_t seed = 1);
 ClipPtr engine_hum(float seconds = 1, float base_frequency = 55, float volume = 0.5f);
 // A deep boom: low rumble sweeping down under filtered noise.
 ClipPtr explosion(float seconds = 1.5f, float volume = 0.9f, uint32_t seed = 7);
+// A gunshot: a sharp crack of bright noise over a quick low thump, gone in a fraction of a second.
+ClipPtr gunshot(float seconds = 0.35f, float volume = 0.8f, uint32_t seed = 5);
+// A rocket leaving: a hiss of noise that swells and fades, under a falling whistle.
+ClipPtr whoosh(float seconds = 1.1f, float volume = 0.6f, uint32_t seed = 9);
 // A short interface tick.
 ClipPtr click(float volume = 0.5f);
 

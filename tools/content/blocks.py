@@ -7,6 +7,8 @@ import math
 import os
 import sys
 
+import gun_parts
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.join(HERE, "..", "..", "content")
 
@@ -633,14 +635,17 @@ BLOCKS = [
                                        position=[0, 0.5, 0.3], tag="fire_weapon")]),
     dict(key="saw", cat=5, cost=90, free=False, my_id=15, shape="box", size=[0.4, 0.3, 0.4], color="#555a60",
          faces=[], kind=2, moving=dict(shape="cylinder", size=[1.2, 0.06, 1.2], color="#e6e9ee", offset=0.05)),
-    # guns: they aim along the block's forward (+z) axis
+    # guns: they aim along the block's forward (+z) axis, the way the barrel points
     dict(key="gun", cat=6, cost=0, free=True, my_id=16, shape="box", size=[0.6, 0.5, 0.6], color="#4b5a3c",
-         faces=[], kind=2, extra=[dict(name="barrel", shape="cylinder", size=[0.2, 0.9, 0.2], color="#2e3328",
-                                       position=[0, 0.35, 0.45], rotation=[90, 0, 0], tag="fire_weapon")]),
+         faces=[], kind=2, tag="fire_weapon", comps=gun_parts.GUN,
+         extra=[dict(name="barrel", shape="cylinder", size=[0.2, 0.9, 0.2], color="#2e3328",
+                     position=[0, 0.35, 0.45], rotation=[90, 0, 0])],
+         objects=gun_parts.muzzle([0, 0.1, 0.95], flash=gun_parts.flash(0.32, 0.09, 7))),
+    # The launcher's rocket rides on its rail until the shot sends it off.
     dict(key="rocket_launcher", cat=6, cost=0, free=False, silver=True, my_id=17, shape="box",
-         size=[0.7, 0.4, 0.7], color="#d0d4dc", faces=[], kind=4,
-         extra=[dict(name="tube", shape="cylinder", size=[0.35, 1.0, 0.35], color="#b03a2e",
-                     position=[0, 0.4, 0.2], rotation=[90, 0, 0], tag="fire_weapon")]),
+         size=[0.7, 0.4, 0.7], color="#d0d4dc", faces=[], kind=4, tag="fire_weapon", comps=gun_parts.LAUNCHER,
+         extra=[dict(name="tube", shape="box", size=[0.16, 0.1, 0.9], color="#5d6673", position=[0, 0.25, 0.15])],
+         objects=gun_parts.muzzle([0, 0.12, 0.85]) + [gun_parts.rocket([0, 0.12, 0.2])]),
 
     # ---- the second set: parts given whole, in the block's frame ----
     # bodies
@@ -743,13 +748,14 @@ BLOCKS = [
              P("orb", "sphere", [0.42, 0.42, 0.42], "#bff4ff", pos=(0, 0.38, 0), emission="#3ab0d0"),
          ]),
     dict(key="cannon", cat=6, cost=150, free=False, my_id=37, kind=3, shape="box", size=[0.7, 0.3, 0.8],
-         color="#6b4a2e", anchors=[], parts=[
+         color="#6b4a2e", anchors=[], tag="fire_weapon", comps=gun_parts.CANNON, parts=[
              P("barrel", "cylinder", [0.38, 1.3, 0.38], "#2b2d31", pos=(0, 0.0, 0.25), rot=(90, 0, 0),
-               tag="fire_weapon", smoothness=0.5,
+               smoothness=0.5,
                children=[P("muzzle", "cylinder", [0.48, 0.12, 0.48], "#2b2d31", pos=(0, 0.6, 0)),
                          P("breech", "sphere", [0.42, 0.42, 0.42], "#2b2d31", pos=(0, -0.65, 0))]),
              *[P("cwheel", "cylinder", [0.42, 0.08, 0.42], "#8a5a2c", pos=(s * 0.39, -0.29, 0.0), rot=(0, 0, 90))
                for s in (-1, 1)],
+             *gun_parts.muzzle([0, 0, 1.0], flash=gun_parts.flash(0.7, 0.22, 6, "#ffc070")),
          ]),
     # added later, at the end so that the catalogue indices of the others stay
     motor_wheel_block(),
@@ -856,7 +862,10 @@ def block_tree(b):
         pos[1] += base[1]
         children.append(part(e["name"], e["shape"], e["size"], e["color"], position=pos,
                              rotation=e.get("rotation", (0, 0, 0)), tag=e.get("tag")))
-    return {"name": b["key"], "components": comps, "children": children}
+    o = {"name": b["key"], "components": comps, "children": children}
+    if b.get("tag"):
+        o["tag"] = b["tag"]
+    return o
 
 
 def ghost_tree(o):
@@ -981,9 +990,11 @@ def preview(b):
 
 
 def sub_names(o):
+    """The names of the sub-objects a machine file holds: inactive ones are never captured."""
     for c in o.get("children", []):
-        yield c["name"]
-        yield from sub_names(c)
+        if c.get("active", True):
+            yield c["name"]
+            yield from sub_names(c)
 
 
 def check(blocks):

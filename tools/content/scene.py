@@ -7,6 +7,7 @@ import sys
 
 import blocks
 import effects
+import projectiles
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 CONTENT = os.path.join(HERE, "..", "..", "content")
@@ -41,6 +42,27 @@ def world():
 MESH_RENDERER = blocks.MESH
 
 
+def shooting_range():
+    """A shooting range on the meadow ahead and to the right of the start: a row of target dummies
+    before an earth bank, lanes marked on the grass, so a machine with guns driven up to the line
+    has something to shoot at. Also the tally of shots and hits the state report reads."""
+    wood, earth = "#8a5a2c", "#7a6040"
+    lanes = [6, 10, 14, 18]
+    objects = [blocks.P("lane", "box", [0.25, 0.02, 12], "#e8e2c8", pos=(x + 2, 0.01, 16)) for x in lanes[:-1]]
+    objects += [blocks.P("line", "box", [16, 0.02, 0.35], "#e8e2c8", pos=(12, 0.01, 10.5))]
+    objects += [{"name": "target_dummy", "include": "weapons/target_dummy.json", "position": [x, 0, 20]}
+                for x in lanes]
+    bank = {"name": "bank", "position": [12, 0, 24.5], "components": [
+        *blocks.mesh("box", [18, 2.6, 2], earth), {"type": "BoxCollider", "size": [18, 2.6, 2], "center": [0, 1.3, 0]}]}
+    bank["components"][0]["center"] = [0, 1.3, 0]
+    sign = blocks.P("sign", "box", [2.2, 1.0, 0.12], wood, pos=(4, 1.6, 10.5), children=[
+        blocks.P("post", "box", [0.15, 1.2, 0.12], wood, pos=(0, -1.0, 0)),
+        blocks.P("bull", "cylinder", [0.7, 0.04, 0.7], "#d8322a", pos=(0, 0, 0.07), rot=(90, 0, 0)),
+        blocks.P("ring", "cylinder", [0.45, 0.05, 0.45], "#f4f4f4", pos=(0, 0, 0.075), rot=(90, 0, 0))])
+    return [{"name": "weapons", "components": [{"type": "weapon_stats"}]},
+            {"name": "shooting_range", "children": objects + [bank, sign]}]
+
+
 def scene():
     camera = {"name": "camera", "tag": "MainCamera", "position": [0, 1, 10], "rotation": [0, 180, 0],
               "components": [
@@ -62,7 +84,7 @@ def scene():
                    "night_color": [0.62, 0.72, 1, 1], "intensity_night": 0.28},
               ]}
     return {
-        "templates": effects.paths() + ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json",
+        "templates": effects.paths() + projectiles.paths() + ["ui/palette_button.json", "ui/load_entry.json", "ui/cbutton.json",
                                         "ui/click.json", "ui/user_button.json",
                                         "ui/rot_dir_ind.json", "ui/force_indic.json"] +
                      ["blocks/%s_prewiev.json" % b["key"] for b in blocks.BLOCKS],
@@ -78,6 +100,7 @@ def scene():
                 {"type": "orbit_camera", "target": "tag:Player", "constructor_gui": "path:GUI/constructor",
                  "dist": [0, 1, 11], "angle": [-22, 35, 0], "zoom_speed": 6}],
              "children": [camera]},
+            *shooting_range(),
             {"include": "ui/gui.json"},
             {"include": "ui/displays.json"},
             # The shared list's controller; it finds its windows below the interface root.

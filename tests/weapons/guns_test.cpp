@@ -1,0 +1,254 @@
+// Guns, rockets and shells in the real game on the shipped content, in play on the meadow: what a
+// gun sees and when it fires, how a held button fires it, a launcher's one rocket, where a
+// bullet stops, and how far a shell's burst reaches.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/state_report.h"
+#include "editor/constructor.h"
+#include "machine/messages.h"
+#include "model/catalogue/menu_image.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/obj_tupe.h"
+#include "model/catalogue/scene_names.h"
+#include "platform/core/scene.h"
+#include "platform/physics/box_collider.h"
+#include "scenarios/game_scenes.h"
+#include "weapons/gun.h"
+#include "weapons/ice_bullet.h"
+#include "weapons/messages.h"
+#include "weapons/target_dummy.h"
+
+using namespace gy;
+
+namespace {
+
+// Writes down the messages a target hears, in order.
+struct Recorder : ComponentOf<Recorder> {
+  GY_COMPONENT_NAME("test_recorder")
+  std::vector<std::string> heard;
+  static void handlers(Handlers<Recorder>& h) {
+    h.on(msg::HitByShot, &Recorder::AddDamage);
+    h.on(msg::DeathFrozen, &Recorder::ClodDead);
+    h.on(msg::Damage, &Recorder::Damage);
+  }
+  void AddDamage(int d) { heard.push_back("AddDamage " + std::to_string(d)); }
+  void ClodDead() { heard.push_back("ClodDead"); }
+  void Damage(int d) { heard.push_back("Damage " + std::to_string(d)); }
+};
+
+// A clear stretch of the meadow, left of the start and away from the shooting range.
+const Vec3 kField{-14, 1.0f, -12};
+
+struct InPlay {
+  scenarios::HeadlessGame g;
+  explicit InPlay(const std::string& name) : g("weapons-" + name) {
+    EXPECT_TRUE(g.start_editor()) << g.error();
+    EXPECT_TRUE(g.press_play()) << g.error();
+    g.game().frames(10);
+  }
+  Scene& scene() { return g.scene(); }
+  void seconds(float s) { g.game().frames(static_cast<int>(s * 60 + 0.5f)); }
+  nlohmann::json report() { return nlohmann::json::parse(state_report(g.game())); }
+
+  SceneObject* block_template(const std::string& name) {
+    for (auto& t : g.editor().objs)
+      if (t && t->name == name) return t.get();
+    ADD_FAILURE() << "no block " << name;
+    return nullptr;
+  }
+  // A weapon block standing on its own in the field, looking along +z.
+  gun* weapon(const std::string& name, Vec3 at = kField) {
+    SceneObject* t = block_template(name);
+    if (!t) return nullptr;
+    SceneObject* o = scene().spawn(*t, at, Quat(1, 0, 0, 0));
+    return o->get<gun>();
+  }
+  // A box of the given tag (a wall, or an enemy that writes down what it hears) with its near
+  // face `distance` units along +z from `from`.
+  SceneObject* box(Vec3 from, float distance, const std::string& tag, Vec3 size = {1, 1, 1}) {
+    SceneObject* o = scene().create("target");
+    o->tag = tag;
+    o->set_position(from + Vec3(0, 0, distance + size.z / 2));
+    o->add<BoxCollider>()->size = size;
+    o->add<Recorder>();
+    return o;
+  }
+};
+
+Vec3 muzzle_of(gun* g) { return g->gun_inst->position(); }
+
+}  // namespace
+
+// The aiming ray is 10 units long, from the muzzle along the block's forward axis: an enemy on
+// the axis whose face is 9.9 units away is fired at, one at 10.1 is not, nor one beside the axis
+// or an object that is no enemy.
+TEST(Guns, AGunFiresAtAnEnemyOnItsAxisWithinTenUnits) {
+  struct Case {
+    float distance, sideways;
+    const char* tag;
+    bool fires;
+  };
+  const Case cases[] = {
+      {9.9f, 0, "enemy", true},
+      {10.1f, 0, "enemy", false},
+      {5, 1.5f, "enemy", false},  // beside the axis
+      {5, 0, "Untagged", false},  // not an enemy
+  };
+  InPlay p("range");
+  for (const Case& c : cases) {
+    gun* g = p.weapon("gun");
+    ASSERT_NE(g, nullptr);
+    SceneObject* target = p.box(muzzle_of(g) + Vec3(c.sideways, 0, 0), c.distance, c.tag, {1, 1, 0.2f});
+    p.seconds(0.1f);
+    EXPECT_EQ(g->shots_fired > 0, c.fires) << c.distance << " units, " << c.sideways << " aside, " << c.tag;
+    p.scene().remove(g->object());
+    p.scene().remove(target);
+    p.seconds(0.5f);
+  }
+}
+
+// With the default reload time an automatic gun facing an enemy fires at 0, 3 and 6 s and never
+// in between; taken over by a button it fires only while the button is held (either direction),
+// ignores other values and stops on 0.
+TEST(Guns, AGunReloadsForItsRangeAndABoundGunFiresOnlyWhileHeld) {
+  InPlay p("reload");
+  gun* g = p.weapon("gun");
+  ASSERT_NE(g, nullptr);
+  g->range = gun{}.range;
+  ASSERT_FLOAT_EQ(g->range, 3);
+  SceneObject* target = p.box(muzzle_of(g), 30, "enemy", {6, 6, 1});  // out of range at first
+  std::vector<double> at;
+  auto watch = [&](float seconds) {
+    for (int f = 0; f < static_cast<int>(seconds * 60); ++f) {
+      const long long before = g->shots_fired;
+      p.g.game().frames(1);
+      if (g->shots_fired != before) at.push_back(p.scene().time());
+    }
+  };
+  target->set_position(muzzle_of(g) + Vec3(0, 0, 4));
+  const double start = p.scene().time();
+  watch(7);
+  ASSERT_EQ(at.size(), 3u);
+  // A gun sees it is ready again in the frame after its reload ends.
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(at[k] - start, 3.0 * k, 0.1) << "shot " << k;
+
+  // Bound: the enemy before it is no reason to fire any more.
+  g->object()->send(msg::CustomControl, true);
+  at.clear();
+  watch(4);
+  EXPECT_TRUE(at.empty()) << "a bound gun does not fire by itself";
+  struct Step {
+    int drive;
+    bool fires;
+  };
+  for (const Step s : {Step{-1, true}, Step{2, true}, Step{0, false}, Step{1, true}}) {
+    g->object()->send(msg::CustomDrive, s.drive);
+    at.clear();
+    watch(3.1f);
+    EXPECT_EQ(!at.empty(), s.fires) << "custom_go " << s.drive;
+  }
+}
+
+// A launcher sends its rocket off once, however long its button is held: the rocket leaves the
+// launcher, flies on with its exhaust burning, and is gone 5 s later; the launcher is spent.
+TEST(Guns, ARocketLauncherLaunchesItsRocketOnce) {
+  InPlay p("rocket");
+  gun* g = p.weapon("rocket_launcher");
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(g->rocket);
+  ObjRef rocket = g->rocket;
+  const Vec3 on_rail = rocket->position();
+  p.seconds(1);
+  EXPECT_LT(glm::length(rocket->position() - on_rail), 1e-4f) << "a rocket waits on its launcher";
+  g->object()->send(msg::CustomControl, true);
+  g->object()->send(msg::CustomDrive, 1);
+  p.seconds(1);
+  ASSERT_TRUE(rocket);
+  EXPECT_EQ(rocket->parent(), nullptr) << "it left the launcher";
+  EXPECT_GT(rocket->position().z - on_rail.z, 15) << "and flies on at its speed";
+  p.seconds(10);
+  EXPECT_EQ(g->shots_fired, 1);
+  EXPECT_TRUE(g->launched);
+  EXPECT_FALSE(rocket) << "a rocket is gone 5 s after its launch";
+}
+
+// A player's bullet passes through the ground and anything that is no enemy; the first enemy it
+// meets hears "AddDamage" and then its death, and the bullet is gone, sparing the enemy behind.
+TEST(Guns, ABulletPassesThroughTheGroundAndStopsOnTheFirstEnemy) {
+  InPlay p("bullet");
+  const Vec3 start{kField.x, -0.4f, kField.z};  // in the ground, under the grass
+  SceneObject* wall = p.box(start, 3, "Untagged", {2, 2, 0.5f});
+  SceneObject* first = p.box(start, 8, "enemy", {2, 2, 0.3f});
+  SceneObject* second = p.box(start, 12, "enemy", {2, 2, 0.3f});
+  SceneObject* shot = p.scene().spawn(*p.scene().template_named("bullet"), start, Quat(1, 0, 0, 0));
+  ObjRef bullet(shot);
+  p.seconds(1);
+  EXPECT_TRUE(wall->get<Recorder>()->heard.empty());
+  EXPECT_EQ(first->get<Recorder>()->heard, (std::vector<std::string>{"AddDamage 1", "ClodDead"}));
+  EXPECT_TRUE(second->get<Recorder>()->heard.empty());
+  EXPECT_FALSE(bullet);
+}
+
+// A shell bursts at its first touch: everything within 5 units takes "Damage" and "AddDamage",
+// the blocks of the machine beside it too, and an explosion is left there.
+TEST(Guns, AShellBurstingByTheMachineHurtsTheBlocksNearIt) {
+  InPlay p("shell");
+  SceneObject& root = p.g.root();
+  std::vector<std::pair<obj_tupe*, int>> near, far;
+  SceneObject* enemy = p.box(root.position() + Vec3(0, -0.5f, 0), 3, "enemy");
+  for (SceneObject* o : scene_index(root))
+    if (auto* t = o->get<obj_tupe>(); t && o != &root)
+      (glm::length(o->position() - root.position()) < 4 ? near : far).push_back({t, t->energy});
+  ASSERT_FALSE(near.empty());
+  // Dropped onto the roof, nose down.
+  ObjRef shell(p.scene().spawn(*p.scene().template_named("shell"), root.position() + Vec3(0, 2.5f, 0), euler(90, 0, 0)));
+  p.seconds(1);
+  EXPECT_FALSE(shell);
+  for (auto [t, before] : near) EXPECT_EQ(t->energy, before - 2) << t->object()->name;
+  EXPECT_EQ(enemy->get<Recorder>()->heard, (std::vector<std::string>{"Damage 2", "AddDamage 2"}));
+  EXPECT_NE(p.scene().find_root("explosion"), nullptr);
+  EXPECT_EQ(p.report()["weapons"]["explosions"], 1);
+}
+
+// An enemy's ball flies through the ground and knocks the block of the machine it reaches.
+TEST(Guns, AnEnemyBallDamagesTheBlockItHits) {
+  InPlay p("ball");
+  SceneObject& root = p.g.root();
+  SceneObject* front = nullptr;
+  for (SceneObject* o : scene_index(root))
+    if (o->get<menu_image>() && o->position().z - root.position().z > 0.9f && std::abs(o->position().x - root.position().x) < 0.1f)
+      front = o;
+  ASSERT_NE(front, nullptr);
+  const int before = front->get<obj_tupe>()->energy;
+  const Vec3 from = front->position() + Vec3(0, 0, 8);
+  p.scene().spawn(*p.scene().template_named("enemy_ball"), from, euler(0, 180, 0));
+  p.seconds(1);
+  EXPECT_EQ(front->get<obj_tupe>()->energy, before - 1);
+}
+
+// A gun before the dummy of the shooting range shoots it down: the report counts the shots, the
+// hits and the kill; the dummy stands up again a few seconds later.
+TEST(Guns, ATargetDummyFallsWhenBeatenAndTheReportCountsTheFight) {
+  InPlay p("dummy");
+  SceneObject* d = p.scene().spawn(*p.scene().template_named("target_dummy"), kField + Vec3(0, -1, 6), Quat(1, 0, 0, 0));
+  auto* dummy = d->get<target_dummy>();
+  gun* g = p.weapon("gun", kField + Vec3(0, 0.4f, 0));
+  ASSERT_NE(g, nullptr);
+  p.seconds(3);
+  EXPECT_EQ(dummy->falls, 1);
+  EXPECT_TRUE(dummy->down);
+  EXPECT_EQ(dummy->last_death, "ClodDead");
+  const auto w = p.report()["weapons"];
+  EXPECT_GE(w["shots"].get<int>(), dummy->energy);
+  EXPECT_EQ(w["hits"], dummy->hits);
+  EXPECT_EQ(w["kills"], 1);
+  p.scene().remove(g->object());
+  p.seconds(6);
+  EXPECT_FALSE(dummy->down) << "it stood up again";
+  EXPECT_EQ(d->tag, tag::Enemy);
+  EXPECT_EQ(dummy->health, dummy->energy);
+}

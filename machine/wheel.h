@@ -4,7 +4,10 @@
 // drive it, and an undriven wheel rolls freely. Its facing (`direct`) comes from the world
 // direction of `face_axis` (wheels, whose axle is their up axis, face along the axle).
 // A hub with `lift_controls` (a propeller) that looks up or down ("lockal") lifts the machine:
-// it answers the rising and lowering controls instead of the drive controls.
+// it answers the rising and lowering controls instead of the drive controls. Once started it works
+// its own throttle from the body's vertical speed: Up climbs, Down sinks, and let go it holds the
+// height it was left at. Every lifting hub on one body reads the same body, so a pair of opposite
+// hands turns equally fast and their twists cancel.
 #include <string>
 
 #include "machine/drive_block.h"
@@ -23,11 +26,15 @@ struct wheel : ComponentOf<wheel>, DriveBlockState {
   std::string direct = "lockal";
   Vec3 face_axis{0, 0, 1};
   bool lift_controls = false;
-  float hover_share = 0.5f;  // share of `speed` a started lifting hub keeps when let go
-  float sink_share = 0.2f;   // share of `speed` while lowering
+  float lift_speed = 0;      // [deg/s] a lifting hub's top speed (0: `speed`)
+  float lift_force = 100;    // a lifting hub's motor force
+  float climb_rate = 2.5f;   // [units/s] the vertical speed Up asks for
+  float sink_rate = 1.5f;    // [units/s] the sinking speed Down asks for
   float lift_sign = 1;       // +1 looking up, -1 looking down
   bool lift_started = false;
   bool raising = false, lowering = false;
+  float throttle = 0;        // share of `speed` the lifting hub turns at, worked out each physics tick
+  float hold_height = 0;     // the body's height held while neither Up nor Down is pressed
   float levelling = 0;       // [N m per radian of tilt] a started lifting hub's pull toward upright
   HingeMotorState motor{0, 0};
 
@@ -47,6 +54,12 @@ struct wheel : ComponentOf<wheel>, DriveBlockState {
   void fun_down(bool on);
   bool lifts() const { return lift_controls && direct == "lockal"; }
   void set_lift();
+  // The lifting hub's throttle for one physics tick of `dt` seconds.
+  void steer_lift(float dt);
+  void hold_here();
+
+ private:
+  float base_throttle_ = 0;  // the governor's integrated throttle
 };
 
 }  // namespace gy

@@ -283,10 +283,10 @@ TEST(Flying, APropellerOfEitherHandPullsTheCar) {
 }
 
 // A rotor craft: the starting car with a propeller looking up on its nose and a left-hand one on its
-// tail. Up (E) spins both so they lift the car off; let go they keep turning slower and the car
-// keeps climbing slowly; Down (Q) lets it sink. The two hands cancel most of each other's twist and
-// the hubs right the car, so it neither spins round fast nor tips over.
-TEST(Flying, ARotorCraftLiftsOffOnUpAndSinksOnDown) {
+// tail. Up (E) spins both so they lift the car off; let go they hold the height it was left at;
+// Down (Q) lets it sink. The two hands turn equally fast the opposite ways, so the car keeps its
+// heading, and the hubs right it, so it does not tip over.
+TEST(Flying, ARotorCraftClimbsHoversAndSinks) {
   ShippedGame g("rotor-craft", options());
   g.close_first_start_notices();
   // The roof's end-most anchors, two units apart, so the vanes turn clear of each other.
@@ -304,57 +304,66 @@ TEST(Flying, ARotorCraftLiftsOffOnUpAndSinksOnDown) {
   const Json parked = report(g);
   const float ground = parked["height_above_ground"].get<float>();
   ASSERT_LT(ground, 1.0f) << "on its wheels";
-  auto heading_turn = [&](const Json& r) {
-    return std::abs(std::remainder(r["heading"].get<float>() - parked["heading"].get<float>(), 360.0f));
+  float most_turn = 0, lowest_up = 1;
+  auto watch = [&](const Json& r) {
+    most_turn = std::max(most_turn, std::abs(std::remainder(r["heading"].get<float>() - parked["heading"].get<float>(), 360.0f)));
+    lowest_up = std::min(lowest_up, r["up"][1].get<float>());
   };
-  // Driving forward does not spin the rotors.
+  g.game->input().key("e", true);
+  Json r;
+  for (int i = 0; i < 180; ++i) {
+    g.game->frames(1);
+    watch(r = report(g));
+    if (i == 150) picture(g, "rotor-craft");
+  }
+  g.game->input().key("e", false);
+  const float climbed = r["height_above_ground"].get<float>() - ground;
+  std::cout << "rotor craft after 3 s of Up: " << r.dump() << "\n";
+  EXPECT_GT(climbed, 3.0f) << "three seconds of Up lift the car off";
+  EXPECT_LT(std::hypot(r["position"][0].get<float>() - parked["position"][0].get<float>(),
+                       r["position"][2].get<float>() - parked["position"][2].get<float>()), 2.0f) << "straight up";
+
+  // Let go it comes to a stop within a second and then holds its height for five more.
+  const float left_at = r["position"][1].get<float>();
+  g.game->frames(60);
+  float low = 1e9f, high = -1e9f;
+  for (int i = 0; i < 10; ++i) {
+    g.game->frames(30);
+    watch(r = report(g));
+    low = std::min(low, r["position"][1].get<float>());
+    high = std::max(high, r["position"][1].get<float>());
+  }
+  std::cout << "rotor craft hovering, height " << low << " to " << high << " (let go at " << left_at << "): " << r.dump()
+            << "\n";
+  EXPECT_GT(low, left_at - 0.3f) << "holds its height";
+  EXPECT_LT(high, left_at + 0.8f) << "holds its height";
+  EXPECT_LT(std::abs(r["velocity"][1].get<float>()), 0.2f) << "hovering";
+
+  // Down lets it sink, upright, and it lands.
+  g.game->input().key("q", true);
+  g.game->frames(60);
+  r = report(g);
+  EXPECT_LT(r["velocity"][1].get<float>(), -0.8f) << "sinking";
+  for (int i = 0; i < 10; ++i) {
+    g.game->frames(30);
+    watch(r = report(g));
+  }
+  std::cout << "after 6 s of Down: " << r.dump() << "\n";
+  EXPECT_LT(r["height_above_ground"].get<float>(), ground + 0.3f) << "landed";
+  EXPECT_GT(lowest_up, 0.95f) << "upright throughout";
+  EXPECT_LT(most_turn, 4.0f) << "the two hands' twists cancel: the heading holds";
+  EXPECT_EQ(r["detached"].get<int>(), 0);
+
+  // On the ground the rotors idle, and driving forward leaves them alone.
+  g.game->input().key("q", false);
   g.game->input().key("up", true);
   g.game->frames(30);
   g.game->input().key("up", false);
   for (SceneObject* o : scene_index(*g.root))
     if (wheel* w = o->get<wheel>(); w && w->lift_controls) {
       EXPECT_EQ(w->direct, "lockal");
-      EXPECT_EQ(w->motor.target, 0) << "a lifting hub ignores the drive controls";
+      EXPECT_NEAR(std::abs(w->motor.target), 800 * 0.25f, 1) << "a lifting hub ignores the drive controls";
     }
-
-  g.game->input().key("e", true);
-  float lowest_up = 1, most_turn = 0;
-  Json r;
-  for (int i = 0; i < 240; ++i) {
-    g.game->frames(1);
-    r = report(g);
-    lowest_up = std::min(lowest_up, r["up"][1].get<float>());
-    most_turn = std::max(most_turn, heading_turn(r));
-    if (i == 180) picture(g, "rotor-craft");
-  }
-  g.game->input().key("e", false);
-  const float climbed = r["height_above_ground"].get<float>() - ground;
-  std::cout << "rotor craft after 4 s of Up: " << r.dump() << "\n";
-  EXPECT_GT(climbed, 3.0f) << "four seconds of Up lift the car off";
-  EXPECT_GT(lowest_up, 0.9f) << "upright throughout";
-  // The two hands and the hubs' righting hold the twist to a slow turn (about 45 degrees in 4 s).
-  EXPECT_LT(most_turn, 60.0f) << "the two hands cancel most of their twist";
-  EXPECT_LT(std::hypot(r["position"][0].get<float>() - parked["position"][0].get<float>(),
-                       r["position"][2].get<float>() - parked["position"][2].get<float>()), 6.0f) << "about straight up";
-
-  // Let go: the hubs keep turning, so it does not fall.
-  const float top = r["height_above_ground"].get<float>();
-  g.game->frames(60);
-  r = report(g);
-  std::cout << "one second after letting go: " << r.dump() << "\n";
-  EXPECT_GT(r["height_above_ground"].get<float>(), top - 1.0f) << "a dropped car falls 4.9 units in a second";
-  EXPECT_GT(r["velocity"][1].get<float>(), -2.0f) << "not falling";
-  EXPECT_GT(r["up"][1].get<float>(), 0.9f);
-
-  // Down lets it sink, upright.
-  const float released = r["height_above_ground"].get<float>();
-  g.game->input().key("q", true);
-  g.game->frames(300);
-  r = report(g);
-  std::cout << "after 5 s of Down: " << r.dump() << "\n";
-  EXPECT_LT(r["height_above_ground"].get<float>(), released - 2.0f) << "sinking";
-  EXPECT_GT(r["up"][1].get<float>(), 0.9f) << "upright";
-  EXPECT_EQ(r["detached"].get<int>(), 0);
 }
 
 // The jet on the car's roof pushes it forward along its length while the fire control is held.

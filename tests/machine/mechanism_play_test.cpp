@@ -200,3 +200,55 @@ TEST(SeedPlay, TheHoverCarHoldsItsHeight) {
     EXPECT_GT(r["up"][1].get<float>(), 0.97f) << "level";
   }
 }
+
+// The rotor craft: Up lifts it off its wheels, let go it holds its height and heading, Down brings
+// it back down; Fire's thruster pushes it along while it hovers.
+TEST(SeedPlay, TheRotorCraftHoversWhereItWasLeft) {
+  SeedInPlay p("Rotor Craft", 11);
+  p.seconds(1);
+  const nlohmann::json parked = p.report()["machine"];
+  ASSERT_LT(parked["height_above_ground"].get<float>(), 1.0f) << "on its wheels";
+  const float heading0 = parked["heading"].get<float>();
+  float most_turn = 0;
+  auto look = [&]() {
+    nlohmann::json r = p.report()["machine"];
+    most_turn = std::max(most_turn, std::abs(std::remainder(r["heading"].get<float>() - heading0, 360.0f)));
+    return r;
+  };
+  p.g.game().input().key("e", true);
+  p.seconds(2.5f);
+  p.g.game().input().key("e", false);
+  nlohmann::json r = look();
+  const float left_at = r["position"][1].get<float>();
+  std::cout << "the rotor craft after 2.5 s of Up: " << r.dump() << "\n";
+  EXPECT_GT(r["height_above_ground"].get<float>(), 3.0f) << "off the ground";
+  p.seconds(1);
+  float low = 1e9f, high = -1e9f;
+  for (int i = 0; i < 10; ++i) {
+    p.seconds(0.5f);
+    r = look();
+    low = std::min(low, r["position"][1].get<float>());
+    high = std::max(high, r["position"][1].get<float>());
+  }
+  std::cout << "hovering 5 s: height " << low << " to " << high << " (let go at " << left_at << ")\n";
+  EXPECT_GT(low, left_at - 0.3f) << "holds its height";
+  EXPECT_LT(high, left_at + 0.8f) << "holds its height";
+  EXPECT_LT(most_turn, 3.0f) << "and its heading";
+  EXPECT_GT(r["up"][1].get<float>(), 0.97f) << "level";
+  // Fire pushes it forward; it stays up.
+  const float z0 = r["position"][2].get<float>();
+  p.g.game().input().key("space", true);
+  p.seconds(2);
+  p.g.game().input().key("space", false);
+  r = look();
+  std::cout << "after 2 s of Fire: " << r.dump() << "\n";
+  EXPECT_GT(std::abs(r["position"][2].get<float>() - z0), 3.0f) << "pushed along";
+  EXPECT_GT(r["height_above_ground"].get<float>(), 2.0f) << "still flying";
+  p.g.game().input().key("q", true);
+  p.seconds(6);
+  r = look();
+  std::cout << "after 6 s of Down: " << r.dump() << "\n";
+  EXPECT_LT(r["height_above_ground"].get<float>(), 1.0f) << "landed";
+  EXPECT_LT(most_turn, 5.0f) << "the heading held throughout";
+  EXPECT_EQ(r["detached"], 0);
+}

@@ -521,6 +521,7 @@ HOVER_FAN = {"type": "fly_wheel", "dist_to_ground": 2, "force": 150, "dump": 0.5
 # second, where the vanes meet the air edge on: a propeller is for slow, heavy machines.
 PROPELLER_PITCH = 35
 PROPELLER_DRIVE = {"type": "wheel", "axis": [0, 1, 0], "face_axis": [0, 1, 0], "body_mass": 0.3, "lift_controls": True, "levelling": 150,
+                   "lift_speed": 800, "lift_force": 250,
                    "speed": WHEEL_SPEED}
 VANE = {"type": "fly_force", "y_lock": 40}
 
@@ -535,15 +536,18 @@ def propeller_block(key, my_id, hand):
                     P("owheel", "cone", [0.3, 0.3, 0.3], "#d03a2e" if hand > 0 else "#2e6ad0", pos=(0, 0.1, 0),
                       tag="wheel", collider={"type": BOX, "size": [1.9, 0.3, 0.3]},
                       children=[P("vane", "box", [0.9, 0.05, 0.2], "#a4733c", pos=(s * 0.5, -0.05, 0),
-                                  rot=(-hand * s * PROPELLER_PITCH, 0, 0), children=[vane_lift(s)])
+                                  rot=(-hand * s * PROPELLER_PITCH, 0, 0), children=[vane_lift(s, hand)])
                                 for s in (-1, 1)]),
                 ])
 
 
-def vane_lift(side):
+def vane_lift(side, hand):
     """A propeller vane's wing: its span points out from the hub and its lift along the hub's axis,
-    its chord the way the vane moves when the hub spins."""
-    return {"name": "lift", "position": [0, 0, 0], "rotation": [0, side * 90, 0], "components": [VANE]}
+    its chord the way the vane moves when the hub spins. A left-handed hub turns the other way, so
+    its vanes' wings are turned over about the span: leading edge first, as on the right-handed one
+    (trailing edge first, the angle of attack sat near half a turn and the lift flipped about)."""
+    return {"name": "lift", "position": [0, 0, 0], "rotation": [0, side * 90, 0 if hand > 0 else 180],
+            "components": [VANE]}
 
 
 def fan_blades():

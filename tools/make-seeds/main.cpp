@@ -537,6 +537,25 @@ void hover_car(Seeder& s) {
   s.put("lamp", b1, kBack);
 }
 
+// A car that flies on two rotors on its roof, one of each hand so their twists cancel: Up climbs,
+// let go it hovers, Down brings it back to its wheels; a thruster behind pushes it along.
+void rotor_craft(Seeder& s) {
+  const char* body = "#2a9d8f";
+  SceneObject* r = s.root();
+  s.colour(r, hex("#2b2b30"));
+  SceneObject* f1 = s.put("box", r, kFront, paint(body));
+  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  s.put("rul_wheel", f1, kRight);
+  s.put("rul_wheel", f1, kLeft);
+  s.put("wheel", b1, kRight);
+  s.put("wheel", b1, kLeft);
+  s.put("propeller", f1, kTop);
+  s.put("left_propeller", b1, kTop);
+  s.put("plank", r, kTop, paint("#f0a030"));  // low, so the vanes turn clear above it
+  s.put("lamp", f1, kFront);
+  s.put("thruster", b1, kBack);
+}
+
 const std::vector<Seed>& seeds() {
   static const std::vector<Seed> all = {
       {"Dune Buggy", -30, 40, dune_buggy},     {"Big Hauler", -18, 35, big_hauler},
@@ -545,6 +564,7 @@ const std::vector<Seed>& seeds() {
       {"Crane Truck", -25, 50, crane},         {"Piston Press", -25, 40, piston_press},
       {"Sprung Buggy", -22, 40, sprung_buggy}, {"Hull Boat", -28, 40, hull_boat},
       {"Jet Plane", -25, 45, jet_plane},       {"Hover Car", -15, 40, hover_car},
+      {"Rotor Craft", -25, 40, rotor_craft},
   };
   return all;
 }

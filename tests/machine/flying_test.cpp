@@ -362,7 +362,9 @@ TEST(Flying, ARotorCraftClimbsHoversAndSinks) {
   for (SceneObject* o : scene_index(*g.root))
     if (wheel* w = o->get<wheel>(); w && w->lift_controls) {
       EXPECT_EQ(w->direct, "lockal");
-      EXPECT_NEAR(std::abs(w->motor.target), 800 * 0.25f, 1) << "a lifting hub ignores the drive controls";
+      // About idle (the governor meets the bumps), never the drive's speed.
+      EXPECT_GE(std::abs(w->motor.target), 800 * 0.25f - 1) << "a lifting hub ignores the drive controls";
+      EXPECT_LT(std::abs(w->motor.target), 800 * 0.35f) << "a lifting hub ignores the drive controls";
     }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/input/input.h"
 #include "platform/input/script.h"
 #include "platform/input/script_record.h"
+#include "platform/navigation/navigation_world.h"
 #include "platform/physics/physics_world.h"
 #include "platform/platform_components.h"
 #include "platform/render/renderer.h"
@@ -178,6 +179,7 @@ void Game::teardown_scene() {
   renderer_.reset();
   ui_.reset();
   input_.reset();
+  navigation_.reset();
   physics_.reset();
   scene_.reset();
 }
@@ -191,6 +193,7 @@ bool Game::load_scene(std::string* error) {
   scene_->set_services(services_.get());
   physics_ = std::make_unique<PhysicsWorld>(*scene_);
   separate_anchor_layer(*physics_);
+  navigation_ = std::make_unique<NavigationWorld>(*scene_);
   input_ = std::make_unique<Input>();
   if (recorder_) recorder_->attach(*input_);
   input_->set_screen_size(Vec2(window_ ? window_->width() : options_.width, window_ ? window_->height() : options_.height));

@@ -13,6 +13,7 @@ class Services;
 class Window;
 class Renderer;
 class PhysicsWorld;
+class NavigationWorld;
 class Input;
 class AudioSystem;
 class ScriptRunner;
@@ -69,6 +70,7 @@ class Game {
   Services& services() { return *services_; }
   Renderer& renderer() { return *renderer_; }
   PhysicsWorld& physics() { return *physics_; }
+  NavigationWorld& navigation() { return *navigation_; }
   Input& input() { return *input_; }
   ui::UiSystem& ui() { return *ui_; }
   AudioSystem& audio() { return *audio_; }
@@ -93,6 +95,7 @@ class Game {
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Scene> services_scene_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<NavigationWorld> navigation_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<ui::UiSystem> ui_;
   std::unique_ptr<Renderer> renderer_;

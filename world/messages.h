@@ -4,4 +4,26 @@
 // and other components use.
 #include <string_view>
 
-namespace gy::msg {}  // namespace gy::msg
+namespace gy::msg {
+
+// ---- what the player's weapons do to the world's creatures ----
+inline constexpr std::string_view AddDamage = "AddDamage";      // int: energy lost by a hit
+inline constexpr std::string_view FrostDeath = "ClodDead";      // a default projectile's death
+inline constexpr std::string_view LightDeath = "DeadLite";
+inline constexpr std::string_view DeathOnParts = "DeadOnParts";
+inline constexpr std::string_view DeathOnHalves = "DeadOnHalfs";
+inline constexpr std::string_view ShrinkingDeath = "DeadSmall";
+inline constexpr std::string_view SetOnFire = "Flame";
+inline constexpr std::string_view LightningDeath = "ElectroDead";
+inline constexpr std::string_view BladeDeath = "Dead";          // a blade's cut (chickens)
+inline constexpr std::string_view Blood = "Blood";              // to surfaces near a goblin's death
+
+// ---- population controllers ----
+inline constexpr std::string_view GoblinDied = "IamDead";       // a goblin to its spawner
+inline constexpr std::string_view StartSpawning = "StartGame";  // starts a spawner's routine
+inline constexpr std::string_view RemoveGoblin = "destr";       // removes a goblin without reward
+inline constexpr std::string_view ChickenDied = "ChikenDead";   // a chicken to its flock
+inline constexpr std::string_view FlockOwner = "GetMama";       // scene object: the flock controller
+inline constexpr std::string_view FlockPoints = "GetPoints";    // list: where the flock wanders
+
+}  // namespace gy::msg

@@ -72,6 +72,7 @@ Game::Game(GameOptions options) : options_(std::move(options)), scene_number_(op
   if (services_->network.db_host.empty()) services_->network.db_host = "127.0.0.1:9443";
   services_->network.db_ca = !options_.db_ca.empty() ? options_.db_ca : from_env("GEARYARD_DB_CA");
   services_->network.ntp_host = options_.ntp_server;
+  services_->game_executable = options_.executable;
   if (replay_)
     for (const auto& st : replay_->settings)
       st.is_int ? services_->settings().set_int(st.key, st.number) : services_->settings().set_text(st.key, st.text);

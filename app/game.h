@@ -41,6 +41,7 @@ struct GameOptions {
   std::string db_host, db_ca;         // the shared database and its certificate authority
   std::string ntp_server;             // the network time server, "host[:port]"; empty: none
   std::string record;                 // the session written as a script here when the game ends
+  std::filesystem::path executable;   // the game's own executable (test drives of shared machines)
 };
 
 class Game {

@@ -1,6 +1,7 @@
 // The game: the editor scene in a window, or headless for tests, scripts and benchmarks.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/game.h"
@@ -49,6 +50,9 @@ void usage() {
 int main(int argc, char** argv) {
   gy::GameOptions o;
   o.ntp_server = "pool.ntp.org";
+  // The game test-drives machines from the shared list in a child of its own executable.
+  std::error_code ec;
+  o.executable = std::filesystem::read_symlink("/proc/self/exe", ec);
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string {

@@ -41,7 +41,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-double rounded(double v) { return std::isfinite(v) ? std::round(v * 1000.0) / 1000.0 : 0.0; }
+// JSON has no NaN or infinity: a number that is not finite is written as null, so a reader sees
+// that it broke and never takes it for a real 0.
+Json rounded(double v) { return std::isfinite(v) ? Json(std::round(v * 1000.0) / 1000.0) : Json(nullptr); }
 Json vec(Vec3 v) { return Json::array({rounded(v.x), rounded(v.y), rounded(v.z)}); }
 
 // The machine is the root's body and every body joined to it, joint by joint: moving parts
@@ -94,7 +96,9 @@ Json machine_report(Scene& scene, SceneObject* root) {
   if (!root) return m;
   const MachineParts parts = machine_parts(scene, *root);
   // Blocks: those on the machine's bodies; detached: those on any other body.
+  // The fastest body of any block, joined or loose: a machine that flies apart shows here first.
   int blocks = 0, detached = 0;
+  float top_speed = 0;
   for (const auto& r : scene.roots()) {
     if (!r->active_self()) continue;
     for (auto* b : r->get_all_in_children<menu_image>()) {
@@ -102,7 +106,13 @@ Json machine_report(Scene& scene, SceneObject* root) {
       RigidBody* body = top_body_of(*b->object());
       if (!body) continue;
       (parts.bodies.count(body) ? blocks : detached) += 1;
+      const float v = glm::length(body->velocity());
+      if (!(v <= top_speed)) top_speed = v;  // a NaN wins and stays
     }
+  }
+  if (RigidBody* body = top_body_of(*root)) {
+    const float v = glm::length(body->velocity());
+    if (!(v <= top_speed)) top_speed = v;
   }
   // Mass-weighted centre and velocity of the machine's bodies: what the player sees it do.
   float mass = 0;
@@ -144,6 +154,7 @@ Json machine_report(Scene& scene, SceneObject* root) {
   m["position"] = vec(centre);
   m["velocity"] = vec(velocity);
   m["speed"] = rounded(glm::length(velocity));
+  m["top_speed"] = rounded(top_speed);
   m["heading"] = rounded(heading);
   m["up"] = vec(up);
   m["height_above_ground"] = ground;
@@ -318,6 +329,8 @@ Json weapons_report(Scene& scene) {
 }
 
 }  // namespace
+
+std::string report_number(double v) { return rounded(v).dump(); }
 
 std::string state_report(Game& game) {
   Scene& scene = game.scene();

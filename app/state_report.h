@@ -11,4 +11,8 @@ class Game;
 // One line of JSON, no line breaks.
 std::string state_report(Game& game);
 
+// How the report writes a number: to a thousandth, and null when it is not finite (JSON has no
+// NaN), so a reader can tell a broken value from a real one.
+std::string report_number(double v);
+
 }  // namespace gy

@@ -37,6 +37,7 @@ void fireb::handlers(Handlers<fireb>& h) {
   h.on(m::Publish, &fireb::SetMech);
   h.on(m::ClosePublished, &fireb::CloseSended);
   h.on(m::CloseBanNotice, &fireb::CloseBanMess);
+  h.on(m::CloseRefusal, &fireb::CloseScreenRefused);
   h.on(m::VoteUp, &fireb::RatingPluse);
   h.on(m::VoteDown, &fireb::RatingMinus);
   h.on(m::CloseAlreadyVoted, &fireb::CloseAlreadyMess);
@@ -62,6 +63,9 @@ void fireb::on_create() {
   input_name = find_below(gui, ui_path::CreatorNameField);
   load_mech_error = find_below(gui, ui_path::LoadError);
   ban_mess_window = find_below(gui, ui_path::BanNotice);
+  screen_refused = find_below(gui, ui_path::ScreenRefused);
+  screen_refused_text = find_below(gui, ui_path::ScreenRefusedText);
+  loading_text = find_below(gui, ui_path::LoadingSplashText);
   loc = ObjRef(s.find_with_tag(tag::Localisation));
   cam = ObjRef(s.find_with_tag(tag::MainCamera));
   start_routine(take_created_text());
@@ -98,6 +102,7 @@ void fireb::start() {
 
 void fireb::update(float) {
   if (database) database->poll();
+  if (screening) read_screening();
   read_vote_clock();
 }
 
@@ -107,6 +112,7 @@ void fireb::on_destroy() {
   for (auto* h : {&ico_child, &mech, &rate_child, &publish_node})
     if (*h) (*h)->detach();
   database.reset();
+  screening.reset();  // a test drive still running is ended with its child
 }
 
 std::shared_ptr<net::DbNode> fireb::node(const std::string& path_below_root) const {

@@ -17,6 +17,7 @@
 #include "platform/net/database.h"
 #include "platform/net/json.h"
 #include "editor/ntp_time.h"
+#include "editor/screening.h"
 
 namespace gy {
 
@@ -49,6 +50,11 @@ struct fireb : ComponentOf<fireb> {
 
   std::string temp_apparat_name;      // the machine being downloaded
   net::Json apparat_data;             // its parsed "Datas" child
+  // Its test drive in a child process while it runs, and its file, written into the saves and
+  // loaded only once the test drive passed.
+  std::unique_ptr<ScreeningRun> screening;
+  std::vector<uint8_t> screened_machine;
+  ScreenLimits screen_limits;
 
   // Publishing and votes.
   std::string temp_name, sender_name;
@@ -62,6 +68,7 @@ struct fireb : ComponentOf<fireb> {
 
   ObjRef loc, cam;
   ObjRef users_mechs_gui, left_button, right_button, scroll, buttons;
+  ObjRef screen_refused, screen_refused_text, loading_text;
   ObjRef connect_error_window, loading_splash, already_rate_mess, sended, input_name, load_mech_error, ban_mess_window;
 
   static void handlers(Handlers<fireb>& h);
@@ -83,6 +90,12 @@ struct fireb : ComponentOf<fireb> {
   Routine open_list();
   Routine show_page();
   Routine download(std::string name);
+  void screen_download(std::vector<uint8_t> bytes);
+  void read_screening();
+  void load_download();
+  // A downloaded machine that does not reach the editor: the list closed, the editor back.
+  void refuse_download();
+  void CloseScreenRefused();
   void on_listing(net::DbSnapshot& s);
   void on_listing_failed(const net::DbFailure& f);
   void fetch_icon();

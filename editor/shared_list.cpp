@@ -35,6 +35,9 @@ constexpr std::string_view kMachine = "data";
 constexpr int64_t kFallbackDate = 599266080000000000;
 constexpr int64_t kTickMask = (int64_t(1) << 62) - 1;
 constexpr int64_t kUnixEpochTicks = 621355968000000000;  // 1970-01-01 in ticks since 0001-01-01
+// The splash's caption, and its caption while a downloaded machine is test-driven.
+constexpr const char* kLoadingCaption = "Loading…";
+constexpr const char* kCheckingCaption = "Checking the machine…";
 // A list picture larger than this is refused before it is decoded [Limit: pixels].
 constexpr long long kMaxListPicturePixels = 4096ll * 4096;
 
@@ -377,26 +380,75 @@ Routine fireb::download(std::string name) {
     } else if (auto m = nrbf::read_machine(std::span<const uint8_t>(*bytes)); !m) {
       why = "the machine file is damaged: " + m.message();
     }
-    Services* sv = scene().services();
-    if (why.empty() && sv) {
-      const auto file = sv->data().saves() / (std::string(machine_name::FromSharedList) + ".rgm");
-      if (auto st = nrbf::write_file_atomic(file, *bytes); !st) why = "cannot write " + file.string() + ": " + st.message();
-    }
     if (!why.empty()) {
       mech->on_fetch_error({why, 200});
       return;
     }
-    hide(loading_splash);
-    if (cam) cam->send(msg::Load, std::string(machine_name::FromSharedList));
+    screen_download(std::move(*bytes));
   };
   mech->on_fetch_error = [this](const net::DbFailure& f) {
     log(f.message);
     show(load_mech_error);
-    hide(loading_splash);
-    // A refused machine leaves the list closed already: the editor takes over under the notice.
-    if (cam && !(users_mechs_gui && users_mechs_gui->active_self())) cam->send(msg::CloseSharedList);
+    refuse_download();
   };
   mech->fetch();
 }
+
+void fireb::refuse_download() {
+  hide(loading_splash);
+  // A refused machine leaves the list closed already: the editor takes over under the notice.
+  if (cam && !(users_mechs_gui && users_mechs_gui->active_self())) cam->send(msg::CloseSharedList);
+}
+
+// ---- the test drive ----
+
+void fireb::screen_download(std::vector<uint8_t> bytes) {
+  // A machine from the list is anyone's: it is played first in a child of the game, out of this
+  // frame loop, and reaches the editor only when it behaves. The splash says so meanwhile.
+  Services* sv = scene().services();
+  screened_machine = std::move(bytes);
+  screening = std::make_unique<ScreeningRun>(sv ? sv->game_executable : std::filesystem::path(),
+                                             screened_machine, screen_limits);
+  set_text(loading_text.get(), kCheckingCaption);
+  show(loading_splash);
+  read_screening();
+}
+
+void fireb::read_screening() {
+  const std::optional<ScreenVerdict> v = screening->poll();
+  if (!v) return;
+  screening.reset();
+  set_text(loading_text.get(), kLoadingCaption);
+  if (v->ok) {
+    load_download();
+    return;
+  }
+  log("the machine \"" + temp_apparat_name + "\" was refused after its test drive: " + v->reason);
+  screened_machine.clear();
+  set_text(screen_refused_text.get(), std::string(screen_refusal_text(v->why)));
+  show(screen_refused);
+  refuse_download();
+}
+
+void fireb::load_download() {
+  Services* sv = scene().services();
+  std::string why = "no services to keep the machine";
+  if (sv) {
+    why.clear();
+    const auto file = sv->data().saves() / (std::string(machine_name::FromSharedList) + ".rgm");
+    if (auto st = nrbf::write_file_atomic(file, screened_machine); !st) why = "cannot write " + file.string() + ": " + st.message();
+  }
+  screened_machine.clear();
+  if (!why.empty()) {
+    log(why);
+    show(load_mech_error);
+    refuse_download();
+    return;
+  }
+  hide(loading_splash);
+  if (cam) cam->send(msg::Load, std::string(machine_name::FromSharedList));
+}
+
+void fireb::CloseScreenRefused() { hide(screen_refused); }
 
 }  // namespace gy

@@ -33,6 +33,11 @@ int main() {
     const ScreenVerdict v = screen_machine(GEARYARD_GAME_EXE, file);
     runs.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     if (!v.ok) std::fprintf(stderr, "refused: %s\n", v.reason.c_str());
+    // A run that played only part of the machine measured the wrong thing.
+    if (v.ok && v.blocks < kBlocks) {
+      std::fprintf(stderr, "only %d of %d blocks were played\n", v.blocks, kBlocks);
+      return 1;
+    }
   }
   std::sort(runs.begin(), runs.end());
   bench::figure("screening 300 blocks 5 s of play", runs[1], "s");

@@ -42,12 +42,13 @@ inline constexpr std::string_view Download = "LoadApparat";          // string: 
 inline constexpr std::string_view CloseConnectionError = "CloseConnectError";  // the window's own button
 inline constexpr std::string_view ClosePublished = "CloseSended";    // the published message's own button
 inline constexpr std::string_view CloseBanNotice = "CloseBanMess";   // the ban notice's own button
+inline constexpr std::string_view CloseRefusal = "CloseScreenRefused";  // the refused machine's notice's button
 inline constexpr std::string_view VoteUp = "RatingPluse";            // string: the machine's name
 inline constexpr std::string_view VoteDown = "RatingMinus";          // string: the machine's name
 inline constexpr std::string_view kAll[] = {Publish,  Open,         Close,      CheckBan,     FocusCreatorName,
                                             TakeCreatorName, PreviousPage, NextPage, SortByRating, SortByDate,
                                             CloseAlreadyVoted, Download, CloseConnectionError, ClosePublished,
-                                            CloseBanNotice, VoteUp, VoteDown};
+                                            CloseBanNotice, CloseRefusal, VoteUp, VoteDown};
 }  // namespace shared_list
 
 }  // namespace gy::msg

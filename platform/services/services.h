@@ -72,6 +72,9 @@ class Services {
   // A machine file to open in the editor at its start, in place of the working copy; the editor
   // takes it once, so leaving play brings the working copy back as usual.
   std::filesystem::path machine_to_open;
+  // The game's own executable: machines from the shared list are test-driven in a child process
+  // of it before they are loaded (empty: none known, and such machines cannot be tested).
+  std::filesystem::path game_executable;
 
   // Starts of play since the last full-screen advertisement of the play counter. It lives as long
   // as the app runs, across scene reloads, and is not stored: every run starts again at 0.

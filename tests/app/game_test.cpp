@@ -15,6 +15,7 @@
 
 #include "tests/support/shipped_game.h"
 #include "app/game.h"
+#include "app/state_report.h"
 #include "editor/constructor.h"
 #include "machine/orbit_camera.h"
 #include "platform/core/scene.h"
@@ -210,6 +211,14 @@ TEST(Game, TheStateReportFollowsADriveOfTheStartingCar) {
   EXPECT_GT(std::abs(glm::dot(glm::normalize(Vec3(moved.x, 0, moved.z)), facing)), 0.9f) << said;
   EXPECT_EQ(reports[4]["mode"], "play") << "the last state, written on quit";
   fs::remove_all(dir);
+}
+
+// JSON has no NaN: a number that is not finite is written as null, so a reader (the screening of
+// shared machines) sees a broken machine, never a plausible 0; finite ones keep three decimals.
+TEST(Game, TheStateReportWritesANumberThatIsNotFiniteAsNull) {
+  const std::pair<double, const char*> cases[] = {{NAN, "null"},      {INFINITY, "null"}, {-INFINITY, "null"},
+                                                  {1.23456, "1.235"}, {-2.0, "-2.0"},     {0.0, "0.0"}};
+  for (const auto& [v, text] : cases) EXPECT_EQ(report_number(v), text) << v;
 }
 
 // Pixel checks. The picture is RGB, top row first; interface rectangles have y up.

@@ -22,6 +22,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "tests/platform/net/tls_stub.h"
+#include "tests/editor/exploding_machine.h"
 #include "tests/support/shipped_game.h"
 
 namespace gy {
@@ -95,6 +96,7 @@ struct ListGame : test_support::ShippedGame {
     GameOptions o = headless();
     o.db_host = server.host();
     o.db_ca = server.ca().string();
+    o.executable = GEARYARD_GAME_EXE;  // machines of the list are test-driven in a child of the game
     return o;
   }
   fireb* online() { return game->scene().find_component<fireb>(); }
@@ -230,10 +232,15 @@ TEST_F(SharedList, PagesSortsAndPictures) {
   EXPECT_EQ(run.editor->state, "constructor");
 }
 
-// A machine from the list: downloaded into tempory_user_mech, loaded into the editor with its
-// blocks marked as another device's, and it drives. A damaged one never reaches the editor.
-TEST_F(SharedList, ADownloadLoadsIntoTheEditorAndDrivesAndADamagedOneIsRefused) {
+// A machine from the list: test-driven in a child of the game while the frames go on, downloaded
+// into tempory_user_mech, loaded into the editor with its blocks marked as another device's, and it
+// drives. A damaged one, and one that flies apart on its test drive, never reach the editor.
+TEST_F(SharedList, ADownloadLoadsIntoTheEditorAndDrivesAndADamagedOrExplodingOneIsRefused) {
   const std::string car = b64(read_bytes(GEARYARD_SOURCE_DIR "/tools/db/seed/Dune Buggy.rgm"));
+  const auto exploding = test::exploding_machine(GEARYARD_SOURCE_DIR);
+  ASSERT_NO_FATAL_FAILURE(publish(*client_, {"Exploding", record("Exploding", kLocal2020 + kMinute, 1, "x"),
+                                             b64(jpeg_of(200, 40, 40)),
+                                             b64(std::string(exploding.begin(), exploding.end()))}));
   const std::string pic = b64(jpeg_of(40, 160, 220));
   const int64_t t = kLocal2020;
   ASSERT_NO_FATAL_FAILURE(publish(*client_, {"Dune Buggy", record("Dune Buggy", t + 5 * kMinute, 3, "sam"), pic, car}));
@@ -278,6 +285,27 @@ TEST_F(SharedList, ADownloadLoadsIntoTheEditorAndDrivesAndADamagedOneIsRefused) 
     run.game->frames(2);
   }
   EXPECT_EQ(run.editor->state, "constructor");
+
+  // The exploding machine: the splash says it is being checked while the game goes on, then the
+  // notice says why it was refused; nothing was written or loaded.
+  auto splash_text = [&] { return ListGame::text(run.gui->find("loading_splash"), "Text"); };
+  ASSERT_NO_FATAL_FAILURE(open_list());
+  ASSERT_TRUE(load_row("Exploding"));
+  ASSERT_TRUE(run.until([&] { return splash_text() == "Checking the machine…"; }));
+  const long long checking_from = run.game->frame_count();
+  ASSERT_TRUE(run.until([&] { return run.shown("screen_refused"); }, 60));
+  EXPECT_GT(run.game->frame_count() - checking_from, 20) << "the frames went on during the test drive";
+  ASSERT_TRUE(run.settle());
+  EXPECT_EQ(ListGame::text(run.gui->find("screen_refused"), "message"), "The machine flies apart on its own.");
+  EXPECT_EQ(splash_text(), "Loading…");
+  EXPECT_FALSE(run.shown("users_mechs"));
+  EXPECT_FALSE(fs::exists(downloaded));
+  run.game->frames(60);
+  EXPECT_EQ(run.root->get_all_in_children<menu_image>().size(), own_blocks);
+  EXPECT_EQ(run.editor->state, "constructor");
+  run.press("screen_refused/ok");
+  run.game->frames(2);
+  EXPECT_FALSE(run.shown("screen_refused"));
 
   ASSERT_NO_FATAL_FAILURE(open_list());
   ASSERT_TRUE(load_row("Dune Buggy"));

@@ -446,6 +446,8 @@ def windows():
                     [label("The shared list cannot be reached.", (0, 12), (400, 80), 18, SOFT, name="message")],
                     [button("ok", (0, 32), (180, 50), BLUE, ["tag:firebase>CloseConnectError"], "OK",
                             anchor=(0.5, 0))]))
+    # A machine of the list that failed its test drive; the controller fills in why.
+    w.append(notice("screen_refused", "Machine refused", "", "CloseScreenRefused", target="tag:firebase"))
     w.append(node("loading_splash", stretch(), image([0.05, 0.07, 0.1, 0.8], 0),
                   children=[label("Loading…", (0, 0), (400, 60), 32)], active=False))
     # The editor passes the close of the already-voted message on to the online controller; the

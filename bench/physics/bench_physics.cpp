@@ -55,31 +55,57 @@ void side_by_side(const char* name, const scenarios::PhysicsScene& layout, int t
   figure(n + " layer over bullet", t_layer / t_raw, "x");
 }
 
-// Cost of a physics tick of a jointed plate of `blocks` blocks after it has settled: the median
-// of chunks of ticks, steadier than one long run on a shared machine.
-double plate_tick(int blocks, int chunks) {
+// Cost of a physics tick of a jointed plate of `blocks` blocks after it has landed: the median
+// of chunks of ticks, steadier than one long run on a shared machine. The plate is kept awake,
+// as a machine in play is: a resting plate falls asleep about two seconds after it lands, the
+// small ones a few ticks before the big ones, and a tick of a sleeping plate costs next to
+// nothing, so a median over sleeping chunks would measure when each plate dozed off, not what
+// a tick of it costs.
+struct PlateTicks {
+  double ms = 0;
+  int asleep = 0;  // bodies that fell asleep in a measured tick all the same (should be none)
+};
+
+PlateTicks plate_tick(int blocks, int chunks) {
   LayerWorld w(scenarios::jointed_plate(blocks));
-  for (int i = 0; i < 20; ++i) w.step();
+  std::vector<RigidBody*> bodies;
+  for (const auto& o : w.scene.roots())
+    if (auto* rb = o->get<RigidBody>()) bodies.push_back(rb);
+  auto step = [&] {
+    for (RigidBody* rb : bodies) rb->wake_up();
+    w.step();
+  };
+  for (int i = 0; i < 20; ++i) step();
+  PlateTicks r;
   std::vector<double> ms;
   for (int c = 0; c < chunks; ++c) {
     const double t = cpu_seconds();
-    for (int i = 0; i < 10; ++i) w.step();
+    for (int i = 0; i < 10; ++i) step();
     ms.push_back((cpu_seconds() - t) * 100);
+    for (RigidBody* rb : bodies) r.asleep = std::max(r.asleep, rb->is_sleeping() ? 1 : 0);
   }
-  return bench::median(ms);
+  r.ms = bench::median(ms);
+  return r;
 }
 
-// The same plate directly on Bullet.
-double raw_plate_tick(int blocks, int chunks) {
+// The same plate directly on Bullet, kept awake the same way.
+PlateTicks raw_plate_tick(int blocks, int chunks) {
   bench::RawWorld w(scenarios::jointed_plate(blocks));
-  for (int i = 0; i < 20; ++i) w.step(kStep);
+  auto step = [&] {
+    w.wake_all();
+    w.step(kStep);
+  };
+  for (int i = 0; i < 20; ++i) step();
+  PlateTicks r;
   std::vector<double> ms;
   for (int c = 0; c < chunks; ++c) {
     const double t = cpu_seconds();
-    for (int i = 0; i < 10; ++i) w.step(kStep);
+    for (int i = 0; i < 10; ++i) step();
     ms.push_back((cpu_seconds() - t) * 100);
+    r.asleep = std::max(r.asleep, blocks - w.awake());
   }
-  return bench::median(ms);
+  r.ms = bench::median(ms);
+  return r;
 }
 
 // The least-squares slope of log cost over log blocks.
@@ -95,14 +121,18 @@ double slope(const int* sizes, const double* ms, int n) {
 void plate_growth() {
   const int sizes[] = {200, 400, 700, 1000};
   double ms[4], raw[4];
+  int asleep = 0;
   for (int i = 0; i < 4; ++i) {
-    ms[i] = plate_tick(sizes[i], 15);
-    raw[i] = raw_plate_tick(sizes[i], 15);
+    const PlateTicks layer = plate_tick(sizes[i], 15), bullet = raw_plate_tick(sizes[i], 15);
+    ms[i] = layer.ms;
+    raw[i] = bullet.ms;
+    asleep = std::max({asleep, layer.asleep, bullet.asleep});
     figure("jointed plate " + std::to_string(sizes[i]) + " blocks", ms[i], "ms");
     figure("jointed plate bullet " + std::to_string(sizes[i]) + " blocks", raw[i], "ms");
   }
   figure("jointed plate slope 200 to 1000", slope(sizes, ms, 4), "");
   figure("jointed plate bullet slope 200 to 1000", slope(sizes, raw, 4), "");
+  if (asleep) std::printf("# some plate bodies fell asleep in measured ticks: the slope is not fair\n");
 }
 
 // A machine of 200 blocks on a body, standing on hilly terrain, and casts around it.

@@ -17,6 +17,16 @@ class RawWorld {
   ~RawWorld();
   void step(float dt) { world_->stepSimulation(dt, 0); }
   int manifolds() const { return dispatcher_->getNumManifolds(); }
+  // Every body awake for the next step, as a machine in play is kept.
+  void wake_all() {
+    for (auto& b : bodies_)
+      if (b->getInvMass() > 0) b->activate(true);
+  }
+  int awake() const {
+    int n = 0;
+    for (const auto& b : bodies_) n += b->getInvMass() > 0 && b->isActive() ? 1 : 0;
+    return n;
+  }
 
  private:
   std::unique_ptr<btDefaultCollisionConfiguration> config_;

@@ -44,10 +44,11 @@ cost_meter::Cost cost_meter::measure(SceneObject& root) const {
       ++c.bodies;
       ++c.joints;
     }
-    // The anchors are gone in play; every other solid collider stays.
+    // The anchors are gone in play; every other solid collider stays. Anchors are most of a
+    // machine's objects, so they are told by name before any component is looked at.
+    if (o->name == part::Anchor) continue;
     for (auto& comp : o->components())
-      if (auto* col = dynamic_cast<Collider*>(comp.get()); col && !col->is_trigger && o->name != part::Anchor)
-        ++c.colliders;
+      if (auto* col = dynamic_cast<Collider*>(comp.get()); col && !col->is_trigger) ++c.colliders;
   }
   c.tick_ms = base_ms + per_collider_ms * static_cast<float>(c.colliders) + per_body_ms * static_cast<float>(c.bodies) +
               per_joint_ms * static_cast<float>(c.joints);

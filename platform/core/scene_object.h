@@ -82,6 +82,16 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   void rotate_around(Vec3 point, Vec3 axis, float degrees);
   // Bumped whenever this object's local pose changes (not its parent's).
   uint64_t pose_version() const { return pose_version_; }
+  // A slot where a system keeps a value it folds down the tree during one pass of its own (the
+  // physics' pose chain stamps), so a deep machine's shared ancestors are folded once a pass and
+  // not once for every collider below them. `pass` names the pass that wrote it and `from` where
+  // the fold began; a value of another pass or fold is never taken for a fresh one.
+  struct PassMemo {
+    uint64_t pass = 0;
+    const void* from = nullptr;
+    uint64_t value = 0;
+  };
+  PassMemo& pass_memo() const { return pass_memo_; }
 
   // Components.
   template <class T, class... Args>
@@ -144,6 +154,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   mutable Pose world_;
   mutable bool world_valid_ = false;
   uint64_t pose_version_ = 0;
+  mutable PassMemo pass_memo_;
   uint64_t broadcast_stamp_ = 0;
   bool active_ = true;
   bool active_in_hierarchy_ = true;

@@ -5,6 +5,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <algorithm>
+#include <atomic>
 
 #include "platform/physics/world_impl.h"
 
@@ -324,18 +325,26 @@ uint64_t Impl::chain_stamp(const SceneObject* o, const SceneObject* stop) {
   return h;
 }
 
+namespace {
+std::atomic<uint64_t> g_next_pass{1};
+}  // namespace
+
+Impl::ChainMemo::ChainMemo() : pass(g_next_pass.fetch_add(1, std::memory_order_relaxed)) {}
+
 uint64_t Impl::ChainMemo::stamp(const SceneObject* o, const SceneObject* stop) {
-  const SceneObject* parent = o ? o->parent() : nullptr;
-  uint64_t h;
-  if (o && o != stop && parent && parent == object && stop == this->stop)
-    h = mix_link(parent_stamp, o);
-  else
-    h = chain_stamp(o, stop);
-  // Objects with children are remembered: their children (a block's anchors) come next.
-  if (o && o != stop && o->child_count() > 0) {
-    object = o;
-    this->stop = stop;
-    parent_stamp = h;
+  chain.clear();
+  uint64_t h = kChainSeed;
+  for (const SceneObject* p = o; p && p != stop; p = p->parent()) {
+    const SceneObject::PassMemo& m = p->pass_memo();
+    if (m.pass == pass && m.from == stop) {
+      h = m.value;
+      break;
+    }
+    chain.push_back(p);
+  }
+  for (size_t i = chain.size(); i-- > 0;) {
+    h = mix_link(h, chain[i]);
+    chain[i]->pass_memo() = {pass, stop, h};
   }
   return h;
 }

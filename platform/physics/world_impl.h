@@ -348,12 +348,13 @@ class Impl {
 
   // ---- helpers ----
   static uint64_t chain_stamp(const SceneObject* o, const SceneObject* stop);
-  // chain_stamp within one pass in which nothing moves: the last object with children is
-  // remembered, so its children's stamps take one step instead of a walk to the top.
+  // chain_stamp within one pass in which nothing moves: every object's stamp is kept in its
+  // pass memo, so a stamp takes one step from the nearest ancestor already folded in this pass
+  // instead of a walk to the top (blocks stand on blocks, and a big machine's chains are deep).
   struct ChainMemo {
-    const SceneObject* object = nullptr;
-    const SceneObject* stop = nullptr;
-    uint64_t parent_stamp = 0;
+    ChainMemo();
+    uint64_t pass;
+    std::vector<const SceneObject*> chain;
     uint64_t stamp(const SceneObject* o, const SceneObject* stop);
   };
   btTransform body_pose_from_object(const BodyRec& b) const;

@@ -10,6 +10,7 @@
 #include "editor/constructor.h"
 #include "editor/library.h"
 #include "model/catalogue/menu_image.h"
+#include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui_system.h"
 #include "world/terrain.h"
@@ -217,6 +218,40 @@ int build_driving_machine(HeadlessGame& g, int blocks, int mechanisms, int wheel
 }
 
 bool car_on_hills(HeadlessGame& g) { return g.start_editor() && g.block_count() > 0; }
+
+// The shooting range of the shipped scene, whose children include its target dummies.
+constexpr std::string_view kShootingRange = "shooting_range";
+
+bool armed_car_at_range(HeadlessGame& g, int lane) {
+  if (!g.start_editor()) return false;
+  Grid grid(g);
+  bool armed = grid.place("gun", {0, 1, 1}) && grid.place("rocket_launcher", {0, 1, -1});
+  // The cannon on the plank that covers the root, on its top anchor.
+  SceneObject* plank = grid.placed.count({0, 1, 0}) ? grid.placed[{0, 1, 0}] : nullptr;
+  SceneObject* top = nullptr;
+  for (SceneObject* o : plank ? scene_index(*plank) : std::vector<SceneObject*>{})
+    if (o->name == part::Anchor && o->parent() == plank && (!top || o->position().y > top->position().y)) top = o;
+  SceneObject* cannon = nullptr;
+  for (auto& t : g.editor().objs)
+    if (t && t->name == "cannon") cannon = t.get();
+  armed = armed && top && cannon;
+  if (armed) {
+    SceneObject* b = g.scene().spawn(*cannon, top->position(), top->rotation(), plank);
+    b->name = cannon->name;
+  }
+  g.game().frames(2);
+  std::vector<SceneObject*> dummies;
+  for (const auto& r : g.scene().roots())
+    if (r->name == kShootingRange)
+      for (const auto& c : r->children())
+        if (c->tag == tag::Enemy) dummies.push_back(c.get());
+  if (!armed || lane < 0 || lane >= static_cast<int>(dummies.size())) return false;
+  // Nine units before the dummy, looking at it.
+  const Vec3 d = dummies[lane]->position();
+  g.root().set_position(Vec3(d.x, g.root().position().y, d.z - 9));
+  g.game().frames(1);
+  return true;
+}
 
 bool boat_on_lake(HeadlessGame& g) {
   if (!g.start_editor()) return false;

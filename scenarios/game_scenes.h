@@ -74,6 +74,11 @@ int build_driving_machine(HeadlessGame& g, int blocks, int mechanisms, int wheel
 // The default car (the built-in machine) in the editor on the meadow among the hills.
 bool car_on_hills(HeadlessGame& g);
 
+// The default car armed with a gun on its front box, a cannon on its root and a rocket launcher on
+// its back box, standing on the firing line of the shooting range, a target dummy straight ahead
+// within its guns' reach, ready for Play. `lane` (0 to 3) is which of the range's lanes.
+bool armed_car_at_range(HeadlessGame& g, int lane = 1);
+
 // A raft of hulls and floats with a box deck, built in the editor and moved out over the lake,
 // ready for Play.
 bool boat_on_lake(HeadlessGame& g);

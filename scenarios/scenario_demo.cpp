@@ -1,7 +1,8 @@
 // The shared scenes in the game's own window (headless when there is no display): the default car
-// on the hills, a machine of boxes, the raft on the lake or the hull boat at its shore, in the
+// on the hills, a machine of boxes, the raft on the lake, the hull boat at its shore or the armed
+// car at the shooting range, in the
 // editor, or playing (with --go holding the forward control from the start).
-//   scenario_demo [car|boat|hull_boat|boxes N] [--play] [--go] [--frames N] [--screenshot FILE.png]
+//   scenario_demo [car|boat|hull_boat|boxes N|armed] [--play] [--go] [--frames N] [--screenshot FILE.png]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
   bool play = false, go = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes") {
+    if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes" || a == "armed") {
       scene = a;
       if (a == "boxes" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) blocks = std::atoi(argv[++i]);
     } else if (a == "--play") {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N] [--play] [--go] [--frames N] "
+      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed] [--play] [--go] [--frames N] "
                    "[--screenshot FILE.png]\n");
       return 2;
     }
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
     ok = gy::scenarios::car_on_hills(g);
   } else if (scene == "boat") {
     ok = gy::scenarios::boat_on_lake(g);
+  } else if (scene == "armed") {
+    ok = gy::scenarios::armed_car_at_range(g);
   } else if (scene == "hull_boat") {
     ok = gy::scenarios::hull_boat_on_shore(g);
   } else if (g.start_editor()) {

@@ -54,12 +54,28 @@ void ice_bullet::leave_effect() {
   if (explode) scene().spawn(*explode, obj().position(), obj().rotation());
 }
 
+namespace {
+// Whether an object has a collider that things bump into. Trigger volumes (other shots in
+// flight, zones of the world) are no touch to burst on: a shell would burst on the machine's own
+// bullets as it leaves the barrel.
+bool is_solid(const SceneObject& o) {
+  for (auto& c : o.components())
+    if (auto* coll = dynamic_cast<const Collider*>(c.get()); coll && coll->enabled && !coll->is_trigger) return true;
+  return false;
+}
+}  // namespace
+
 void ice_bullet::on_trigger_enter(SceneObject* other) {
   if (!other) return;
-  if (physics) burst();
-  else if (wait_cunch) return;
-  else if (enemy) hit_machine(other);
-  else hit_enemy(other);
+  if (physics) {
+    if (is_solid(*other)) burst();
+  } else if (wait_cunch) {
+    return;
+  } else if (enemy) {
+    hit_machine(other);
+  } else {
+    hit_enemy(other);
+  }
 }
 
 void ice_bullet::burst() {

@@ -252,3 +252,26 @@ TEST(Guns, ATargetDummyFallsWhenBeatenAndTheReportCountsTheFight) {
   EXPECT_EQ(d->tag, tag::Enemy);
   EXPECT_EQ(dummy->health, dummy->energy);
 }
+
+// The armed car on the firing line of the shooting range: its gun, its cannon and its rocket
+// fire at the dummy ahead by themselves and bring it down; when it stands up again the gun and
+// the cannon bring it down again (the launcher is spent). The car itself is not hurt.
+TEST(Guns, TheArmedCarAtTheRangeShootsTheDummyDown) {
+  scenarios::HeadlessGame g("weapons-range");
+  ASSERT_TRUE(scenarios::armed_car_at_range(g)) << g.error();
+  ASSERT_TRUE(g.press_play()) << g.error();
+  auto weapons = [&] { return nlohmann::json::parse(state_report(g.game()))["weapons"]; };
+  g.game().frames(3 * 60);
+  auto w = weapons();
+  EXPECT_EQ(w["dummies"][1]["falls"], 1) << w.dump();
+  EXPECT_EQ(w["kills"], 1) << w.dump();
+  EXPECT_GE(w["explosions"].get<int>(), 2) << "the rocket's and a shell's: " << w.dump();
+  g.game().frames(8 * 60);
+  w = weapons();
+  EXPECT_EQ(w["dummies"][1]["falls"], 2) << w.dump();
+  EXPECT_GE(w["shots"].get<int>(), 6) << w.dump();
+  EXPECT_EQ(w["guns"], 3) << w.dump();
+  const auto r = nlohmann::json::parse(state_report(g.game()));
+  EXPECT_EQ(r["damage"]["destroyed"], 0) << r["damage"].dump();
+  EXPECT_LT(std::abs(r["machine"]["velocity"][2].get<float>()), 0.5f) << "it stands: " << r["machine"].dump();
+}

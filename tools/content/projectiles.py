@@ -101,15 +101,15 @@ def target_dummy():
     straw, sack, wood = "#e3c36a", "#c9a76a", "#7a5230"
     return {"name": "target_dummy", "tag": "enemy", "components": [
         {"type": "target_dummy", "energy": 5, "lie_time": 4},
-        {"type": "BoxCollider", "size": [0.9, 1.9, 0.6], "center": [0, 1.05, 0]}],
+        {"type": "BoxCollider", "size": [0.9, 2.6, 0.6], "center": [0, 1.3, 0]}],
         "children": [
-            blocks.P("post", "cylinder", [0.16, 1.0, 0.16], wood, pos=(0, 0.5, 0)),
+            blocks.P("post", "cylinder", [0.16, 1.2, 0.16], wood, pos=(0, 0.6, 0)),
             blocks.P("base", "cylinder", [0.8, 0.12, 0.8], wood, pos=(0, 0.06, 0)),
-            blocks.P("sack", "capsule", [0.7, 1.1, 0.5], sack, pos=(0, 1.25, 0)),
-            blocks.P("arms", "cylinder", [0.14, 1.5, 0.14], straw, pos=(0, 1.45, 0), rot=(0, 0, 90)),
-            blocks.P("head", "sphere", [0.46, 0.46, 0.46], straw, pos=(0, 2.05, 0)),
-            blocks.P("ring", "cylinder", [0.5, 0.04, 0.5], "#f4f4f4", pos=(0, 1.3, 0.27), rot=(90, 0, 0)),
-            blocks.P("bull", "cylinder", [0.26, 0.05, 0.26], "#d8322a", pos=(0, 1.3, 0.28), rot=(90, 0, 0)),
+            blocks.P("sack", "capsule", [0.75, 1.3, 0.55], sack, pos=(0, 1.5, 0)),
+            blocks.P("arms", "cylinder", [0.14, 1.6, 0.14], straw, pos=(0, 1.75, 0), rot=(0, 0, 90)),
+            blocks.P("head", "sphere", [0.5, 0.5, 0.5], straw, pos=(0, 2.4, 0)),
+            blocks.P("ring", "cylinder", [0.52, 0.04, 0.52], "#f4f4f4", pos=(0, 1.55, 0.29), rot=(90, 0, 0)),
+            blocks.P("bull", "cylinder", [0.26, 0.05, 0.26], "#d8322a", pos=(0, 1.55, 0.3), rot=(90, 0, 0)),
         ]}
 
 

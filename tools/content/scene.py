@@ -43,19 +43,19 @@ MESH_RENDERER = blocks.MESH
 
 
 def shooting_range():
-    """A shooting range on the meadow ahead and to the right of the start: a row of target dummies
-    before an earth bank, lanes marked on the grass, so a machine with guns driven up to the line
-    has something to shoot at. Also the tally of shots and hits the state report reads."""
-    wood, earth = "#8a5a2c", "#7a6040"
-    lanes = [6, 10, 14, 18]
-    objects = [blocks.P("lane", "box", [0.25, 0.02, 12], "#e8e2c8", pos=(x + 2, 0.01, 16)) for x in lanes[:-1]]
-    objects += [blocks.P("line", "box", [16, 0.02, 0.35], "#e8e2c8", pos=(12, 0.01, 10.5))]
-    objects += [{"name": "target_dummy", "include": "weapons/target_dummy.json", "position": [x, 0, 20]}
-                for x in lanes]
-    bank = {"name": "bank", "position": [12, 0, 24.5], "components": [
+    """A shooting range on the meadow to the left of the start: four target dummies in lanes before
+    an earth bank, so a machine with guns driven up to the firing line has something to shoot at.
+    Also the tally of shots and hits that the state report reads."""
+    wood, earth, chalk = "#8a5a2c", "#7a6040", "#e8e2c8"
+    lanes = [-8, -12, -16, -20]
+    objects = [blocks.P("lane", "box", [0.25, 0.02, 10], chalk, pos=(x - 2, 0.01, 8)) for x in lanes[:-1]]
+    objects += [blocks.P("line", "box", [16, 0.02, 0.35], chalk, pos=(-14, 0.01, 3))]
+    objects += [{"name": "target_dummy", "include": "weapons/target_dummy.json", "position": [x, 0, 12],
+                 "rotation": [0, 180, 0]} for x in lanes]
+    bank = {"name": "bank", "position": [-14, 0, 16], "components": [
         *blocks.mesh("box", [18, 2.6, 2], earth), {"type": "BoxCollider", "size": [18, 2.6, 2], "center": [0, 1.3, 0]}]}
     bank["components"][0]["center"] = [0, 1.3, 0]
-    sign = blocks.P("sign", "box", [2.2, 1.0, 0.12], wood, pos=(4, 1.6, 10.5), children=[
+    sign = blocks.P("sign", "box", [2.2, 1.0, 0.12], wood, pos=(-4.5, 1.6, 3), rot=(0, 180, 0), children=[
         blocks.P("post", "box", [0.15, 1.2, 0.12], wood, pos=(0, -1.0, 0)),
         blocks.P("bull", "cylinder", [0.7, 0.04, 0.7], "#d8322a", pos=(0, 0, 0.07), rot=(90, 0, 0)),
         blocks.P("ring", "cylinder", [0.45, 0.05, 0.45], "#f4f4f4", pos=(0, 0, 0.075), rot=(90, 0, 0))])

@@ -9,12 +9,14 @@
 #include <optional>
 #include <limits>
 
+#include "server/leaf_pack.h"
 #include "server/tree_text.h"
 
 namespace gearyard::db {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 1: one row per leaf. 2: runs of small leaves may share a packed row (see leaf_pack.h).
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kBatchRows = 64;  // leaf rows per INSERT statement
 constexpr std::size_t kIdleReaders = 16;  // reader connections kept open between requests
@@ -163,7 +165,7 @@ class Store::Connection {
     return *scans_[i];
   }
 
-  std::unique_ptr<Statement> range, first, delete_range, delete_point, insert, insert_many;
+  std::unique_ptr<Statement> range, first, before, delete_range, delete_point, insert, insert_many;
   std::unique_ptr<Statement> begin_read, begin_write, commit, rollback, savepoint, release, undo;
 
  private:
@@ -171,19 +173,26 @@ class Store::Connection {
     exec(db_, "PRAGMA journal_mode=WAL");
     exec(db_, "BEGIN IMMEDIATE");
     try {
-      Statement version(db_, "PRAGMA user_version");
-      Statement::Use use(version);
-      const int found = version.step() ? static_cast<int>(version.column_int(0)) : 0;
+      int found = 0;
+      bool table = false;
+      {
+        Statement version(db_, "PRAGMA user_version");
+        Statement::Use use(version);
+        found = version.step() ? static_cast<int>(version.column_int(0)) : 0;
+        Statement tables(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tree'");
+        Statement::Use use_tables(tables);
+        table = tables.step();
+      }
       if (found > kSchemaVersion) {
         throw StoreError("the database was made by a newer gearyard-db (format " +
                          std::to_string(found) + ")");
       }
-      exec(db_,
-           "CREATE TABLE IF NOT EXISTS tree("
-           " path BLOB PRIMARY KEY NOT NULL,"
-           " type INTEGER NOT NULL,"
-           " value) WITHOUT ROWID");
-      if (found < kSchemaVersion) exec(db_, "PRAGMA user_version=1");
+      if (!table) {
+        exec(db_, "CREATE TABLE tree(path BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID");
+      } else if (found < kSchemaVersion) {
+        pack_old_rows();
+      }
+      if (found != kSchemaVersion) exec(db_, "PRAGMA user_version=2");
       exec(db_, "COMMIT");
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -191,12 +200,22 @@ class Store::Connection {
     }
   }
 
+  // A store of one row per leaf, rewritten with its small leaves packed, inside the transaction
+  // that opens it: a crash on the way leaves the old table as it was.
+  void pack_old_rows();
+
   void prepare() {
     range = std::make_unique<Statement>(
         db_, "SELECT path, type, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path");
     first = std::make_unique<Statement>(
         db_,
         "SELECT path, type, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path LIMIT 1");
+    // The row just before a path: a packed row there may hold leaves from that path on. Only a
+    // packed row's value is read, so that a large text before the path is never loaded.
+    before = std::make_unique<Statement>(
+        db_,
+        "SELECT path, type, CASE WHEN type = 5 THEN value END FROM tree WHERE path < ?1 "
+        "ORDER BY path DESC LIMIT 1");
     delete_range = std::make_unique<Statement>(db_, "DELETE FROM tree WHERE path >= ?1 AND path < ?2");
     delete_point = std::make_unique<Statement>(db_, "DELETE FROM tree WHERE path = ?1");
     insert = std::make_unique<Statement>(db_, "INSERT INTO tree(path, type, value) VALUES(?1, ?2, ?3)");
@@ -214,7 +233,7 @@ class Store::Connection {
 
   void close() {
     scans_.clear();
-    range.reset(); first.reset(); delete_range.reset(); delete_point.reset(); insert.reset();
+    range.reset(); first.reset(); before.reset(); delete_range.reset(); delete_point.reset(); insert.reset();
     insert_many.reset();
     begin_read.reset(); begin_write.reset(); commit.reset(); rollback.reset();
     savepoint.reset(); release.reset(); undo.reset();
@@ -289,28 +308,216 @@ void in_text_order(std::size_t n, F f) {
   }
 }
 
-// Leaf rows of a write, inserted many to a statement: most of the cost of a row is the
-// statement's run, not the b-tree.
-class RowBatch {
- public:
-  RowBatch(Statement& one, Statement& many) : one_(one), many_(many) {}
+static_assert(kPackedRowType == 5, "the statement `before` names the packed type");
 
-  void add(const std::string& path, const Json& leaf) {
-    rows_[n_].path.assign(path);
-    rows_[n_].leaf = &leaf;
-    if (++n_ == kBatchRows) {
-      Statement::Use use(many_);
-      for (int i = 0; i < n_; ++i) bind(many_, 3 * i + 1, rows_[static_cast<std::size_t>(i)]);
-      many_.run();
-      n_ = 0;
+[[noreturn]] void damaged() { throw StoreError("a packed row of the database is damaged"); }
+
+void load_pack(PackedLeaves& pack, std::string_view key, std::string_view blob) {
+  if (!pack.load(key, blob)) damaged();
+}
+
+// The packed row just before `lo`, opened into `pack`; false when that row is not packed.
+bool pack_before(Statement& before, std::string_view lo, PackedLeaves& pack) {
+  Statement::Use use(before);
+  before.blob(1, lo);
+  if (!before.step() || before.column_int(1) != kPackedRowType) return false;
+  load_pack(pack, before.column_blob(0), before.column_blob(2));
+  return true;
+}
+
+// The leaves of a range in storage order, packed rows opened into their leaves. A pack once
+// opened is kept, so that a seek to another of its leaves costs no query; a scan therefore keeps
+// to one snapshot of the tree (a read transaction, or one step of a write).
+class LeafScan {
+ public:
+  LeafScan(Statement& forward, Statement& before) : forward_(&forward), before_(&before) {}
+  LeafScan(LeafScan&&) = default;
+
+  bool row = false;  // standing on a leaf of the range
+  std::string path;  // the leaf's encoded path
+  LeafValue leaf;    // its text is valid until the next move
+
+  const std::string& hi() const { return hi_; }
+
+  // Stands on the first leaf in [lo, hi).
+  void seek(std::string lo, std::string hi) {
+    forward_->reset();
+    started_ = false;
+    hi_ = std::move(hi);
+    bool inside = !pack_.empty() && pack_.key() <= lo && lo <= pack_.last();
+    if (!inside && pack_before(*before_, lo, pack_)) inside = lo <= pack_.last();
+    if (inside) {
+      at_ = pack_.lower_bound(lo);
+      in_pack_ = true;
+      // No row lies between the pack's key and its last leaf: the table goes on just after the key.
+      lo_.assign(pack_.key());
+      lo_ += '\0';
+      if (!take_from_pack()) row = false;
+      return;
     }
+    in_pack_ = false;
+    lo_ = std::move(lo);
+    advance_table();
+  }
+
+  void advance() {
+    if (in_pack_) {
+      ++at_;
+      if (take_from_pack()) return;
+      in_pack_ = false;
+    }
+    advance_table();
+  }
+
+  // Lets go of the statement and the pack.
+  void reset() {
+    forward_->reset();
+    started_ = false;
+    row = false;
+    in_pack_ = false;
+    pack_.clear();
+  }
+
+ private:
+  // True when the pack decided where the scan stands: on its next leaf, or past the range's end.
+  bool take_from_pack() {
+    if (at_ >= pack_.size()) return false;
+    if (pack_.path(at_) >= hi_) {
+      row = false;
+      return true;
+    }
+    row = true;
+    path.assign(pack_.path(at_));
+    leaf = pack_.leaf(at_);
+    return true;
+  }
+
+  void advance_table() {
+    if (!started_) {
+      forward_->blob(1, lo_);
+      forward_->blob(2, hi_);
+      started_ = true;
+    }
+    if (!forward_->step()) {
+      row = false;
+      return;
+    }
+    if (forward_->column_int(1) == kPackedRowType) {
+      load_pack(pack_, forward_->column_blob(0), forward_->column_blob(2));
+      at_ = 0;
+      in_pack_ = true;
+      if (!take_from_pack()) row = false;
+      return;
+    }
+    row = true;
+    path.assign(forward_->column_blob(0));
+    leaf = forward_->column_leaf(1, 2);
+    if (leaf.type == LeafType::kString) {
+      text_.assign(leaf.text);
+      leaf.text = text_;
+    }
+  }
+
+  Statement* forward_;
+  Statement* before_;
+  std::string lo_, hi_;  // bound as they are: they live as long as the scan
+  bool started_ = false;
+  PackedLeaves pack_;
+  std::size_t at_ = 0;
+  bool in_pack_ = false;
+  std::string text_;
+};
+
+// True when any leaf lies in [lo, hi).
+bool any_leaf(Statement& first, Statement& before, std::string_view lo, std::string_view hi) {
+  {
+    Statement::Use use(first);
+    first.blob(1, lo);
+    first.blob(2, hi);
+    if (first.step()) return true;
+  }
+  PackedLeaves pack;
+  if (!pack_before(before, lo, pack)) return false;
+  const std::size_t i = pack.lower_bound(lo);
+  return i < pack.size() && pack.path(i) < hi;
+}
+
+LeafValue json_leaf(const Json& value) {
+  LeafValue v;
+  if (value.is_boolean()) {
+    v.type = LeafType::kBool;
+    v.integer = value.get<bool>() ? 1 : 0;
+  } else if (value.is_number_integer() && !value.is_number_unsigned()) {
+    v.type = LeafType::kInt;
+    v.integer = value.get<int64_t>();
+  } else if (value.is_number_unsigned() &&
+             value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    v.type = LeafType::kInt;
+    v.integer = static_cast<int64_t>(value.get<uint64_t>());
+  } else if (value.is_number()) {  // doubles, and integers too large for 64 signed bits
+    v.type = LeafType::kDouble;
+    v.real = value.get<double>();
+  } else {
+    v.type = LeafType::kString;
+    v.text = value.get_ref<const std::string&>();
+  }
+  return v;
+}
+
+// The rows of a write, made from its leaves in storage order: runs of small leaves go into
+// packed rows, the others into rows of their own, many rows to a statement (most of the cost of
+// a row is the statement's run, not the b-tree).
+class LeafRows {
+ public:
+  LeafRows(Statement& one, Statement& many) : one_(one), many_(many), rows_(kBatchRows) {}
+
+  // `stable`: the leaf's text stays valid until finish(); otherwise it is copied.
+  void add(std::string_view path, const LeafValue& leaf, bool stable) {
+    if (!last_.empty() && path <= last_) throw StoreError("leaves out of storage order");
+    last_.assign(path);
+    const std::size_t size = pack_.entry_size(path, leaf);
+    if (size > kPackLeafMax) {
+      cut();
+      push_leaf(path, leaf, stable);
+      return;
+    }
+    const std::size_t opened = path.size() + (leaf.type == LeafType::kString ? leaf.text.size() : 0);
+    if (pack_.leaves() > 0 &&
+        (pack_.leaves() >= kPackLeaves || pack_.bytes() + size > kPackBytes ||
+         pack_.opened_bytes() + opened > kPackOpenedMax)) {
+      cut();
+    }
+    if (pack_.leaves() == 0) {
+      first_ = leaf;
+      if (leaf.type == LeafType::kString) {
+        first_text_.assign(leaf.text);
+        first_.text = first_text_;
+      }
+    }
+    pack_.add(path, leaf);
+  }
+
+  // The next leaf starts a new row: what comes after may not share a pack with what came before.
+  void cut() {
+    if (pack_.leaves() == 1) {
+      push_leaf(pack_.first_path(), first_, false);
+    } else if (pack_.leaves() > 1) {
+      Row& r = next_row();
+      r.path.assign(pack_.first_path());
+      r.type = kPackedRowType;
+      r.owned.swap(pack_.data());
+      r.text = r.owned;
+      commit_row();
+    }
+    pack_.clear();
   }
 
   // Inserts what is left; call before anything else changes the table.
   void finish() {
-    for (int i = 0; i < n_; ++i) {
+    cut();
+    for (std::size_t i = 0; i < n_; ++i) {
       Statement::Use use(one_);
-      bind(one_, 1, rows_[static_cast<std::size_t>(i)]);
+      bind(one_, 1, rows_[i]);
       one_.run();
     }
     n_ = 0;
@@ -319,40 +526,63 @@ class RowBatch {
  private:
   struct Row {
     std::string path;
-    const Json* leaf = nullptr;
+    int type = 0;
+    int64_t integer = 0;
+    double real = 0;
+    std::string_view text;  // a string leaf's text, or a pack's blob
+    std::string owned;      // what `text` shows when it is not the caller's
   };
 
-  static void bind(Statement& s, int at, const Row& row) {
-    const Json& value = *row.leaf;
-    s.blob(at, row.path);
-    if (value.is_boolean()) {
-      s.integer(at + 1, static_cast<int>(LeafType::kBool));
-      s.integer(at + 2, value.get<bool>() ? 1 : 0);
-    } else if (value.is_number_integer() && !value.is_number_unsigned()) {
-      s.integer(at + 1, static_cast<int>(LeafType::kInt));
-      s.integer(at + 2, value.get<int64_t>());
-    } else if (value.is_number_unsigned() &&
-               value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-      s.integer(at + 1, static_cast<int>(LeafType::kInt));
-      s.integer(at + 2, static_cast<int64_t>(value.get<uint64_t>()));
-    } else if (value.is_number()) {  // doubles, and integers too large for 64 signed bits
-      s.integer(at + 1, static_cast<int>(LeafType::kDouble));
-      s.real(at + 2, value.get<double>());
+  Row& next_row() { return rows_[n_]; }
+  void commit_row() {
+    if (++n_ == kBatchRows) {
+      Statement::Use use(many_);
+      for (std::size_t i = 0; i < n_; ++i) bind(many_, 3 * static_cast<int>(i) + 1, rows_[i]);
+      many_.run();
+      n_ = 0;
+    }
+  }
+
+  void push_leaf(std::string_view path, const LeafValue& leaf, bool stable) {
+    Row& r = next_row();
+    r.path.assign(path);
+    r.type = static_cast<int>(leaf.type);
+    r.integer = leaf.integer;
+    r.real = leaf.real;
+    if (leaf.type == LeafType::kString && !stable) {
+      r.owned.assign(leaf.text);
+      r.text = r.owned;
     } else {
-      s.integer(at + 1, static_cast<int>(LeafType::kString));
-      s.text(at + 2, value.get_ref<const std::string&>());
+      r.text = leaf.text;
+    }
+    commit_row();
+  }
+
+  static void bind(Statement& s, int at, const Row& row) {
+    s.blob(at, row.path);
+    s.integer(at + 1, row.type);
+    switch (row.type) {
+      case static_cast<int>(LeafType::kBool):
+      case static_cast<int>(LeafType::kInt): s.integer(at + 2, row.integer); break;
+      case static_cast<int>(LeafType::kDouble): s.real(at + 2, row.real); break;
+      case static_cast<int>(LeafType::kString): s.text(at + 2, row.text); break;
+      default: s.blob(at + 2, row.text);
     }
   }
 
   Statement& one_;
   Statement& many_;
-  std::array<Row, kBatchRows> rows_;
-  int n_ = 0;
+  std::vector<Row> rows_;
+  std::size_t n_ = 0;
+  PackWriter pack_;
+  LeafValue first_;  // the pack's first leaf, stored alone when no other joins it
+  std::string first_text_;
+  std::string last_;
 };
 
 // Rows go in in table order: appending to the b-tree instead of splitting its pages all over
-// makes a large write several times faster.
-void insert_value(RowBatch& batch, std::string& path, const Json& value) {
+// makes a large write several times faster, and neighbours in that order share packs.
+void insert_value(LeafRows& rows, std::string& path, const Json& value) {
   switch (value.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
@@ -370,7 +600,7 @@ void insert_value(RowBatch& batch, std::string& path, const Json& value) {
       for (const auto* member : members) {
         const std::size_t size = path.size();
         append_segment(path, member->first);
-        insert_value(batch, path, member->second);
+        insert_value(rows, path, member->second);
         path.resize(size);
       }
       return;
@@ -381,30 +611,27 @@ void insert_value(RowBatch& batch, std::string& path, const Json& value) {
         const std::size_t size = path.size();
         const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
         append_segment(path, std::string_view(digits, static_cast<std::size_t>(end - digits)));
-        insert_value(batch, path, value[i]);
+        insert_value(rows, path, value[i]);
         path.resize(size);
       });
       return;
     }
     default:
-      batch.add(path, value);
+      rows.add(path, json_leaf(value), /*stable=*/true);
   }
 }
 
-// Keys of the children of the node stored under `parent`, in answer order. One index seek per
-// child: after a child's first row the scan jumps past that child's whole subtree.
-std::vector<std::string> children(Statement& first, const std::string& parent) {
+// Keys of the children of the node stored under `parent`, in answer order. One seek per child:
+// after a child's first leaf the scan jumps past that child's whole subtree.
+std::vector<std::string> children(LeafScan& scan, const std::string& parent) {
   const std::string hi = range_end(parent);
   std::vector<std::string> keys;
-  std::string lo = parent + kSeparator;
-  while (true) {
-    Statement::Use use(first);
-    first.blob(1, lo);
-    first.blob(2, hi);
-    if (!first.step()) break;
-    keys.emplace_back(child_of(parent, first.column_blob(0)));
-    lo = range_end(parent + kSeparator + keys.back());
+  scan.seek(parent + kSeparator, hi);
+  while (scan.row) {
+    keys.emplace_back(child_of(parent, scan.path));
+    scan.seek(range_end(parent + kSeparator + keys.back()), hi);
   }
+  scan.reset();
   std::sort(keys.begin(), keys.end(), KeyLess());
   return keys;
 }
@@ -522,7 +749,7 @@ class Store::Reader : public BodyStream {
  private:
   // The connection goes back to the pool with no transaction open.
   void end_transaction() {
-    for (auto& cursor : cursors_) cursor.stmt->reset();
+    for (auto& cursor : cursors_) cursor.reset();
     if (!open_) return;
     open_ = false;
     Connection& c = *lease_.conn;
@@ -534,33 +761,7 @@ class Store::Reader : public BodyStream {
     }
   }
 
-  struct Cursor {
-    Statement* stmt = nullptr;  // the connection's, kept prepared between readings
-    std::string lo, hi;  // bound as they are: they live as long as the scan
-    bool row = false;
-    std::string path;
-    std::string text;
-    LeafValue leaf;
-
-    void seek(std::string low, std::string high) {
-      stmt->reset();
-      lo = std::move(low);
-      hi = std::move(high);
-      stmt->blob(1, lo);
-      stmt->blob(2, hi);
-      advance();
-    }
-    void advance() {
-      row = stmt->step();
-      if (!row) return;
-      path.assign(stmt->column_blob(0));
-      leaf = stmt->column_leaf(1, 2);
-      if (leaf.type == LeafType::kString) {
-        text.assign(leaf.text);
-        leaf.text = text;
-      }
-    }
-  };
+  using Cursor = LeafScan;
 
   struct Frame {
     bool ints_frame = false;
@@ -584,20 +785,13 @@ class Store::Reader : public BodyStream {
   };
 
   Cursor& cursor_at(std::size_t i) {
-    while (cursors_.size() <= i) {
-      Cursor c;
-      c.stmt = &lease_.conn->scan(cursors_.size());
-      cursors_.push_back(std::move(c));
-    }
+    while (cursors_.size() <= i) cursors_.emplace_back(lease_.conn->scan(cursors_.size()), *lease_.conn->before);
     return cursors_[i];
   }
 
   bool any_row(std::string_view lo, std::string_view hi) {
     Connection& c = *lease_.conn;
-    Statement::Use use(*c.first);
-    c.first->blob(1, lo);
-    c.first->blob(2, hi);
-    return c.first->step();
+    return any_leaf(*c.first, *c.before, lo, hi);
   }
 
   // True when the object at `node` may have a key that reads as an integer, judged by its first
@@ -671,7 +865,7 @@ class Store::Reader : public BodyStream {
         f.text_keys = true;
       }
       c.advance();
-      if (c.row && child_of(f.base, c.path) == key) c.seek(range_end(prefix + key), std::string(c.hi));
+      if (c.row && child_of(f.base, c.path) == key) c.seek(range_end(prefix + key), c.hi());
     }
     if (c.row) return static_cast<std::size_t>(rows) + 1;
     if (f.collect_stage == 1) {
@@ -708,7 +902,7 @@ class Store::Reader : public BodyStream {
     Frame& f = frames_[index];
     Cursor& c = cursor_at(f.cursor);
     if (!f.resume_after.empty()) {
-      c.seek(range_end(f.resume_after), std::string(c.hi));
+      c.seek(range_end(f.resume_after), c.hi());
       f.resume_after.clear();
     }
     if (!c.row || !is_under(c.path, f.base)) {
@@ -719,7 +913,7 @@ class Store::Reader : public BodyStream {
     const std::string key(child_of(f.base, c.path));
     const std::string child = f.base + kSeparator + key;
     if (f.skip_ints && int_key(key)) {
-      c.seek(range_end(child), std::string(c.hi));
+      c.seek(range_end(child), c.hi());
       return;
     }
     if (f.any) out += ',';
@@ -728,7 +922,7 @@ class Store::Reader : public BodyStream {
     out += ':';
     if (f.shallow) {
       out += "true";
-      c.seek(range_end(child), std::string(c.hi));
+      c.seek(range_end(child), c.hi());
       return;
     }
     const std::size_t cursor = f.cursor;
@@ -879,18 +1073,15 @@ bool Store::exists(const Path& path) const {
   Lease lease = borrow();
   Connection& c = *lease.conn;
   const std::string lo = encode_path(path);
-  Statement::Use use(*c.first);
-  c.first->blob(1, lo);
-  const std::string hi = range_end(lo);
-  c.first->blob(2, hi);
-  return c.first->step();
+  return any_leaf(*c.first, *c.before, lo, range_end(lo));
 }
 
 std::vector<std::string> Store::child_keys(const Path& path) const {
   Lease lease = borrow();
   Connection& c = *lease.conn;
   Transaction tx(*c.begin_read, *c.commit, *c.rollback);
-  auto keys = children(*c.first, encode_path(path));
+  LeafScan scan(*c.range, *c.before);
+  auto keys = children(scan, encode_path(path));
   tx.commit();
   return keys;
 }
@@ -952,29 +1143,28 @@ void Store::commit_batch(const std::vector<Job*>& batch) {
     explicit WriterView(Connection& c) : c_(c) {}
     bool exists(const Path& path) const override {
       const std::string lo = encode_path(path);
-      const std::string hi = range_end(lo);
-      Statement::Use use(*c_.first);
-      c_.first->blob(1, lo);
-      c_.first->blob(2, hi);
-      return c_.first->step();
+      return any_leaf(*c_.first, *c_.before, lo, range_end(lo));
     }
     Json leaf(const Path& path) const override {
       const std::string lo = encode_path(path);
-      const std::string hi = range_end(lo);
-      Statement::Use use(*c_.first);
-      c_.first->blob(1, lo);
-      c_.first->blob(2, hi);
-      if (!c_.first->step() || c_.first->column_blob(0) != lo) return nullptr;
-      const LeafValue v = c_.first->column_leaf(1, 2);
-      switch (v.type) {
-        case LeafType::kBool: return v.integer != 0;
-        case LeafType::kInt: return v.integer;
-        case LeafType::kDouble: return v.real;
-        default: return std::string(v.text);
+      LeafScan scan(*c_.range, *c_.before);
+      scan.seek(lo, range_end(lo));
+      Json value = nullptr;
+      if (scan.row && scan.path == lo) {
+        const LeafValue& v = scan.leaf;
+        switch (v.type) {
+          case LeafType::kBool: value = v.integer != 0; break;
+          case LeafType::kInt: value = v.integer; break;
+          case LeafType::kDouble: value = v.real; break;
+          default: value = std::string(v.text);
+        }
       }
+      scan.reset();
+      return value;
     }
     std::vector<std::string> child_keys(const Path& path) const override {
-      return children(*c_.first, encode_path(path));
+      LeafScan scan(*c_.range, *c_.before);
+      return children(scan, encode_path(path));
     }
 
    private:
@@ -1007,9 +1197,69 @@ void Store::commit_batch(const std::vector<Job*>& batch) {
   }
 }
 
+namespace {
+
+// Before a write replaces the range [node, end), a pack that holds leaves on both sides of one of
+// its edges, or a leaf at an ancestor of the node, is cut: its other leaves go back in as the
+// part before the range and the part after it.
+void cut_packs(Statement& before, Statement& delete_point, Statement& one, Statement& many,
+               const std::string& node, const std::string& end) {
+  PackedLeaves pack;
+  for (const bool at_start : {true, false}) {
+    if (!pack_before(before, at_start ? node : end, pack)) continue;
+    const bool across = at_start ? node < range_end(pack.last())
+                                 : pack.key() >= node && pack.last() >= end;
+    if (!across) continue;
+    {
+      Statement::Use use(delete_point);
+      const std::string key(pack.key());
+      delete_point.blob(1, key);
+      delete_point.run();
+    }
+    LeafRows rows(one, many);
+    bool after = false;
+    for (std::size_t i = 0; i < pack.size(); ++i) {
+      const std::string_view path = pack.path(i);
+      if (path >= node && path < end) continue;
+      const bool ancestor = path.size() < node.size() && node.compare(0, path.size(), path) == 0 &&
+                            node[path.size()] == kSeparator;
+      if (ancestor) continue;
+      if (!after && path >= end) {
+        rows.cut();  // the write's rows come between the two parts
+        after = true;
+      }
+      rows.add(path, pack.leaf(i), /*stable=*/true);
+    }
+    rows.finish();
+  }
+}
+
+}  // namespace
+
+void Store::Connection::pack_old_rows() {
+  exec(db_, "CREATE TABLE tree_packed(path BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID");
+  {
+    Statement rows(db_, "SELECT path, type, value FROM tree ORDER BY path");
+    Statement one(db_, "INSERT INTO tree_packed(path, type, value) VALUES(?1, ?2, ?3)");
+    std::string sql = "INSERT INTO tree_packed(path, type, value) VALUES(?,?,?)";
+    for (int i = 1; i < kBatchRows; ++i) sql += ",(?,?,?)";
+    Statement many(db_, sql.c_str());
+    LeafRows packed(one, many);
+    Statement::Use use(rows);
+    while (rows.step()) {
+      const std::string path(rows.column_blob(0));
+      packed.add(path, rows.column_leaf(1, 2), /*stable=*/false);
+    }
+    packed.finish();
+  }
+  exec(db_, "DROP TABLE tree");
+  exec(db_, "ALTER TABLE tree_packed RENAME TO tree");
+}
+
 void Store::apply(Connection& c, std::span<const Change> changes) {
   for (const auto& change : changes) {
     std::string node = encode_path(change.path);
+    cut_packs(*c.before, *c.delete_point, *c.insert, *c.insert_many, node, range_end(node));
     {
       Statement::Use use(*c.delete_range);
       c.delete_range->blob(1, node);
@@ -1026,9 +1276,9 @@ void Store::apply(Connection& c, std::span<const Change> changes) {
       append_segment(ancestor, change.path[i]);
     }
     if (change.value) {
-      RowBatch batch(*c.insert, *c.insert_many);
-      insert_value(batch, node, *change.value);
-      batch.finish();
+      LeafRows rows(*c.insert, *c.insert_many);
+      insert_value(rows, node, *change.value);
+      rows.finish();
     }
   }
 }

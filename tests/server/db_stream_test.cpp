@@ -9,6 +9,7 @@
 
 #include "db_testkit.h"
 #include "server/json.h"
+#include "server/leaf_pack.h"
 #include "server/store.h"
 #include "server/tree_text.h"
 
@@ -17,21 +18,30 @@ namespace {
 using namespace gearyard::db;
 using gearyard::dbtest::TempDir;
 
-// The text of a node as the whole tree gives it: every row of the range into one TreeText.
+// The text of a node as the whole tree gives it: every leaf of the range into one TreeText. The
+// table is read whole, packed rows opened, so that a pack that begins before the range counts.
 std::string whole_text(const std::filesystem::path& file, const Path& path, bool arrays) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "SELECT path, type, value FROM tree WHERE path >= ?1 AND path < ?2 ORDER BY path", -1,
-                     &st, nullptr);
+  sqlite3_prepare_v2(db, "SELECT path, type, value FROM tree ORDER BY path", -1, &st, nullptr);
   const std::string lo = encode_path(path);
   const std::string hi = lo + kRangeEnd;
-  sqlite3_bind_blob(st, 1, lo.data(), static_cast<int>(lo.size()), SQLITE_STATIC);
-  sqlite3_bind_blob(st, 2, hi.data(), static_cast<int>(hi.size()), SQLITE_STATIC);
   TreeText text(arrays);
+  const auto add = [&](std::string_view row, const LeafValue& v) {
+    if (row >= lo && row < hi) text.add(row.substr(lo.size()), v);
+  };
   while (sqlite3_step(st) == SQLITE_ROW) {
     const std::string row(static_cast<const char*>(sqlite3_column_blob(st, 0)),
                           static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+    if (sqlite3_column_int(st, 1) == kPackedRowType) {
+      PackedLeaves pack;
+      const std::string blob(static_cast<const char*>(sqlite3_column_blob(st, 2)),
+                             static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
+      EXPECT_TRUE(pack.load(row, blob));
+      for (std::size_t i = 0; i < pack.size(); ++i) add(pack.path(i), pack.leaf(i));
+      continue;
+    }
     LeafValue v;
     v.type = static_cast<LeafType>(sqlite3_column_int(st, 1));
     v.integer = sqlite3_column_int64(st, 2);
@@ -42,7 +52,7 @@ std::string whole_text(const std::filesystem::path& file, const Path& path, bool
                static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
       v.text = s;
     }
-    text.add(std::string_view(row).substr(lo.size()), v);
+    add(row, v);
   }
   sqlite3_finalize(st);
   sqlite3_close(db);

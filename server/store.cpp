@@ -469,14 +469,16 @@ LeafValue json_leaf(const Json& value) {
 // a row is the statement's run, not the b-tree).
 class LeafRows {
  public:
-  LeafRows(Statement& one, Statement& many) : one_(one), many_(many), rows_(kBatchRows) {}
+  // pack: false stores every leaf in a row of its own, as the first format did.
+  LeafRows(Statement& one, Statement& many, bool pack = true)
+      : one_(one), many_(many), rows_(kBatchRows), pack_leaves_(pack) {}
 
   // `stable`: the leaf's text stays valid until finish(); otherwise it is copied.
   void add(std::string_view path, const LeafValue& leaf, bool stable) {
     if (!last_.empty() && path <= last_) throw StoreError("leaves out of storage order");
     last_.assign(path);
     const std::size_t size = pack_.entry_size(path, leaf);
-    if (size > kPackLeafMax) {
+    if (size > kPackLeafMax || !pack_leaves_) {
       cut();
       push_leaf(path, leaf, stable);
       return;
@@ -578,6 +580,7 @@ class LeafRows {
   LeafValue first_;  // the pack's first leaf, stored alone when no other joins it
   std::string first_text_;
   std::string last_;
+  bool pack_leaves_;
 };
 
 // Rows go in in table order: appending to the b-tree instead of splitting its pages all over
@@ -995,7 +998,8 @@ class Store::Reader : public BodyStream {
   std::vector<Frame> frames_;
 };
 
-Store::Store(std::filesystem::path file, Sync sync) : file_(std::move(file)), sync_(sync) {
+Store::Store(std::filesystem::path file, Sync sync, bool pack_leaves)
+    : file_(std::move(file)), sync_(sync), pack_leaves_(pack_leaves) {
   writer_ = std::make_unique<Connection>(file_, sync_, /*writer=*/true);
   // Replaces SQLite's own checkpoint after a commit, which would hold the writer meanwhile.
   sqlite3_wal_hook(writer_->db(), &Store::on_commit, this);
@@ -1178,7 +1182,7 @@ void Store::commit_batch(const std::vector<Job*>& batch) {
         if (job->allowed && !(*job->allowed)(WriterView(c))) {
           job->refused = true;
         } else {
-          apply(c, job->changes);
+          apply(c, job->changes, pack_leaves_);
         }
         run(*c.release);
       } catch (const std::exception&) {
@@ -1256,7 +1260,7 @@ void Store::Connection::pack_old_rows() {
   exec(db_, "ALTER TABLE tree_packed RENAME TO tree");
 }
 
-void Store::apply(Connection& c, std::span<const Change> changes) {
+void Store::apply(Connection& c, std::span<const Change> changes, bool pack_leaves) {
   for (const auto& change : changes) {
     std::string node = encode_path(change.path);
     cut_packs(*c.before, *c.delete_point, *c.insert, *c.insert_many, node, range_end(node));
@@ -1276,7 +1280,7 @@ void Store::apply(Connection& c, std::span<const Change> changes) {
       append_segment(ancestor, change.path[i]);
     }
     if (change.value) {
-      LeafRows rows(*c.insert, *c.insert_many);
+      LeafRows rows(*c.insert, *c.insert_many, pack_leaves);
       insert_value(rows, node, *change.value);
       rows.finish();
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The tree in SQLite: one row per leaf, keyed by its encoded path (see encode_path), so that a
-// subtree read is one index range scan and every write is one transaction. WAL mode lets any
+// The tree in SQLite: one row per leaf, keyed by its encoded path (see encode_path), or one row
+// for a run of small neighbouring leaves (see leaf_pack.h), so that a subtree read is one index
+// range scan and every write is one transaction. WAL mode lets any
 // number of readers run beside the one writer, in this process and in administrator commands.
 #include <condition_variable>
 #include <exception>
@@ -69,8 +70,10 @@ class TreeView {
 
 class Store {
  public:
-  // Opens the database file, creating it (and its table) when missing. Throws StoreError.
-  explicit Store(std::filesystem::path file, Sync sync = Sync::kFull);
+  // Opens the database file, creating it (and its table) when missing, and brings a file of an
+  // older format up to date. Throws StoreError. pack_leaves: false writes one row per leaf (the
+  // tests hold the packed form against it); either form reads the other.
+  explicit Store(std::filesystem::path file, Sync sync = Sync::kFull, bool pack_leaves = true);
   ~Store();
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -110,10 +113,11 @@ class Store {
 
   Lease borrow() const;
   void commit_batch(const std::vector<Job*>& batch);
-  static void apply(Connection& c, std::span<const Change> changes);
+  static void apply(Connection& c, std::span<const Change> changes, bool pack_leaves);
 
   std::filesystem::path file_;
   Sync sync_;
+  bool pack_leaves_;
   std::unique_ptr<Connection> writer_;  // used by the current batch leader only
   std::mutex queue_mutex_;
   std::condition_variable queue_cv_;

@@ -3,6 +3,7 @@
 // their request heads (and with 700 more that never say hello), and the listing GET of a "Names" node with many records. Every figure is
 // the median of several rounds, printed as "name: value unit".
 // Usage: bench_db [--seconds S] [--rounds N] [--records N] [--sync full|normal]
+//                 [--only small|slow|names|large]
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ struct Settings {
   int rounds = 3;
   int records = 100000;
   std::string sync = "full";
+  std::string only;  // one group of figures; empty: all
+  bool wants(const char* group) const { return only.empty() || only == group; }
 };
 
 struct Rate {
@@ -122,6 +125,7 @@ int main(int argc, char** argv) {
     else if (a == "--rounds") s.rounds = std::max(1, std::atoi(argv[i + 1]));
     else if (a == "--records") s.records = std::max(1, std::atoi(argv[i + 1]));
     else if (a == "--sync") s.sync = argv[i + 1];
+    else if (a == "--only") s.only = argv[i + 1];
   }
 
   TempDir dir;
@@ -137,13 +141,14 @@ int main(int argc, char** argv) {
     return c.patch("/OpenBase126/Votes.json", "{\"m" + std::to_string(t) + "/rating\":" + std::to_string(i) + "}");
   };
   for (const int connections : {8, 256}) {
+    if (!s.wants("small")) break;
     report_rate("small_get", server, s, connections, get);
     report_rate("small_patch", server, s, connections, patch);
   }
 
   // 300 clients that each hold a TLS connection and send one header line every 3 s, from a few
   // addresses, while 8 connections read.
-  {
+  if (s.wants("slow")) {
     SslContext tls(server);
     std::vector<std::unique_ptr<TlsConnection>> slow;
     for (int i = 0; i < 300; ++i) {
@@ -186,6 +191,7 @@ int main(int argc, char** argv) {
   }
 
   // The listing: records written in batches well within the body limit.
+  if (s.wants("names")) {
   const auto fill0 = Clock::now();
   for (int first = 0; first < s.records; first += 10000) {
     std::string body = "{";
@@ -218,6 +224,8 @@ int main(int argc, char** argv) {
   const double ms = median(times);
   std::printf("get_names_%d_records: %.1f ms\n", s.records, ms);
   std::printf("get_names_%d_records_rate: %.1f MB/s\n", s.records, static_cast<double>(bytes) / 1e6 / (ms / 1000));
+  }
+  if (!s.wants("large")) return 0;
 
   // The largest write: a 16 MiB machine file in Base64, and a body of 4 million small values.
   std::string data = "{\"data\":\"" + std::string(16 * 1024 * 1024 - 20, 'Q') + "\"}";

@@ -192,38 +192,38 @@ int main(int argc, char** argv) {
 
   // The listing: records written in batches well within the body limit.
   if (s.wants("names")) {
-  const auto fill0 = Clock::now();
-  for (int first = 0; first < s.records; first += 10000) {
-    std::string body = "{";
-    for (int i = first; i < std::min(s.records, first + 10000); ++i) {
-      if (i > first) body += ',';
-      body += record(i);
+    const auto fill0 = Clock::now();
+    for (int first = 0; first < s.records; first += 10000) {
+      std::string body = "{";
+      for (int i = first; i < std::min(s.records, first + 10000); ++i) {
+        if (i > first) body += ',';
+        body += record(i);
+      }
+      body += '}';
+      const Reply r = setup.patch("/OpenBase126/Names.json?print=silent", body);
+      if (r.status != 204) {
+        std::fprintf(stderr, "filling Names failed: %ld %s\n", r.status, r.body.c_str());
+        return 1;
+      }
     }
-    body += '}';
-    const Reply r = setup.patch("/OpenBase126/Names.json?print=silent", body);
-    if (r.status != 204) {
-      std::fprintf(stderr, "filling Names failed: %ld %s\n", r.status, r.body.c_str());
-      return 1;
-    }
-  }
-  std::printf("fill_names_%d_records: %.0f ms\n", s.records,
-              std::chrono::duration<double, std::milli>(Clock::now() - fill0).count());
+    std::printf("fill_names_%d_records: %.0f ms\n", s.records,
+                std::chrono::duration<double, std::milli>(Clock::now() - fill0).count());
 
-  std::vector<double> times;
-  size_t bytes = 0;
-  for (int round = 0; round < std::max(3, s.rounds); ++round) {
-    const auto t0 = Clock::now();
-    const Reply r = setup.get("/OpenBase126/Names.json");
-    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    if (r.status != 200) {
-      std::fprintf(stderr, "listing failed: %ld\n", r.status);
-      return 1;
+    std::vector<double> times;
+    size_t bytes = 0;
+    for (int round = 0; round < std::max(3, s.rounds); ++round) {
+      const auto t0 = Clock::now();
+      const Reply r = setup.get("/OpenBase126/Names.json");
+      times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (r.status != 200) {
+        std::fprintf(stderr, "listing failed: %ld\n", r.status);
+        return 1;
+      }
+      bytes = r.body.size();
     }
-    bytes = r.body.size();
-  }
-  const double ms = median(times);
-  std::printf("get_names_%d_records: %.1f ms\n", s.records, ms);
-  std::printf("get_names_%d_records_rate: %.1f MB/s\n", s.records, static_cast<double>(bytes) / 1e6 / (ms / 1000));
+    const double ms = median(times);
+    std::printf("get_names_%d_records: %.1f ms\n", s.records, ms);
+    std::printf("get_names_%d_records_rate: %.1f MB/s\n", s.records, static_cast<double>(bytes) / 1e6 / (ms / 1000));
   }
   if (!s.wants("large")) return 0;
 

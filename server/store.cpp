@@ -15,8 +15,23 @@
 namespace gearyard::db {
 namespace {
 
-// 1: one row per leaf. 2: runs of small leaves may share a packed row (see leaf_pack.h).
+// 1: one row per leaf. 2: runs of small leaves may share a packed row (see leaf_pack.h), and
+// long texts live in the table "big".
 constexpr int kSchemaVersion = 2;
+// The "type" of a row whose text is in "big", its "value" that row's id. SQLite reads the whole
+// of a b-tree cell to compare a key with it, and copies cells into the tree's inner pages: a
+// 16 MiB text in the tree made every search that passed it read 16 MiB.
+constexpr int kBigTextRowType = 6;
+constexpr std::size_t kInlineTextMax = 512;  // longer texts go to "big" [Units: bytes]
+
+// The tables of the current format; "tree" must exist already. A row of "big" goes with the
+// row of "tree" that names it, however that row is deleted.
+constexpr const char* kBigTable =
+    "CREATE TABLE big(id INTEGER PRIMARY KEY, value TEXT NOT NULL);"
+    "CREATE TRIGGER tree_big AFTER DELETE ON tree WHEN old.type = 6 BEGIN"
+    " DELETE FROM big WHERE id = old.value; END;";
+constexpr const char* kTreeTable =
+    "CREATE TABLE tree(path BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID";
 constexpr int kBusyTimeoutMs = 10000;
 constexpr int kBatchRows = 64;  // leaf rows per INSERT statement
 constexpr std::size_t kIdleReaders = 16;  // reader connections kept open between requests
@@ -166,6 +181,7 @@ class Store::Connection {
   }
 
   std::unique_ptr<Statement> range, first, before, delete_range, delete_point, insert, insert_many;
+  std::unique_ptr<Statement> big_insert, big_value;
   std::unique_ptr<Statement> begin_read, begin_write, commit, rollback, savepoint, release, undo;
 
  private:
@@ -188,7 +204,8 @@ class Store::Connection {
                          std::to_string(found) + ")");
       }
       if (!table) {
-        exec(db_, "CREATE TABLE tree(path BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID");
+        exec(db_, kTreeTable);
+        exec(db_, kBigTable);
       } else if (found < kSchemaVersion) {
         pack_old_rows();
       }
@@ -222,6 +239,8 @@ class Store::Connection {
     std::string many = "INSERT INTO tree(path, type, value) VALUES(?,?,?)";
     for (int i = 1; i < kBatchRows; ++i) many += ",(?,?,?)";
     insert_many = std::make_unique<Statement>(db_, many.c_str());
+    big_insert = std::make_unique<Statement>(db_, "INSERT INTO big(value) VALUES(?1) RETURNING id");
+    big_value = std::make_unique<Statement>(db_, "SELECT value FROM big WHERE id = ?1");
     begin_read = std::make_unique<Statement>(db_, "BEGIN DEFERRED");
     begin_write = std::make_unique<Statement>(db_, "BEGIN IMMEDIATE");
     savepoint = std::make_unique<Statement>(db_, "SAVEPOINT one_write");
@@ -234,7 +253,7 @@ class Store::Connection {
   void close() {
     scans_.clear();
     range.reset(); first.reset(); before.reset(); delete_range.reset(); delete_point.reset(); insert.reset();
-    insert_many.reset();
+    insert_many.reset(); big_insert.reset(); big_value.reset();
     begin_read.reset(); begin_write.reset(); commit.reset(); rollback.reset();
     savepoint.reset(); release.reset(); undo.reset();
     if (db_) sqlite3_close_v2(db_);
@@ -310,7 +329,7 @@ void in_text_order(std::size_t n, F f) {
 
 static_assert(kPackedRowType == 5, "the statement `before` names the packed type");
 
-[[noreturn]] void damaged() { throw StoreError("a packed row of the database is damaged"); }
+[[noreturn]] void damaged() { throw StoreError("a row of the database is damaged"); }
 
 void load_pack(PackedLeaves& pack, std::string_view key, std::string_view blob) {
   if (!pack.load(key, blob)) damaged();
@@ -330,7 +349,8 @@ bool pack_before(Statement& before, std::string_view lo, PackedLeaves& pack) {
 // to one snapshot of the tree (a read transaction, or one step of a write).
 class LeafScan {
  public:
-  LeafScan(Statement& forward, Statement& before) : forward_(&forward), before_(&before) {}
+  LeafScan(Statement& forward, Statement& before, Statement& big)
+      : forward_(&forward), before_(&before), big_(&big) {}
   LeafScan(LeafScan&&) = default;
 
   bool row = false;  // standing on a leaf of the range
@@ -411,6 +431,16 @@ class LeafScan {
     }
     row = true;
     path.assign(forward_->column_blob(0));
+    if (forward_->column_int(1) == kBigTextRowType) {
+      Statement::Use use(*big_);
+      big_->integer(1, forward_->column_int(2));
+      if (!big_->step()) damaged();
+      text_.assign(big_->column_blob(0));
+      leaf = LeafValue{};
+      leaf.type = LeafType::kString;
+      leaf.text = text_;
+      return;
+    }
     leaf = forward_->column_leaf(1, 2);
     if (leaf.type == LeafType::kString) {
       text_.assign(leaf.text);
@@ -420,6 +450,7 @@ class LeafScan {
 
   Statement* forward_;
   Statement* before_;
+  Statement* big_;
   std::string lo_, hi_;  // bound as they are: they live as long as the scan
   bool started_ = false;
   PackedLeaves pack_;
@@ -470,8 +501,8 @@ LeafValue json_leaf(const Json& value) {
 class LeafRows {
  public:
   // pack: false stores every leaf in a row of its own, as the first format did.
-  LeafRows(Statement& one, Statement& many, bool pack = true)
-      : one_(one), many_(many), rows_(kBatchRows), pack_leaves_(pack) {}
+  LeafRows(Statement& one, Statement& many, Statement& big, bool pack = true)
+      : one_(one), many_(many), big_(big), rows_(kBatchRows), pack_leaves_(pack) {}
 
   // `stable`: the leaf's text stays valid until finish(); otherwise it is copied.
   void add(std::string_view path, const LeafValue& leaf, bool stable) {
@@ -551,7 +582,14 @@ class LeafRows {
     r.type = static_cast<int>(leaf.type);
     r.integer = leaf.integer;
     r.real = leaf.real;
-    if (leaf.type == LeafType::kString && !stable) {
+    if (leaf.type == LeafType::kString && leaf.text.size() > kInlineTextMax) {
+      Statement::Use use(big_);
+      big_.text(1, leaf.text);
+      if (!big_.step()) throw StoreError("cannot store a long text");
+      r.type = kBigTextRowType;
+      r.integer = big_.column_int(0);
+      big_.run();
+    } else if (leaf.type == LeafType::kString && !stable) {
       r.owned.assign(leaf.text);
       r.text = r.owned;
     } else {
@@ -565,7 +603,8 @@ class LeafRows {
     s.integer(at + 1, row.type);
     switch (row.type) {
       case static_cast<int>(LeafType::kBool):
-      case static_cast<int>(LeafType::kInt): s.integer(at + 2, row.integer); break;
+      case static_cast<int>(LeafType::kInt):
+      case kBigTextRowType: s.integer(at + 2, row.integer); break;
       case static_cast<int>(LeafType::kDouble): s.real(at + 2, row.real); break;
       case static_cast<int>(LeafType::kString): s.text(at + 2, row.text); break;
       default: s.blob(at + 2, row.text);
@@ -574,6 +613,7 @@ class LeafRows {
 
   Statement& one_;
   Statement& many_;
+  Statement& big_;
   std::vector<Row> rows_;
   std::size_t n_ = 0;
   PackWriter pack_;
@@ -788,7 +828,9 @@ class Store::Reader : public BodyStream {
   };
 
   Cursor& cursor_at(std::size_t i) {
-    while (cursors_.size() <= i) cursors_.emplace_back(lease_.conn->scan(cursors_.size()), *lease_.conn->before);
+    while (cursors_.size() <= i) {
+      cursors_.emplace_back(lease_.conn->scan(cursors_.size()), *lease_.conn->before, *lease_.conn->big_value);
+    }
     return cursors_[i];
   }
 
@@ -1084,7 +1126,7 @@ std::vector<std::string> Store::child_keys(const Path& path) const {
   Lease lease = borrow();
   Connection& c = *lease.conn;
   Transaction tx(*c.begin_read, *c.commit, *c.rollback);
-  LeafScan scan(*c.range, *c.before);
+  LeafScan scan(*c.range, *c.before, *c.big_value);
   auto keys = children(scan, encode_path(path));
   tx.commit();
   return keys;
@@ -1151,7 +1193,7 @@ void Store::commit_batch(const std::vector<Job*>& batch) {
     }
     Json leaf(const Path& path) const override {
       const std::string lo = encode_path(path);
-      LeafScan scan(*c_.range, *c_.before);
+      LeafScan scan(*c_.range, *c_.before, *c_.big_value);
       scan.seek(lo, range_end(lo));
       Json value = nullptr;
       if (scan.row && scan.path == lo) {
@@ -1167,7 +1209,7 @@ void Store::commit_batch(const std::vector<Job*>& batch) {
       return value;
     }
     std::vector<std::string> child_keys(const Path& path) const override {
-      LeafScan scan(*c_.range, *c_.before);
+      LeafScan scan(*c_.range, *c_.before, *c_.big_value);
       return children(scan, encode_path(path));
     }
 
@@ -1207,7 +1249,7 @@ namespace {
 // its edges, or a leaf at an ancestor of the node, is cut: its other leaves go back in as the
 // part before the range and the part after it.
 void cut_packs(Statement& before, Statement& delete_point, Statement& one, Statement& many,
-               const std::string& node, const std::string& end) {
+               Statement& big, const std::string& node, const std::string& end) {
   PackedLeaves pack;
   for (const bool at_start : {true, false}) {
     if (!pack_before(before, at_start ? node : end, pack)) continue;
@@ -1220,7 +1262,7 @@ void cut_packs(Statement& before, Statement& delete_point, Statement& one, State
       delete_point.blob(1, key);
       delete_point.run();
     }
-    LeafRows rows(one, many);
+    LeafRows rows(one, many, big);
     bool after = false;
     for (std::size_t i = 0; i < pack.size(); ++i) {
       const std::string_view path = pack.path(i);
@@ -1241,14 +1283,17 @@ void cut_packs(Statement& before, Statement& delete_point, Statement& one, State
 }  // namespace
 
 void Store::Connection::pack_old_rows() {
-  exec(db_, "CREATE TABLE tree_packed(path BLOB PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID");
+  exec(db_, "ALTER TABLE tree RENAME TO tree_format1");
+  exec(db_, kTreeTable);
+  exec(db_, kBigTable);
   {
-    Statement rows(db_, "SELECT path, type, value FROM tree ORDER BY path");
-    Statement one(db_, "INSERT INTO tree_packed(path, type, value) VALUES(?1, ?2, ?3)");
-    std::string sql = "INSERT INTO tree_packed(path, type, value) VALUES(?,?,?)";
+    Statement rows(db_, "SELECT path, type, value FROM tree_format1 ORDER BY path");
+    Statement one(db_, "INSERT INTO tree(path, type, value) VALUES(?1, ?2, ?3)");
+    std::string sql = "INSERT INTO tree(path, type, value) VALUES(?,?,?)";
     for (int i = 1; i < kBatchRows; ++i) sql += ",(?,?,?)";
     Statement many(db_, sql.c_str());
-    LeafRows packed(one, many);
+    Statement big(db_, "INSERT INTO big(value) VALUES(?1) RETURNING id");
+    LeafRows packed(one, many, big);
     Statement::Use use(rows);
     while (rows.step()) {
       const std::string path(rows.column_blob(0));
@@ -1256,14 +1301,13 @@ void Store::Connection::pack_old_rows() {
     }
     packed.finish();
   }
-  exec(db_, "DROP TABLE tree");
-  exec(db_, "ALTER TABLE tree_packed RENAME TO tree");
+  exec(db_, "DROP TABLE tree_format1");
 }
 
 void Store::apply(Connection& c, std::span<const Change> changes, bool pack_leaves) {
   for (const auto& change : changes) {
     std::string node = encode_path(change.path);
-    cut_packs(*c.before, *c.delete_point, *c.insert, *c.insert_many, node, range_end(node));
+    cut_packs(*c.before, *c.delete_point, *c.insert, *c.insert_many, *c.big_insert, node, range_end(node));
     {
       Statement::Use use(*c.delete_range);
       c.delete_range->blob(1, node);
@@ -1280,7 +1324,7 @@ void Store::apply(Connection& c, std::span<const Change> changes, bool pack_leav
       append_segment(ancestor, change.path[i]);
     }
     if (change.value) {
-      LeafRows rows(*c.insert, *c.insert_many, pack_leaves);
+      LeafRows rows(*c.insert, *c.insert_many, *c.big_insert, pack_leaves);
       insert_value(rows, node, *change.value);
       rows.finish();
     }

@@ -227,22 +227,27 @@ int main(int argc, char** argv) {
   }
   if (!s.wants("large")) return 0;
 
-  // The largest write: a 16 MiB machine file in Base64, and a body of 4 million small values.
-  std::string data = "{\"data\":\"" + std::string(16 * 1024 * 1024 - 20, 'Q') + "\"}";
-  auto t0 = Clock::now();
-  Reply r = setup.patch("/OpenBase126/Datas/big.json?print=silent", data);
-  std::printf("write_16mib_string: %.0f ms%s\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
-              r.status == 204 ? "" : " (failed)");
+  // The largest write: a 16 MiB machine file in Base64, and a body of 4 million small values
+  // (each round replaces the last); the median of the rounds.
+  const auto timed = [&](const char* name, const auto& request) {
+    std::vector<double> ms;
+    bool failed = false;
+    for (int round = 0; round < std::max(3, s.rounds); ++round) {
+      const auto t0 = Clock::now();
+      const Reply r = request();
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      std::fprintf(stderr, "%s round %d: %.0f ms\n", name, round, ms.back());
+      failed = failed || (r.status != 200 && r.status != 204);
+    }
+    std::printf("%s: %.0f ms%s\n", name, median(ms), failed ? " (failed)" : "");
+    std::fflush(stdout);
+  };
+  const std::string data = "{\"data\":\"" + std::string(16 * 1024 * 1024 - 20, 'Q') + "\"}";
+  timed("write_16mib_string", [&] { return setup.patch("/OpenBase126/Datas/big.json?print=silent", data); });
   std::string ones = "[";
   for (int i = 0; i < 4000000; ++i) ones += i ? ",1" : "1";
   ones += "]";
-  t0 = Clock::now();
-  r = setup.put("/ones.json?print=silent", ones);
-  std::printf("write_4m_values: %.0f ms%s\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
-              r.status == 204 ? "" : " (refused)");
-  t0 = Clock::now();
-  r = setup.get("/ones.json");
-  std::printf("read_4m_values: %.0f ms%s\n", std::chrono::duration<double, std::milli>(Clock::now() - t0).count(),
-              r.status == 200 ? "" : " (failed)");
+  timed("write_4m_values", [&] { return setup.put("/ones.json?print=silent", ones); });
+  timed("read_4m_values", [&] { return setup.get("/ones.json"); });
   return 0;
 }

@@ -62,6 +62,8 @@ TEST(DbFormat, AStoreOfTheFirstFormatOpensPackedAndAnswersAsBefore) {
   EXPECT_EQ(query(file, "PRAGMA user_version"), 2);
   EXPECT_GT(query(file, "SELECT count(*) FROM tree WHERE type = 5"), 0);
   EXPECT_LT(query(file, "SELECT count(*) FROM tree"), rows_before / 4);
+  EXPECT_EQ(query(file, "SELECT count(*) FROM big"), 1);  // the one long text
+  EXPECT_EQ(query(file, "SELECT count(*) FROM sqlite_master WHERE name = 'tree_format1'"), 0);
 
   // Opened again it is left as it is, and takes writes into its packs.
   Store store(file);
@@ -112,7 +114,8 @@ class Twins {
     ASSERT_EQ(packed_.child_keys(path), plain_.child_keys(path)) << join_path(path);
   }
 
-  int64_t packed_rows() { return query(packed_.file(), "SELECT count(*) FROM tree WHERE type = 5"); }
+  int64_t packed_rows() { return count("SELECT count(*) FROM tree WHERE type = 5"); }
+  int64_t count(const char* sql) { return query(packed_.file(), sql); }
 
  private:
   TempDir dir_;
@@ -208,6 +211,12 @@ TEST(DbFormat, PackedAndOneRowPerLeafAnswerAlike) {
   }
   ASSERT_NO_FATAL_FAILURE(twins.compare({}));
   EXPECT_GT(twins.packed_rows(), 10);
+  // A long text leaves the table "big" with the row that names it.
+  const Json none = nullptr;
+  twins.write({{{"a"}, &none}, {{"b"}, &none}, {{"c"}, &none}});
+  ASSERT_NO_FATAL_FAILURE(twins.compare({}));
+  EXPECT_EQ(twins.count("SELECT count(*) FROM big"), 0);
+  EXPECT_EQ(twins.count("SELECT count(*) FROM tree"), 0);
 }
 
 }  // namespace

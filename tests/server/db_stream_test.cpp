@@ -51,6 +51,16 @@ std::string whole_text(const std::filesystem::path& file, const Path& path, bool
       s.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)),
                static_cast<std::size_t>(sqlite3_column_bytes(st, 2)));
       v.text = s;
+    } else if (sqlite3_column_int(st, 1) == 6) {  // a long text, kept in the table "big"
+      sqlite3_stmt* big = nullptr;
+      sqlite3_prepare_v2(db, "SELECT value FROM big WHERE id = ?1", -1, &big, nullptr);
+      sqlite3_bind_int64(big, 1, v.integer);
+      EXPECT_EQ(sqlite3_step(big), SQLITE_ROW);
+      s.assign(reinterpret_cast<const char*>(sqlite3_column_text(big, 0)),
+               static_cast<std::size_t>(sqlite3_column_bytes(big, 0)));
+      sqlite3_finalize(big);
+      v.type = LeafType::kString;
+      v.text = s;
     }
     add(row, v);
   }

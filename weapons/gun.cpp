@@ -7,6 +7,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/render/particle_system.h"
 #include "weapons/ice_bullet.h"
 #include "weapons/messages.h"
@@ -47,8 +48,16 @@ bool gun::enemy_in_sight() {
   return o && o->tag == tag::Enemy;
 }
 
+bool gun::in_editor() const {
+  // On the stage the machine's root body is held still until play begins.
+  const SceneObject* top = obj().top();
+  if (top == &obj() || top->name != part::Root) return false;
+  const RigidBody* body = top->get<RigidBody>();
+  return body && body->is_kinematic;
+}
+
 void gun::update(float) {
-  if (launched || !can) return;
+  if (launched || !can || in_editor()) return;
   if (!custom_control) {
     if (enemy_in_sight()) fire();
   } else if (fire_c) {

@@ -3,7 +3,7 @@
 // "enemy" lies within 10 units in front of its muzzle, or, once a custom button has taken it over,
 // while that button is held. Each shot waits out the reload time `range`. A gun spawns a copy of
 // `bullet` at its muzzle per shot; a rocket launcher (`onse_shoot`) instead sends its one rocket
-// off, once, and is spent.
+// off, once, and is spent. Guns on the machine fire only in play, not while it is being built.
 #include <string>
 
 #include "platform/audio/audio_clip.h"
@@ -57,6 +57,8 @@ struct gun : ComponentOf<gun> {
   // Whether the aiming ray sees an enemy now (casts the ray and keeps its result in `hit`).
   bool enemy_in_sight();
   void fire();
+  // A gun on a machine still being built holds its fire.
+  bool in_editor() const;
 
  private:
   Routine reload();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/state_report.h"
+#include "editor/button_editor.h"
 #include "editor/constructor.h"
 #include "machine/messages.h"
 #include "model/catalogue/menu_image.h"
@@ -16,6 +17,7 @@
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/physics/box_collider.h"
+#include "platform/ui/ui_system.h"
 #include "scenarios/game_scenes.h"
 #include "weapons/gun.h"
 #include "weapons/ice_bullet.h"
@@ -274,4 +276,79 @@ TEST(Guns, TheArmedCarAtTheRangeShootsTheDummyDown) {
   const auto r = nlohmann::json::parse(state_report(g.game()));
   EXPECT_EQ(r["damage"]["destroyed"], 0) << r["damage"].dump();
   EXPECT_LT(std::abs(r["machine"]["velocity"][2].get<float>()), 0.5f) << "it stands: " << r["machine"].dump();
+}
+
+// A gun bound to a control button through the editor's steps: picking its barrel binds the gun
+// block; in play it no longer fires at the enemy before it by itself, fires while the button is
+// held and stops when it is let go.
+TEST(Guns, AGunBoundToAControlButtonFiresWhileTheButtonIsHeld) {
+  scenarios::HeadlessGame g("weapons-button");
+  ASSERT_TRUE(g.start_editor()) << g.error();
+  constructor& e = g.editor();
+  SceneObject* cam = g.scene().find_with_tag(tag::MainCamera);
+  auto send = [&](const char* m, const Arg& a = {}) { cam->send(m, a); };
+  // The gun on the root's front anchor, as the player builds it.
+  SceneObject* front = nullptr;
+  for (auto& c : g.root().children())
+    if (c->name == part::Anchor && c->position().z - g.root().position().z > 0.9f) front = c.get();
+  ASSERT_NE(front, nullptr);
+  SceneObject* block_box = nullptr;
+  for (SceneObject* o : scene_index(g.root()))
+    if (o->get<menu_image>() && glm::length(o->position() - front->position()) < 0.1f) block_box = o;
+  // The default car has a box there: put the gun on that box's top.
+  SceneObject* on = block_box ? block_box : &g.root();
+  SceneObject* anchor = nullptr;
+  for (auto& c : on->children())
+    if (c->name == part::Anchor && c->position().y - on->position().y > 0.9f) anchor = c.get();
+  ASSERT_NE(anchor, nullptr);
+  int index = -1;
+  for (size_t i = 0; i < e.objs.size(); ++i)
+    if (e.objs[i] && e.objs[i]->name == "gun") index = static_cast<int>(i);
+  send("Changeobj", index);
+  g.game().frames(1);
+  e.show_preview_on(anchor);
+  for (int i = 0; i < 240 && !e.can_create; ++i) g.game().frames(1);
+  ASSERT_TRUE(e.can_create);
+  std::string why;
+  ASSERT_TRUE(g.game().ui().press("constructor/build", &why)) << why;
+  g.game().frames(2);
+  SceneObject* block = anchor->parent()->child(anchor->parent()->child_count() - 1);
+  ASSERT_EQ(block->name, "gun");
+  gun* gn = block->get<gun>();
+  ASSERT_NE(gn, nullptr);
+
+  send("Controlsq");
+  send("CreateButton");
+  button_editor& be = *e.button_editor_part();
+  be.place_button({300, -40});
+  send("CreateButtonReady");
+  SceneObject* picked = be.bindable_part(block->find("barrel"));
+  EXPECT_EQ(picked, block) << "a tap on the barrel binds the gun block";
+  be.bind_part(picked);
+  send("SelectObjsReady");
+  send("ChangeObjRotReady");
+  send("SelectIcoReady", 0);
+  ASSERT_EQ(e.state, "constructor");
+  ASSERT_TRUE(g.press_play()) << g.error();
+  g.game().frames(10);
+  gn = nullptr;
+  for (SceneObject* o : scene_index(g.root()))
+    if (auto* x = o->get<gun>()) gn = x;
+  ASSERT_NE(gn, nullptr);
+  EXPECT_TRUE(gn->custom_control) << "the button took the gun over when play began";
+  SceneObject* target = g.scene().create("target");
+  target->tag = tag::Enemy;
+  target->set_position(gn->gun_inst->position() + gn->object()->forward() * 5.0f);
+  target->add<BoxCollider>()->size = Vec3(2, 2, 0.5f);
+  g.game().frames(60);
+  EXPECT_EQ(gn->shots_fired, 0) << "a bound gun waits for its button";
+  SceneObject* button = g.scene().find_with_tag(tag::Interface)->find("controls/cbutton1");
+  ASSERT_NE(button, nullptr);
+  button->send(msg::ButtonPressed);
+  g.game().frames(60);
+  const long long held = gn->shots_fired;
+  EXPECT_GE(held, 3) << "four shots a second while held";
+  button->send(msg::ButtonReleased);
+  g.game().frames(60);
+  EXPECT_LE(gn->shots_fired, held + 1);
 }

@@ -55,7 +55,7 @@ def exhaust():
     """A rocket's exhaust, the child "part" at its tail looking back: a flame that leaves a long
     trail of smoke, rising and spreading as it thins out. It waits until the launch."""
     return {"name": "part", "position": [0, 0, -0.5], "rotation": [0, 180, 0], "components": [
-        {"type": "ParticleSystem", "looping": True, "play_on_awake": True, "max_particles": 400,
+        {"type": "ParticleSystem", "looping": True, "play_on_awake": False, "max_particles": 400,
          "start_lifetime": 1.1, "lifetime_spread": 0.4, "start_speed": 3, "speed_spread": 0.5,
          "start_size": 0.32, "size_spread": 0.3, "start_color": "#ffe0b0", "rate_over_time": 70,
          "rate_over_distance": 5, "velocity_over_lifetime": [0, 0.7, 0], "shape_angle": 8,

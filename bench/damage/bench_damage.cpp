@@ -3,6 +3,8 @@
 // are CPU milliseconds of this thread for that tick and for each of the ten after it; run it on
 // one core (taskset -c N). The goal: no tick over 8 ms.
 //   bench_damage [blocks] [runs]     (default 500 blocks, 5 runs; figures are medians over runs)
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,8 +30,15 @@ constexpr int kAfter = 10;
   std::exit(1);
 }
 
-// One run: the break-up tick's cost, then the ten after it [ms].
-std::vector<double> run(int blocks, int index) {
+long minor_faults() {
+  rusage r{};
+  getrusage(RUSAGE_THREAD, &r);
+  return r.ru_minflt;
+}
+
+// One run: the break-up tick's cost, then the ten after it [ms]; `faults` gets the page faults
+// of the break-up tick (fresh memory touched for the first time, which a crash should not pay).
+std::vector<double> run(int blocks, int index, double& faults) {
   GameOptions options;
   options.frame_time = 0.02f;  // one physics tick a frame, so a frame is a tick
   scenarios::HeadlessGame g("bench-damage-" + std::to_string(index), options);
@@ -46,10 +55,12 @@ std::vector<double> run(int blocks, int index) {
   if (static_cast<int>(all.size()) < blocks) fail("the machine has " + std::to_string(all.size()) + " blocks");
   const Vec3 point = g.root().position() - Vec3(0, 1, 0);
   std::vector<double> ticks;
+  const long faults_before = minor_faults();
   double t = cpu_seconds();
   for (SceneObject* o : all) o->send(msg::KnockedOff, (o->position() - point) * 5.0f);
   game.frame();
   ticks.push_back((cpu_seconds() - t) * 1000);
+  faults = double(minor_faults() - faults_before);
   for (int i = 0; i < kAfter; ++i) {
     t = cpu_seconds();
     game.frame();
@@ -64,12 +75,14 @@ int main(int argc, char** argv) {
   const int blocks = argc > 1 ? std::atoi(argv[1]) : 500;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
   std::vector<std::vector<double>> per_tick(kAfter + 1);
+  std::vector<double> faults(size_t(std::max(runs, 0)));
   for (int r = 0; r < runs; ++r) {
-    const std::vector<double> ticks = run(blocks, r);
+    const std::vector<double> ticks = run(blocks, r, faults[size_t(r)]);
     for (size_t i = 0; i < ticks.size(); ++i) per_tick[i].push_back(ticks[i]);
   }
   const std::string n = " " + std::to_string(blocks) + " blocks";
   figure("break-up tick" + n, median(per_tick[0]), "ms");
+  figure("break-up tick page faults" + n, median(faults), "faults");
   double worst_after = 0;
   for (int i = 1; i <= kAfter; ++i) {
     const double m = median(per_tick[i]);

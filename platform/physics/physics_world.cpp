@@ -76,6 +76,26 @@ void install_callbacks() {
 
 }  // namespace
 
+namespace {
+// Room for a 500-block machine knocked apart at once: its blocks touch about 8,000 times.
+constexpr int kSolverContacts = 8192;
+
+// Grown to `n` and emptied again: the memory is allocated and touched, and stays.
+template <class Array>
+void warm(Array& a, int n) {
+  if (a.capacity() >= n) return;
+  a.resize(n);
+  a.resize(0);
+}
+}  // namespace
+
+void Solver::reserve(int contacts) {
+  warm(m_tmpSolverContactConstraintPool, contacts);
+  warm(m_tmpSolverContactFrictionConstraintPool, contacts);
+  warm(m_orderTmpConstraintPool, contacts);
+  warm(m_orderFrictionConstraintPool, contacts);
+}
+
 void DynamicsWorld::integrateTransforms(btScalar dt) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* rb = m_nonStaticRigidBodies[i];
@@ -103,7 +123,8 @@ Impl::Impl(PhysicsWorld& o, Scene& s) : owner(o), scene(s) {
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   pair_cache = std::make_unique<PairCache>();
   broadphase = std::make_unique<btDbvtBroadphase>(pair_cache.get());
-  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  solver = std::make_unique<Solver>();
+  solver->reserve(kSolverContacts);
   world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
   world->setGravity(gravity);
   filter = std::make_unique<PairFilter>(*this);

@@ -174,6 +174,15 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   void integrateTransforms(btScalar dt) override;
 };
 
+// Bullet's solver with its working arrays grown once, when the world is made. They only ever
+// grow, and the first tick that needs them big (a machine knocked apart: hundreds of new bodies
+// touching each other at once) would otherwise pay for growing them and for the page faults of
+// filling fresh memory, on top of the work of the step itself.
+class Solver : public btSequentialImpulseConstraintSolver {
+ public:
+  void reserve(int contacts);
+};
+
 // Bullet's pair cache walks every pair to drop one proxy's; a proxy that pairs with nothing (a
 // trigger on a layer that meets no layer, added with an empty mask) has none to drop, and removing
 // thousands of them at once (the anchors at the switch into play) must not walk the pairs each time.
@@ -231,7 +240,7 @@ class Impl {
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<PairCache> pair_cache;  // before the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+  std::unique_ptr<Solver> solver;
   std::unique_ptr<DynamicsWorld> world;
   std::unique_ptr<PairFilter> filter;
   btVector3 gravity{0, -9.81f, 0};

@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 #include "platform/physics/world_impl.h"
 
@@ -80,11 +81,14 @@ namespace {
 // Room for a 500-block machine knocked apart at once: its blocks touch about 8,000 times.
 constexpr int kSolverContacts = 8192;
 
-// Grown to `n` and emptied again: the memory is allocated and touched, and stays.
-template <class Array>
-void warm(Array& a, int n) {
+// Grown to `n` and emptied again: the memory is allocated and touched (with zeros, as fresh
+// memory comes), and stays.
+template <class T>
+void warm(btAlignedObjectArray<T>& a, int n) {
   if (a.capacity() >= n) return;
-  a.resize(n);
+  T zero;
+  std::memset(static_cast<void*>(&zero), 0, sizeof zero);
+  a.resize(n, zero);
   a.resize(0);
 }
 }  // namespace
@@ -165,6 +169,12 @@ Impl::CompKind Impl::kind_of(Component* c) {
                                                   : CompKind::None;
   kinds.emplace(t, k);
   return k;
+}
+
+RigidBody* Impl::body_of(const SceneObject* o) {
+  for (auto& comp : o->components())
+    if (!comp->dead_ && kind_of(comp.get()) == CompKind::Body) return static_cast<RigidBody*>(comp.get());
+  return nullptr;
 }
 
 bool Impl::hears(ColliderRec& c) {

@@ -285,6 +285,9 @@ class Impl {
   enum class CompKind { None, Body, Collider, Joint };
   std::unordered_map<const std::type_info*, CompKind> kinds;
   CompKind kind_of(Component* c);
+  // The object's rigid body, as get<RigidBody>() finds it, told apart by kind instead of a cast
+  // of each component.
+  RigidBody* body_of(const SceneObject* o);
 
   // ---- registration (physics_world.cpp) ----
   void add(Component* c);

@@ -139,7 +139,7 @@ bool Impl::resolve_collider(ColliderRec& c) {
   BodyRec* owner = nullptr;
   if (part)
     for (SceneObject* p = o; p; p = p->parent())
-      if (RigidBody* rb = p->get<RigidBody>()) {
+      if (RigidBody* rb = body_of(p)) {
         BodyRec* r = rec(rb);
         if (r && r->participating) {
           owner = r;
@@ -172,10 +172,11 @@ void Impl::resolve_topology() {
     for (SceneObject* root : roots)
       for (SceneObject* o : scene_index(*root))
         for (auto& comp : o->components()) {
-          if (auto* rb = dynamic_cast<RigidBody*>(comp.get())) {
-            if (BodyRec* b = rec(rb)) resolve_body(*b);
-          } else if (auto* col = dynamic_cast<Collider*>(comp.get())) {
-            if (ColliderRec* c = rec(col)) todo.push_back(c);
+          const CompKind k = kind_of(comp.get());
+          if (k == CompKind::Body) {
+            if (BodyRec* b = rec(static_cast<RigidBody*>(comp.get()))) resolve_body(*b);
+          } else if (k == CompKind::Collider) {
+            if (ColliderRec* c = rec(static_cast<Collider*>(comp.get()))) todo.push_back(c);
           }
         }
     for (ColliderRec* c : todo)
@@ -193,7 +194,14 @@ void Impl::resolve_topology() {
 
 void Impl::detach(ColliderRec& c) {
   if (BodyRec* b = c.owner) {
-    std::erase(b->colliders, &c);
+    // Its list is in id order: found by halving, so a body losing hundreds of blocks at once
+    // does not scan its list for each.
+    auto it = std::lower_bound(b->colliders.begin(), b->colliders.end(), &c,
+                               [](const ColliderRec* x, const ColliderRec* y) { return x->id < y->id; });
+    if (it != b->colliders.end() && *it == &c)
+      b->colliders.erase(it);
+    else
+      std::erase(b->colliders, &c);
     b->dirty = true;
     b->grows_only = false;
     if (b->tag.collider == &c) b->tag.collider = nullptr;
@@ -719,13 +727,13 @@ void Impl::sync_joints(float dt) {
     Joint& jc = *j.comp;
     SceneObject* own = jc.object();
     const bool part = !jc.dead_ && jc.enabled && own && own->active_in_hierarchy() && !jc.is_broken();
-    BodyRec* a = part ? rec(own->get<RigidBody>()) : nullptr;
+    BodyRec* a = part ? rec(body_of(own)) : nullptr;
     if (a && (!a->participating || !a->in_world)) a = nullptr;
     SceneObject* co = jc.connected_body.get();
     BodyRec* b = nullptr;
     bool ok = a != nullptr;
     if (co) {
-      b = rec(co->get<RigidBody>());
+      b = rec(body_of(co));
       if (!b || !b->participating || !b->in_world || b == a) ok = false;
     } else if (j.configured && j.sig.connected) {
       ok = false;  // the connected body is gone: the joint goes slack rather than pinning to the world

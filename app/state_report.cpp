@@ -18,6 +18,7 @@
 #include "machine/custom_button.h"
 #include "machine/spring.h"
 #include "machine/water_object.h"
+#include "machine/wheel.h"
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/settings_keys.h"
@@ -257,6 +258,16 @@ Json buttons_report(const constructor* editor) {
           e["custom_control"] = c->custon_control;
           // The world direction a positive target turns the part about (or pushes it along).
           if (p) e["axis"] = vec(p->transform_direction(c->axies));
+        } else if (const auto* w = r ? r->get<wheel>() : nullptr) {
+          e["facing"] = w->direct;
+          e["target"] = rounded(w->motor.target);
+          e["custom_control"] = w->custon_control;
+          if (p) {
+            e["axis"] = vec(p->transform_direction(w->axis));
+            // How fast the wheel turns about that axle [deg/s].
+            if (const auto* body = p->get<RigidBody>())
+              e["spin"] = rounded(glm::degrees(glm::dot(body->angular_velocity(), p->transform_direction(w->axis))));
+          }
         }
         parts.push_back(e);
       }

@@ -6,6 +6,7 @@
 #include "machine/conf_joint_rull.h"
 #include "machine/drive_block.h"
 #include "machine/messages.h"
+#include "machine/wheel.h"
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
@@ -95,7 +96,12 @@ void custom_button_component::fields(FieldVisitor& f) {
 void custom_button_component::on_create() { cam = scene().find_with_tag(tag::MainCamera); }
 
 bool custom_button_component::bindable(const SceneObject* p) {
-  return p && (p->name == part::MovingPart || p->name == part::Nozzle || p->tag == tag::FireWeapon);
+  if (!p || !(p->name == part::MovingPart || p->name == part::Nozzle || p->tag == tag::FireWeapon)) return false;
+  // Only a part whose block takes the button's commands: a lamp's housing or a saw's disc would
+  // show an arrow and drive nothing.
+  const SceneObject* receiver = receiver_of(const_cast<SceneObject*>(p));
+  return receiver && std::ranges::any_of(receiver->components(),
+                                         [](const auto& c) { return c->handles(msg::CustomControl); });
 }
 
 SceneObject* custom_button_component::receiver_of(SceneObject* p) {
@@ -213,7 +219,18 @@ void custom_button_component::make_indicator(size_t k) {
   SceneObject* templ = nullptr;
   bool turning = false;
   Vec3 axis = p->forward();  // the world direction the arrow's "ind" looks along
-  if (p->name == part::MovingPart) {
+  wheel* hub = p->name == part::MovingPart && p->parent() ? p->parent()->get<wheel>() : nullptr;
+  if (hub) {
+    // A wheel's button drives it as "go" (a rotor's climbs); the arrow turns the way that spins
+    // it, about its axle (a hinge's positive target turns the part positively about its axis).
+    templ = rot_dir_ind.get();
+    turning = true;
+    axis = p->transform_direction(hub->axis);
+    hub->detect_facing();
+    const float target = hub->lifts() ? -hub->lift_sign * hub->speed : (hub->direct == "fwd" ? -hub->speed : hub->speed);
+    face = target >= 0 ? forward_ind : back_ind;
+    directs[k] = 1;
+  } else if (p->name == part::MovingPart) {
     const conf_joint_rull* mech = p->parent() ? p->parent()->get<conf_joint_rull>() : nullptr;
     if (mech && mech->is_linear) {
       templ = force_indic.get();

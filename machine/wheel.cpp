@@ -19,6 +19,8 @@ void wheel::handlers(Handlers<wheel>& h) {
   h.on(msg::Backward, &wheel::go_back);
   h.on(msg::Raise, &wheel::fun_up);
   h.on(msg::Lower, &wheel::fun_down);
+  h.on(msg::CustomControl, &wheel::custom);
+  h.on(msg::CustomDrive, &wheel::custom_go);
 }
 
 void wheel::fields(FieldVisitor& f) {
@@ -92,7 +94,7 @@ void wheel::fixed_update(float dt) {
 }
 
 void wheel::go(bool on) {
-  if (lifts()) return;  // the drive controls steer the machine, not its lift
+  if (lifts() || custon_control) return;  // the drive controls steer the machine, not its lift
   if (!on) {
     motor = {0, 0};  // an undriven wheel rolls freely
     return;
@@ -101,7 +103,7 @@ void wheel::go(bool on) {
 }
 
 void wheel::go_back(bool on) {
-  if (lifts()) return;
+  if (lifts() || custon_control) return;
   if (!on) {
     motor = {0, 0};
     return;
@@ -149,7 +151,7 @@ void wheel::steer_lift(float dt) {
 }
 
 void wheel::fun_up(bool on) {
-  if (!lifts()) return;
+  if (!lifts() || custon_control) return;
   raising = on;
   if (on) lift_started = true;
   if (!on) hold_here();
@@ -157,10 +159,33 @@ void wheel::fun_up(bool on) {
 }
 
 void wheel::fun_down(bool on) {
-  if (!lifts()) return;
+  if (!lifts() || custon_control) return;
   lowering = on;
   if (!on) hold_here();
   set_lift();
+}
+
+void wheel::custom(bool on) {
+  log_line(*this, std::string("custom ") + (on ? "True" : "False"));
+  custon_control = on;
+}
+
+// The button's direction: 1 as the forward (rising) control, -1 as the backward (lowering) one,
+// 0 released. The handlers below are the same as the controls', so the wheel is let go alike.
+void wheel::custom_go(int v) {
+  const bool was = custon_control;
+  custon_control = false;
+  if (lifts()) {
+    fun_up(v > 0);
+    fun_down(v < 0);
+  } else if (v > 0) {
+    go(true);
+  } else if (v < 0) {
+    go_back(true);
+  } else {
+    go(false);
+  }
+  custon_control = was;
 }
 
 void wheel::hold_here() {

@@ -4,7 +4,9 @@
 // drive it, and an undriven wheel rolls freely. Its facing (`direct`) comes from the world
 // direction of `face_axis` (wheels, whose axle is their up axis, face along the axle).
 // A hub with `lift_controls` (a propeller) that looks up or down ("lockal") lifts the machine:
-// it answers the rising and lowering controls instead of the drive controls. Once started it works
+// it answers the rising and lowering controls instead of the drive controls. Bound to a control
+// button, a wheel turns only with it: pressed it drives as "go" would (as "go_back" in the other
+// direction), and a rotor climbs (sinks). Once started it works
 // its own throttle from the body's vertical speed: Up climbs, Down sinks, and let go it holds the
 // height it was left at. Every lifting hub on one body reads the same body, so a pair of opposite
 // hands turns equally fast and their twists cancel.
@@ -35,6 +37,7 @@ struct wheel : ComponentOf<wheel>, DriveBlockState {
   bool raising = false, lowering = false;
   float throttle = 0;        // share of `speed` the lifting hub turns at, worked out each physics tick
   float hold_height = 0;     // the body's height held while neither Up nor Down is pressed
+  bool custon_control = false;  // bound to a control button: the drive controls leave it alone
   float levelling = 0;       // [N m per radian of tilt] a started lifting hub's pull toward upright
   HingeMotorState motor{0, 0};
 
@@ -52,6 +55,8 @@ struct wheel : ComponentOf<wheel>, DriveBlockState {
   void go_back(bool on);
   void fun_up(bool on);
   void fun_down(bool on);
+  void custom(bool on);
+  void custom_go(int v);
   bool lifts() const { return lift_controls && direct == "lockal"; }
   void set_lift();
   // The lifting hub's throttle for one physics tick of `dt` seconds.

@@ -233,6 +233,59 @@ TEST(CustomButtons, DriveTwoOppositeHingesAndKeepTheirBindingsThroughSavesAndEdi
   EXPECT_TRUE(t.report()["buttons"]["dropped"].empty());
 }
 
+// A plain wheel bound to a button: the button spins it the way its arrow shows while the drive
+// controls leave it alone, and a lamp, which takes no commands, cannot be bound at all.
+TEST(CustomButtons, APlainWheelTurnsWithItsButton) {
+  ButtonGame t("wheel");
+  SceneObject* box = t.put("box", t.root_anchor({0, 0, 1}));
+  ASSERT_NE(box, nullptr);
+  SceneObject* side = nullptr;
+  for (auto& c : box->children())
+    if (c->name == "joint" && glm::dot(c->position() - box->position(), Vec3(1, 0, 0)) > 0.9f) side = c.get();
+  SceneObject* tyre = t.put("wheel", side);
+  SceneObject* lamp = t.put("lamp", t.root_anchor({-1, 0, 0}));
+  ASSERT_TRUE(tyre && lamp);
+  t.seconds(1.2f);
+  t.send("Controlsq");
+  t.send("CreateButton");
+  t.buttons().place_button({300, -40});
+  t.send("CreateButtonReady");
+  ASSERT_EQ(t.editor().state, "add_objs_to_button");
+  t.buttons().bind_part(lamp->find("owheel"));
+  t.buttons().bind_part(tyre->find("owheel"));
+  t.send("SelectObjsReady");
+  json r = t.report();
+  ASSERT_EQ(r["buttons"]["list"][0]["parts"].size(), 1u) << "only the wheel is bound: " << r["buttons"].dump();
+  const json made = r["buttons"]["list"][0]["parts"][0];
+  EXPECT_EQ(made["receiver"], "wheel");
+  EXPECT_EQ(made["direction"], 1) << "the button drives it forward";
+  EXPECT_EQ(r["buttons"]["list"][0]["arrows"], 1);
+  const std::string arrow = made["arrow"];
+  ASSERT_NO_FATAL_FAILURE(t.finish_button(0));
+
+  ASSERT_TRUE(t.press("constructor/play"));
+  t.seconds(1);
+  auto part = [&]() { return t.report()["buttons"]["list"][0]["parts"][0]; };
+  EXPECT_EQ(part()["custom_control"], true);
+  t.send("Rool", true);
+  t.seconds(0.5f);
+  EXPECT_EQ(part()["target"], 0) << "the drive controls leave a bound wheel alone";
+  t.send("Rool", false);
+  SceneObject* b = t.button("cbutton1");
+  ASSERT_NE(b, nullptr);
+  b->send("Pressed");
+  t.seconds(1);
+  const json held = part();
+  b->send("Released");
+  t.seconds(0.2f);
+  std::cout << "a wheel on its button: " << held.dump() << "\n";
+  EXPECT_NEAR(std::abs(held["target"].get<float>()), 400, 1);
+  // The arrow's forward face turns positively about the axle.
+  EXPECT_GT(std::abs(held["spin"].get<float>()), 300) << "it spins";
+  EXPECT_EQ(held["spin"].get<float>() > 0, arrow == "forward") << "the way its arrow (" << arrow << ") shows";
+  EXPECT_EQ(part()["target"], 0) << "let go, it rolls freely";
+}
+
 namespace {
 
 // Where a part shows on the screen (the pointer's pixels, origin bottom-left).

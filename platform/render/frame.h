@@ -33,6 +33,7 @@ struct DrawItem {
   bool in_view;
   bool cast_shadows;
   bool receive_shadows;
+  bool show_through;
 };
 
 struct DynamicVertex {
@@ -79,6 +80,7 @@ struct FrameData {
   std::vector<DrawItem> items;          // every drawable mesh (in view or casting into view)
   std::vector<uint32_t> opaque;         // lit and unlit items in view, sorted by key
   std::vector<uint32_t> additive;       // additive mesh items in view
+  std::vector<uint32_t> show_through;   // items in view drawn again, faintly, where hidden
   std::vector<uint32_t> shadow_casters; // items inside the sun's shadow box
   std::vector<DynamicVertex> dynamic_vertices;
   std::vector<DynamicBatch> dynamic_batches;
@@ -88,6 +90,7 @@ struct FrameData {
     items.clear();
     opaque.clear();
     additive.clear();
+    show_through.clear();
     shadow_casters.clear();
     dynamic_vertices.clear();
     dynamic_batches.clear();

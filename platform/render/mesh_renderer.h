@@ -31,6 +31,9 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
   Vec2 texture_scale{1, 1};
   bool cast_shadows = true;
   bool receive_shadows = true;
+  // Also drawn faintly where something stands in front of it: a marker the player must find
+  // behind the machine (a control button's arrows).
+  bool show_through = false;
 
   void fields(FieldVisitor& f) override {
     f("shader", shader);
@@ -43,6 +46,7 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
     f("texture_scale", texture_scale);
     f("cast_shadows", cast_shadows);
     f("receive_shadows", receive_shadows);
+    f("show_through", show_through);
   }
 
   // A copy draws with its original's materials (see the top of this file).

@@ -332,6 +332,7 @@ void Renderer::build_frame() {
       continue;
     }
     it.receive_shadows = r->receive_shadows;
+    it.show_through = r->show_through;
     it.view_depth = glm::dot(it.center - cam_pos, f.camera_forward);
     it.key = (static_cast<uint64_t>(mat->shader) << 60) | ((mat->id() & 0x3FFFFFFFull) << 30) | (mesh->id() & 0x3FFFFFFFull);
     // The nearest point lights that reach the object.
@@ -361,6 +362,7 @@ void Renderer::build_frame() {
     const uint32_t index = static_cast<uint32_t>(f.items.size());
     f.items.push_back(it);
     if (it.in_view) (mat->is_overlay() ? f.additive : f.opaque).push_back(index);
+    if (it.in_view && it.show_through) f.show_through.push_back(index);
     if (it.cast_shadows) f.shadow_casters.push_back(index);
   }
   // Sorted as packed keys, not through the items: thousands of anchors and blocks a frame.

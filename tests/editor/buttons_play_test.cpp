@@ -12,6 +12,7 @@
 #include "editor/ui_bridge.h"
 #include "machine/conf_joint_rull.h"
 #include "machine/custom_button.h"
+#include "machine/orbit_camera.h"
 #include "model/catalogue/menu_image.h"
 #include "model/nrbf/machine_file.h"
 #include "platform/core/scene.h"
@@ -28,9 +29,13 @@ namespace {
 
 // The game with a machine of the player's: a box in front of the root (it comes first in the
 // scene list) and a hinge on each side, the two facing opposite ways.
+// With GEARYARD_BUTTONS_SHOT=DIR and a display the games run in a window and leave a picture of
+// the button editor's arrows in DIR, to look at.
+const char* shot_dir() { return std::getenv("DISPLAY") ? std::getenv("GEARYARD_BUTTONS_SHOT") : nullptr; }
+
 struct ButtonGame {
   scenarios::HeadlessGame g;
-  explicit ButtonGame(const std::string& name) : g("buttons-" + name) {
+  explicit ButtonGame(const std::string& name) : g("buttons-" + name, {}, shot_dir() != nullptr) {
     EXPECT_TRUE(g.start_editor()) << g.error();
     send("TakeMoney", 100000);
     send("destr");
@@ -186,6 +191,18 @@ TEST(CustomButtons, DriveTwoOppositeHingesAndKeepTheirBindingsThroughSavesAndEdi
   ButtonGame t("play");
   ASSERT_NO_FATAL_FAILURE(t.build_machine());
   ASSERT_NO_FATAL_FAILURE(t.make_button());
+  if (const char* dir = shot_dir()) {
+    // Close, from low on the right: the left hinge's arrow stands behind the box.
+    orbit_camera* rig = t.g.scene().find_component<orbit_camera>();
+    for (float yaw : {35.0f, 95.0f}) {
+      rig->angle = Vec3(-12, yaw, 0);
+      rig->dist.z = 4.5f;
+      t.g.game().frames(30);
+      std::string why;
+      EXPECT_TRUE(t.g.game().screenshot(std::string(dir) + "/button-editor-" + std::to_string(int(yaw)) + ".png", &why))
+          << why;
+    }
+  }
   // While directions are chosen, an arrow stands by each part; the two hinges face the same way
   // on the machine's sides, so both start with the same direction and arrow.
   json r = t.report();

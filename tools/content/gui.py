@@ -523,10 +523,11 @@ ARROW = "#ffd23f"
 
 
 def arrow_mesh(shape, size, color=ARROW):
-    """A bright arrow part that is not lit and casts no shadow, so it reads on any block."""
+    """A bright arrow part that casts no shadow, so it reads on any block, and shows through the
+    machine where a block stands in front of it."""
     return [{"type": "MeshFilter", "primitive": shape, "size": size},
             {"type": "MeshRenderer", "color": color, "emission": [1.0, 0.8, 0.2, 1], "cast_shadows": False,
-             "receive_shadows": False}]
+             "receive_shadows": False, "show_through": True}]
 
 
 def arrow_part(name, shape, size, pos, rot, color=ARROW):

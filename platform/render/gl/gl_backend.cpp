@@ -20,6 +20,7 @@ struct Alive {};
 
 struct GlMesh : GpuResource {
   std::weak_ptr<Alive> alive;
+  const Alive* owner = nullptr;  // the backend that made it
   GLuint vao = 0, vbo = 0, ibo = 0;
   GLsizei index_count = 0;
   ~GlMesh() override {
@@ -32,6 +33,7 @@ struct GlMesh : GpuResource {
 
 struct GlTexture : GpuResource {
   std::weak_ptr<Alive> alive;
+  const Alive* owner = nullptr;
   GLuint id = 0;
   ~GlTexture() override {
     if (!alive.expired()) glDeleteTextures(1, &id);
@@ -443,12 +445,23 @@ class GlBackend final : public RenderBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
+  // Whether a mesh's or texture's buffers are this backend's: a shared primitive mesh keeps those of
+  // a window closed before (its names mean other buffers in this context, or none).
+  template <class R>
+  bool mine(const R* r) const {
+    return r && r->owner == alive_.get() && !r->alive.expired();
+  }
+
   GlMesh* upload(const Mesh& m) {
-    if (m.gpu.resource && m.gpu.version == m.version()) return static_cast<GlMesh*>(m.gpu.resource.get());
+    if (m.gpu.resource && m.gpu.version == m.version()) {
+      auto* held = static_cast<GlMesh*>(m.gpu.resource.get());
+      if (mine(held)) return held;
+    }
     auto r = std::dynamic_pointer_cast<GlMesh>(m.gpu.resource);
-    if (!r) {
+    if (!mine(r.get())) {
       r = std::make_shared<GlMesh>();
       r->alive = alive_;
+      r->owner = alive_.get();
       glGenVertexArrays(1, &r->vao);
       glGenBuffers(1, &r->vbo);
       glGenBuffers(1, &r->ibo);
@@ -494,11 +507,15 @@ class GlBackend final : public RenderBackend {
 
   GLuint texture(const Texture* t) {
     if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4) return white_;
-    if (t->gpu.resource && t->gpu.version == t->version()) return static_cast<GlTexture*>(t->gpu.resource.get())->id;
+    if (t->gpu.resource && t->gpu.version == t->version()) {
+      auto* held = static_cast<GlTexture*>(t->gpu.resource.get());
+      if (mine(held)) return held->id;
+    }
     auto r = std::dynamic_pointer_cast<GlTexture>(t->gpu.resource);
-    if (!r) {
+    if (!mine(r.get())) {
       r = std::make_shared<GlTexture>();
       r->alive = alive_;
+      r->owner = alive_.get();
       glGenTextures(1, &r->id);
     }
     glBindTexture(GL_TEXTURE_2D, r->id);
@@ -653,6 +670,30 @@ class GlBackend final : public RenderBackend {
     }
   }
 
+  // What stands hidden behind something else, drawn over it see-through in its own bright colour
+  // (main colour and glow), only where the depth says it is behind: the part in view stays as lit.
+  void draw_show_through(const FrameData& f) {
+    constexpr float kSeen = 0.6f;  // how much of the hidden part shows
+    set_unlit_frame(f);
+    glDepthFunc(GL_GREATER);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1i(unlit_.use_main_tex, 0);
+    glUniform4f(unlit_.uv_transform, 1, 1, 0, 0);
+    glUniform1i(unlit_.additive, 2);
+    for (uint32_t i : f.show_through) {
+      const DrawItem& it = f.items[i];
+      const Material* m = it.material;
+      const Color c{std::min(1.0f, m->color.r + m->emission.r), std::min(1.0f, m->color.g + m->emission.g),
+                    std::min(1.0f, m->color.b + m->emission.b), kSeen};
+      glUniform4f(unlit_.color, c.r, c.g, c.b, c.a);
+      GlMesh* gm = upload(*it.mesh);
+      glBindVertexArray(gm->vao);
+      glUniformMatrix4fv(unlit_.model, 1, GL_FALSE, glm::value_ptr(it.model));
+      glDrawElements(GL_TRIANGLES, gm->index_count, GL_UNSIGNED_INT, nullptr);
+      ++draw_calls_;
+    }
+  }
+
   void scene_pass(const FrameData& f, const RenderSettings& s) {
     glBindFramebuffer(GL_FRAMEBUFFER, msaa_fbo_ ? msaa_fbo_ : scene_.fbo);
     glViewport(0, 0, f.width, f.height);
@@ -699,6 +740,8 @@ class GlBackend final : public RenderBackend {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     if (!f.additive.empty()) draw_items(f, s, f.additive);
+    if (!f.show_through.empty()) draw_show_through(f);
+    glDepthFunc(GL_LESS);
     glBlendFunc(GL_ONE, GL_ONE);
     if (!f.dynamic_batches.empty()) {
       glBindVertexArray(dyn_vao_);

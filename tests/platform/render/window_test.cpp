@@ -212,3 +212,39 @@ TEST(RenderWindow, UnlitMeshesShowTheirOwnColour) {
   EXPECT_NEAR(c.y, 0.8f * 255, 12);
   EXPECT_NEAR(c.z, 255, 12);
 }
+
+// A marker that shows through: where a wall stands in front of it, it is drawn over the wall
+// see-through in its own colour; a plain one behind the wall is hidden.
+TEST(RenderWindow, AShowThroughMarkerIsSeenBehindAWall) {
+  auto window = open_test_window(320, 200);
+  if (!window) GTEST_SKIP() << "no display (set GEARYARD_TEST_DISPLAY or DISPLAY)";
+  gy::Scene scene;
+  gy::Renderer renderer(scene, window.get());
+  gy::SceneObject* cam = scene.create("camera");
+  cam->tag = "MainCamera";
+  cam->set_position({0, 0, -6});
+  auto* camera = cam->add<gy::Camera>();
+  gy::SceneObject* wall = scene.create("wall");
+  wall->add<gy::MeshFilter>()->primitive = "box";
+  wall->get<gy::MeshFilter>()->size = {6, 2, 0.2f};
+  wall->add<gy::MeshRenderer>()->color = {0.1f, 0.1f, 0.8f, 1};
+  gy::MeshRenderer* markers[2];
+  for (int i = 0; i < 2; ++i) {
+    gy::SceneObject* m = scene.create(i ? "seen" : "hidden");
+    m->set_position({i ? 1.2f : -1.2f, 0, 1.5f});
+    m->add<gy::MeshFilter>()->primitive = "box";
+    m->get<gy::MeshFilter>()->size = {1, 1, 1};
+    markers[i] = m->add<gy::MeshRenderer>();
+    markers[i]->color = {1, 0.85f, 0.1f, 1};
+    markers[i]->show_through = i == 1;
+  }
+  scene.run_frames(2);
+  const gy::Image img = renderer.capture(false);
+  const Vec3 hidden = sample(img, camera->world_to_screen_point({-1.2f, 0, 1.5f}, 320, 200));
+  const Vec3 seen = sample(img, camera->world_to_screen_point({1.2f, 0, 1.5f}, 320, 200));
+  const Vec3 plain = sample(img, camera->world_to_screen_point({0, 0, 0}, 320, 200));
+  EXPECT_NEAR(hidden.x, plain.x, 8) << "the plain marker stays behind the wall";
+  EXPECT_GT(seen.x, plain.x + 80) << "the show-through marker's yellow over the wall's blue";
+  EXPECT_GT(seen.y, plain.y + 60);
+  EXPECT_GT(seen.z, 20) << "see-through: the wall's blue shows under it";
+}

@@ -225,7 +225,7 @@ TEST(EditorLoading, CustomButtonsComeBackFromTheRecord) {
   f.settings().set_int("delete", 1);
   f.settings().set_int("first_load", 1);
   fs::create_directories(f.save("x").parent_path());
-  f.write_machine(f.save("temp"), {{"box", 0}}, {}, 2);
+  f.write_machine(f.save("temp"), {{"wheel", 0}}, {}, 2);
   f.build(false);
   f.frames(kStartFrames);
   SceneObject* controls = f.gui->find("controls");

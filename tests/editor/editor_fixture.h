@@ -14,6 +14,7 @@
 #include "editor/painter.h"
 #include "editor/shop.h"
 #include "machine/custom_button.h"
+#include "machine/wheel.h"
 #include "model/catalogue/machine_capture.h"
 #include "model/catalogue/menu_image.h"
 #include "model/nrbf/machine_file.h"
@@ -76,6 +77,11 @@ struct EditorFixture {
     j->set_parent(t.get(), false);
     auto sub = std::make_shared<SceneObject>("owheel");
     sub->set_parent(t.get(), false);
+    // The wheel drives its moving part, so a control button can take it.
+    if (name == "wheel") {
+      t->add<wheel>();
+      sub->tag = "wheel";
+    }
     return t;
   }
 

@@ -283,6 +283,22 @@ bool hull_boat_on_shore(HeadlessGame& g, float* distance) {
   return made == 5 && afloat_at_shore(g, distance);
 }
 
+bool car_at_camp(HeadlessGame& g, const std::string& camp, float distance) {
+  if (!g.start_editor() || g.block_count() == 0) return false;
+  SceneObject* c = g.scene().find("world/decor/" + camp);
+  const terrain* ground = g.scene().find_component<terrain>();
+  if (!c || !ground) return false;
+  const Vec3 mid = c->position();
+  // Come from the meadow's side, along the way the path leads in.
+  Vec2 from = glm::normalize(Vec2(-mid.x, -mid.z)) * distance + Vec2(mid.x, mid.z);
+  const Vec3 origin = ground->object()->position();
+  const float y = origin.y + ground->height(from.x - origin.x, from.y - origin.z);
+  const Vec2 ahead = glm::normalize(Vec2(mid.x, mid.z) - from);
+  g.root().set_pose(Vec3(from.x, y + 1.2f, from.y), glm::angleAxis(std::atan2(ahead.x, ahead.y), Vec3(0, 1, 0)));
+  g.game().frames(1);
+  return true;
+}
+
 bool afloat_at_shore(HeadlessGame& g, float* distance) {
   const terrain* ground = g.scene().find_component<terrain>();
   if (!ground) return false;

@@ -93,5 +93,10 @@ bool afloat_at_shore(HeadlessGame& g, float* distance = nullptr);
 // stern, built in the editor and set afloat at the shore.
 bool hull_boat_on_shore(HeadlessGame& g, float* distance = nullptr);
 
+// The default car in the editor at `distance` units from the middle of the goblin camp named
+// `camp` ("camp_east", "camp_south", "camp_north"), facing it, its wheels on the ground. False
+// when the world has no such camp.
+bool car_at_camp(HeadlessGame& g, const std::string& camp, float distance = 30);
+
 }  // namespace scenarios
 }  // namespace gy

@@ -2,7 +2,8 @@
 // on the hills, a machine of boxes, the raft on the lake, the hull boat at its shore or the armed
 // car at the shooting range, in the
 // editor, or playing (with --go holding the forward control from the start).
-//   scenario_demo [car|boat|hull_boat|boxes N|armed] [--play] [--go] [--frames N] [--screenshot FILE.png]
+//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME] [--play] [--go] [--frames N]
+//                 [--screenshot FILE.png]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,7 +13,7 @@
 #include "scenarios/game_scenes.h"
 
 int main(int argc, char** argv) {
-  std::string scene = "car", shot;
+  std::string scene = "car", shot, camp = "camp_east";
   int blocks = 500, frames = -1;
   bool play = false, go = false;
   for (int i = 1; i < argc; ++i) {
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes" || a == "armed") {
       scene = a;
       if (a == "boxes" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) blocks = std::atoi(argv[++i]);
+    } else if (a == "camp" && i + 1 < argc) {
+      scene = a;
+      camp = argv[++i];
     } else if (a == "--play") {
       play = true;
     } else if (a == "--go") {
@@ -29,7 +33,7 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed] [--play] [--go] [--frames N] "
+      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME] [--play] [--go] [--frames N] "
                    "[--screenshot FILE.png]\n");
       return 2;
     }
@@ -43,6 +47,8 @@ int main(int argc, char** argv) {
     ok = gy::scenarios::boat_on_lake(g);
   } else if (scene == "armed") {
     ok = gy::scenarios::armed_car_at_range(g);
+  } else if (scene == "camp") {
+    ok = gy::scenarios::car_at_camp(g, camp);
   } else if (scene == "hull_boat") {
     ok = gy::scenarios::hull_boat_on_shore(g);
   } else if (g.start_editor()) {

@@ -4,15 +4,12 @@
 // and other components use.
 #include <string_view>
 
+// A shot's damage and the deaths a shot deals are the weapons' names.
+#include "weapons/messages.h"
+
 namespace gy::msg {
 
-// ---- what the player's weapons do to the world's creatures ----
-inline constexpr std::string_view AddDamage = "AddDamage";      // int: energy lost by a hit
-inline constexpr std::string_view FrostDeath = "ClodDead";      // a default projectile's death
-inline constexpr std::string_view LightDeath = "DeadLite";
-inline constexpr std::string_view DeathOnParts = "DeadOnParts";
-inline constexpr std::string_view DeathOnHalves = "DeadOnHalfs";
-inline constexpr std::string_view ShrinkingDeath = "DeadSmall";
+// ---- what the player's other weapons do to the world's creatures ----
 inline constexpr std::string_view SetOnFire = "Flame";
 inline constexpr std::string_view LightningDeath = "ElectroDead";
 inline constexpr std::string_view BladeDeath = "Dead";          // a blade's cut (chickens)

@@ -43,6 +43,16 @@ AudioSystem::AudioSystem(Scene& scene, AudioBackend backend) : scene_(scene), mi
   add_clip("cannon_shot", synth::gunshot(0.7f, 0.95f, 13));
   add_clip("rocket_launch", synth::whoosh());
   add_clip("skid", synth::tone(820, 1.0f, 0.35f, synth::Wave::Saw));  // a tyre's squeal, looped
+  // The world's creatures: a goblin's club landing, its cries, a chicken's cluck and last squawk.
+  add_clip("goblin_hit", synth::explosion(0.25f, 0.7f, 17));
+  add_clip("goblin_cry", synth::tone(210, 0.45f, 0.45f, synth::Wave::Saw));
+  add_clip("goblin_cry_high", synth::tone(320, 0.35f, 0.4f, synth::Wave::Saw));
+  add_clip("goblin_burn", synth::whoosh(1.4f, 0.6f, 23));
+  add_clip("goblin_small", synth::tone(660, 0.5f, 0.35f, synth::Wave::Square));
+  add_clip("arrow_hit", synth::explosion(0.12f, 0.5f, 29));
+  add_clip("cluck", synth::tone(780, 0.09f, 0.3f, synth::Wave::Square));
+  add_clip("cluck_low", synth::tone(560, 0.12f, 0.3f, synth::Wave::Square));
+  add_clip("chicken_dead", synth::tone(900, 0.7f, 0.35f, synth::Wave::Triangle));
   scene_.add_system(this);
   auto walk = [&](auto&& self, SceneObject* o) -> void {
     for (auto& c : o->components())

@@ -155,10 +155,11 @@ void Scene::create_components(SceneObject* o) {
   if (creation_suspended_ || !o->active_in_hierarchy() || o->destroyed_) return;
   auto keep = o->shared_from_this();
   for (size_t i = 0; i < o->components_.size(); ++i) register_component(o->components_[i].get());
-  for (size_t i = 0; i < o->children_.size(); ++i) {
-    auto child = o->children_[i];
-    if (child->active_self()) create_components(child.get());
-  }
+  // The children as they were listed: one that a creation hook moves elsewhere (debris thrown
+  // off to the world root) is still made, and none is skipped for it.
+  const auto children = o->children_;
+  for (const auto& child : children)
+    if (child->active_self() && !child->destroyed_) create_components(child.get());
 }
 
 void Scene::notify_parent_changed(SceneObject* o) {

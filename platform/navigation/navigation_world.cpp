@@ -70,6 +70,8 @@ void gather(const Scene& scene, std::vector<Vec3>& verts, std::vector<int>& tris
       for (Collider* c : root->get_all_in_children<Collider>()) colliders.push_back(c);
   for (Collider* c : colliders) {
     if (!c->is_active_and_enabled() || c->is_trigger || c->attached_rigidbody()) continue;
+    // Walkers are not ground: an agent's own collider moves with it.
+    if (c->obj().get_in_parent<NavigationAgent>()) continue;
     const Mat4 m = c->obj().world_matrix();
     if (const auto* mv = c->mesh_vertices(); mv && c->mesh_indices()) {
       const auto* mi = c->mesh_indices();

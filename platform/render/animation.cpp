@@ -101,13 +101,28 @@ ClipParseResult parse_clip(std::string_view text) {
   }
   AnimationClip clip;
   float length = -1;
-  const auto head = words(text.substr(0, colon));
-  if (head.empty()) {
+  std::string_view head_text = text.substr(0, colon);
+  while (!head_text.empty() && (head_text.front() == ' ' || head_text.front() == '\t')) head_text.remove_prefix(1);
+  // A name with spaces is written in double quotes: "idle basic" loop: ...
+  std::string quoted;
+  bool has_quoted = false;
+  if (!head_text.empty() && head_text.front() == '"') {
+    const size_t close = head_text.find('"', 1);
+    if (close == std::string_view::npos) {
+      r.error = "an animation clip's quoted name has no closing quote";
+      return r;
+    }
+    quoted = std::string(head_text.substr(1, close - 1));
+    has_quoted = true;
+    head_text = head_text.substr(close + 1);
+  }
+  const auto head = words(head_text);
+  if ((!has_quoted && head.empty()) || (has_quoted && quoted.empty())) {
     r.error = "an animation clip has no name";
     return r;
   }
-  clip.name = std::string(head[0]);
-  for (size_t i = 1; i < head.size(); ++i) {
+  clip.name = has_quoted ? quoted : std::string(head[0]);
+  for (size_t i = has_quoted ? 0 : 1; i < head.size(); ++i) {
     if (head[i] == "loop") {
       clip.loop = true;
     } else if (head[i].starts_with("length=") && parse_float(head[i].substr(7), length) && length >= 0) {

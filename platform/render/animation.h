@@ -4,6 +4,7 @@
 //
 // A clip in the content is one text:
 //   "NAME [loop] [length=SECONDS]: PATH PROP t x y z, t x y z, ...; PATH PROP ..."
+// A NAME with spaces is written in double quotes ("\"run fast\" loop: ...").
 // PATH is a child path below the animated object ("." is the object itself); PROP is "pos",
 // "rot" (Euler degrees) or "scale"; keys are times in seconds with a value. For example
 //   "open: lid rot 0 0 0 0, 0.5 -100 0 0"   or   "bob loop: . pos 0 0 0 0, 1 0 0.3 0, 2 0 0 0".

@@ -10,13 +10,14 @@ import tempfile
 
 sys.dont_write_bytecode = True  # leave no cache in the source tree
 import blocks  # noqa: E402
+import creatures  # noqa: E402
 import effects  # noqa: E402
 import gui  # noqa: E402
 import lang  # noqa: E402
 import scene  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-GENERATORS = [blocks, effects, gui, lang, scene]
+GENERATORS = [blocks, creatures, effects, gui, lang, scene]
 
 
 def files_below(root):

@@ -31,7 +31,7 @@ def world():
     """The world's root. What stands in it (the ground, the lake, hills, paths, trees, camps...) is
     laid out by the world files in content/world/, which the loader reads in name order and a
     level designer edits without code."""
-    return {"name": "world", "children": [
+    return {"name": "world", "components": [{"type": "world_tally"}], "children": [
         {"name": "sun", "tag": "lit", "rotation": [48, 35, 0], "components": [
             {"component": "Light", "type": "directional", "color": [1, 0.96, 0.88, 1], "intensity": 1.15,
              "shadows": True},

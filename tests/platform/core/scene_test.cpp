@@ -131,6 +131,30 @@ TEST(SceneLifecycle, CreationStartTicksAndRemovalAtEndOfFrame) {
                                            "create hidden"}));
 }
 
+// A piece of a spawned tree that throws itself off to the world root while it is being made.
+struct ThrowOff : ComponentOf<ThrowOff> {
+  GY_COMPONENT_NAME("throw_off")
+  std::vector<std::string>* log = nullptr;
+  void on_create() override {
+    log->push_back("create " + obj().name);
+    obj().set_parent(nullptr);
+  }
+};
+
+TEST(SceneLifecycle, AChildThatMovesAwayWhileBeingMadeSkipsNoSibling) {
+  std::vector<std::string> log;
+  Scene scene;
+  auto templ = std::make_shared<SceneObject>("remains");
+  for (const char* n : {"head", "arm", "leg"}) {
+    auto piece = std::make_shared<SceneObject>(n);
+    piece->add<ThrowOff>()->log = &log;
+    piece->set_parent(templ.get(), false);
+  }
+  scene.spawn(*templ, Vec3(0), Quat(1, 0, 0, 0));
+  EXPECT_EQ(log, (std::vector<std::string>{"create head", "create arm", "create leg"}));
+  EXPECT_NE(scene.find_root("leg"), nullptr);
+}
+
 TEST(SceneLookup, TagsPathsAndTemplates) {
   Scene scene;
   auto* gui = scene.create("GUI");

@@ -104,6 +104,10 @@ TEST(RenderAnimation, ClipTextsParseOrSayWhy) {
   ASSERT_EQ(ok.clip->tracks.size(), 2u);
   EXPECT_EQ(ok.clip->tracks[0].sample_vector(0.5f), Vec3(0, 1, 0));
   EXPECT_LT(gy::angle_between(ok.clip->tracks[1].sample_rotation(0.25f), gy::euler(-45, 0, 0)), 0.01f);
+  const auto spaced = gy::parse_clip(R"("run fast" loop: . pos 0 0 0 0)");
+  ASSERT_TRUE(spaced.clip) << spaced.error;
+  EXPECT_EQ(spaced.clip->name, "run fast");
+  EXPECT_TRUE(spaced.clip->loop);
 
   const char* bad[] = {
       "no colon here",                 // no tracks part
@@ -114,6 +118,8 @@ TEST(RenderAnimation, ClipTextsParseOrSayWhy) {
       "x: . pos -1 0 0 0",             // negative time
       "x: . pos 0 0 0 nan",            // not a number
       "x:",                            // no keys
+      "\"run fast: . pos 0 0 0 0",      // a quoted name without its closing quote
+      "\"\" loop: . pos 0 0 0 0",       // an empty quoted name
   };
   for (const char* text : bad) {
     const auto r = gy::parse_clip(text);

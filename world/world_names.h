@@ -1,0 +1,25 @@
+#pragma once
+// The tags and object names of the world that the content and the code share, written once.
+#include <string_view>
+
+namespace gy {
+
+namespace tag {
+inline constexpr std::string_view Respawn = "Respawn";  // a goblin spawner, which goblins report to
+}  // namespace tag
+
+namespace part {
+inline constexpr std::string_view Goblin = "goblin";    // a goblin's own object, as it names itself
+inline constexpr std::string_view Arrow = "strela";     // an archer's arrow, which never hits another
+inline constexpr std::string_view GoblinFlame = "flame";  // a goblin's burning effect, below it
+inline constexpr std::string_view World = "world";      // the world's root object, with its tally
+}  // namespace part
+
+// The world tally's names of what was killed, as the state report lists them.
+namespace kind {
+inline constexpr std::string_view Goblin = "goblin";
+inline constexpr std::string_view SpearMan = "spear_man";
+inline constexpr std::string_view Archer = "archer";
+}  // namespace kind
+
+}  // namespace gy

@@ -132,22 +132,24 @@ TEST(SceneLifecycle, CreationStartTicksAndRemovalAtEndOfFrame) {
 }
 
 // A piece of a spawned tree that throws itself off to the world root while it is being made.
+// (A copy's working fields start from the defaults, so the log it writes to is the test's one.)
+std::vector<std::string> thrown_log;
 struct ThrowOff : ComponentOf<ThrowOff> {
   GY_COMPONENT_NAME("throw_off")
-  std::vector<std::string>* log = nullptr;
   void on_create() override {
-    log->push_back("create " + obj().name);
+    thrown_log.push_back("create " + obj().name);
     obj().set_parent(nullptr);
   }
 };
 
 TEST(SceneLifecycle, AChildThatMovesAwayWhileBeingMadeSkipsNoSibling) {
-  std::vector<std::string> log;
+  std::vector<std::string>& log = thrown_log;
+  log.clear();
   Scene scene;
   auto templ = std::make_shared<SceneObject>("remains");
   for (const char* n : {"head", "arm", "leg"}) {
     auto piece = std::make_shared<SceneObject>(n);
-    piece->add<ThrowOff>()->log = &log;
+    piece->add<ThrowOff>();
     piece->set_parent(templ.get(), false);
   }
   scene.spawn(*templ, Vec3(0), Quat(1, 0, 0, 0));

@@ -3,6 +3,7 @@
 // bullet stops, and how far a shell's burst reaches.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -351,4 +352,30 @@ TEST(Guns, AGunBoundToAControlButtonFiresWhileTheButtonIsHeld) {
   button->send(msg::ButtonReleased);
   g.game().frames(60);
   EXPECT_LE(gn->shots_fired, held + 1);
+}
+
+// The Cannon Cart of the shared list's seeds, its gun on the box before its cannon: driven up to
+// a dummy, both fire and bring it down, and no shell bursts on the cart itself.
+TEST(Guns, TheCannonCartSeedShootsWithoutHurtingItself) {
+  scenarios::HeadlessGame g("weapons-cannon-cart");
+  ASSERT_TRUE(g.start_editor()) << g.error();
+  const std::string name = "Cannon Cart";
+  std::filesystem::copy_file(std::filesystem::path(GEARYARD_SOURCE_DIR) / "tools/db/seed" / (name + ".rgm"),
+                             g.data() / "saves1" / (name + ".rgm"), std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(g.load(name, 11, 2000)) << g.error();
+  g.root().set_position(kField);
+  ASSERT_TRUE(g.press_play()) << g.error();
+  g.game().frames(30);
+  const Vec3 ahead = g.root().position() + g.root().forward() * 8.0f;
+  g.scene().spawn(*g.scene().template_named("target_dummy"), Vec3(ahead.x, 0, ahead.z), Quat(1, 0, 0, 0));
+  const int blocks = nlohmann::json::parse(state_report(g.game()))["machine"]["blocks"];
+  g.game().frames(7 * 60);
+  const auto r = nlohmann::json::parse(state_report(g.game()));
+  int cannon_shots = 0;
+  for (SceneObject* o : scene_index(g.root()))
+    if (auto* gn = o->get<gun>(); gn && o->name == "cannon") cannon_shots = static_cast<int>(gn->shots_fired);
+  EXPECT_GE(cannon_shots, 2) << r["weapons"].dump();
+  EXPECT_GE(r["weapons"]["kills"].get<int>(), 1) << r["weapons"].dump();
+  EXPECT_EQ(r["damage"]["destroyed"], 0) << r["damage"].dump();
+  EXPECT_EQ(r["machine"]["blocks"], blocks);
 }

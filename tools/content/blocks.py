@@ -759,7 +759,9 @@ BLOCKS = [
                          P("breech", "sphere", [0.42, 0.42, 0.42], "#2b2d31", pos=(0, -0.65, 0))]),
              *[P("cwheel", "cylinder", [0.42, 0.08, 0.42], "#8a5a2c", pos=(s * 0.39, -0.29, 0.0), rot=(0, 0, 90))
                for s in (-1, 1)],
-             *gun_parts.muzzle([0, 0, 1.0], flash=gun_parts.flash(0.7, 0.22, 6, "#ffc070")),
+             # A shell leaves clear of the block in front of the cannon, even one a cell lower: it
+             # bursts at the first thing it touches.
+             *gun_parts.muzzle([0, 0, 1.55], flash=gun_parts.flash(0.7, 0.22, 6, "#ffc070"), flash_at=[0, 0, 0.95]),
          ]),
     # added later, at the end so that the catalogue indices of the others stay
     motor_wheel_block(),

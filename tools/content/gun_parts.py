@@ -40,13 +40,14 @@ def flash(size, lifetime, speed, colour="#ffd27a", tint=(0.75, 0.55, 0.3, 0.6)):
          "fade_out": True, "world_space": False, "tint": list(tint), "seed": 4}]}
 
 
-def muzzle(position, flash=None):
-    """The muzzle "gun", where shots leave along the block's forward axis, and the flash there.
-    The muzzle is a bare point, kept inactive: machine files hold no trace of it."""
+def muzzle(position, flash=None, flash_at=None):
+    """The muzzle "gun", where shots leave along the block's forward axis, and the flash at the
+    barrel's mouth (`flash_at`, else at the muzzle). The muzzle is a bare point, kept inactive:
+    machine files hold no trace of it."""
     out = [{"name": "gun", "active": False, "position": list(position), "rotation": [0, 0, 0]}]
     if flash:
         f = dict(flash)
-        f["position"] = list(position)
+        f["position"] = list(flash_at or position)
         out.append(f)
     return out
 

@@ -356,6 +356,10 @@ class LeafScan {
   bool row = false;  // standing on a leaf of the range
   std::string path;  // the leaf's encoded path
   LeafValue leaf;    // its text is valid until the next move
+  // With lazy_big, a text kept in "big" is not read: leaf.text stays empty and big_id names its
+  // row there (0 for every other leaf).
+  bool lazy_big = false;
+  int64_t big_id = 0;
 
   const std::string& hi() const { return hi_; }
 
@@ -409,6 +413,7 @@ class LeafScan {
     row = true;
     path.assign(pack_.path(at_));
     leaf = pack_.leaf(at_);
+    big_id = 0;
     return true;
   }
 
@@ -431,6 +436,13 @@ class LeafScan {
     }
     row = true;
     path.assign(forward_->column_blob(0));
+    big_id = 0;
+    if (forward_->column_int(1) == kBigTextRowType && lazy_big) {
+      leaf = LeafValue{};
+      leaf.type = LeafType::kString;
+      big_id = forward_->column_int(2);
+      return;
+    }
     if (forward_->column_int(1) == kBigTextRowType) {
       Statement::Use use(*big_);
       big_->integer(1, forward_->column_int(2));
@@ -792,6 +804,7 @@ class Store::Reader : public BodyStream {
  private:
   // The connection goes back to the pool with no transaction open.
   void end_transaction() {
+    if (blob_) close_text();
     for (auto& cursor : cursors_) cursor.reset();
     if (!open_) return;
     open_ = false;
@@ -807,6 +820,8 @@ class Store::Reader : public BodyStream {
   using Cursor = LeafScan;
 
   struct Frame {
+    int64_t text_id = 0;  // a long text: its row in "big"
+    int text_at = 0, text_size = 0;
     bool ints_frame = false;
     std::string base;         // encoded path of the object
     std::size_t cursor = 0;   // members: the (maybe shared) cursor; ints: the frame's own
@@ -830,6 +845,7 @@ class Store::Reader : public BodyStream {
   Cursor& cursor_at(std::size_t i) {
     while (cursors_.size() <= i) {
       cursors_.emplace_back(lease_.conn->scan(cursors_.size()), *lease_.conn->before, *lease_.conn->big_value);
+      cursors_.back().lazy_big = true;  // answered piece by piece (see step_text)
     }
     return cursors_[i];
   }
@@ -853,7 +869,13 @@ class Store::Reader : public BodyStream {
                    bool shallow) {
     Cursor& c = cursor_at(cursor);
     if (c.path == node) {
-      append_json_leaf(pending_or_out(), c.leaf);
+      if (c.big_id) {
+        Frame f;
+        f.text_id = c.big_id;
+        frames_.push_back(std::move(f));
+      } else {
+        append_json_leaf(pending_or_out(), c.leaf);
+      }
       c.advance();
       return;
     }
@@ -933,7 +955,9 @@ class Store::Reader : public BodyStream {
     out_ = &out;
     const std::size_t index = frames_.size() - 1;
     std::size_t work = 1;
-    if (frames_[index].ints_frame) {
+    if (frames_[index].text_id) {
+      work = step_text(out, index);
+    } else if (frames_[index].ints_frame) {
       if (frames_[index].collect_stage < 3) work = collect(frames_[index]);
       else step_ints(out, index);
     } else {
@@ -941,6 +965,41 @@ class Store::Reader : public BodyStream {
     }
     out_ = nullptr;
     return work;
+  }
+
+  // A long text is read from its row in "big" a piece at a time, within the reading's snapshot,
+  // so that eight readers of a 16 MiB text do not each hold it whole.
+  std::size_t step_text(std::string& out, std::size_t index) {
+    constexpr int kTextPiece = 64 * 1024;
+    Frame& f = frames_[index];
+    if (!blob_) {
+      if (sqlite3_blob_open(lease_.conn->db(), "main", "big", "value", f.text_id, 0, &blob_) != SQLITE_OK) {
+        sqlite3_blob_close(blob_);
+        blob_ = nullptr;
+        damaged();
+      }
+      f.text_size = sqlite3_blob_bytes(blob_);
+      out += '"';
+    }
+    const int n = std::min(kTextPiece, f.text_size - f.text_at);
+    text_piece_.resize(static_cast<std::size_t>(n));
+    if (n > 0 && sqlite3_blob_read(blob_, text_piece_.data(), n, f.text_at) != SQLITE_OK) {
+      fail(lease_.conn->db(), "cannot read a long text");
+    }
+    append_json_string_part(out, text_piece_);
+    f.text_at += n;
+    if (f.text_at >= f.text_size) {
+      out += '"';
+      close_text();
+      frames_.pop_back();
+    }
+    return static_cast<std::size_t>(n) / 64 + 1;
+  }
+
+  void close_text() {
+    sqlite3_blob_close(blob_);
+    blob_ = nullptr;
+    std::string().swap(text_piece_);
   }
 
   void step_members(std::string& out, std::size_t index) {
@@ -1037,6 +1096,8 @@ class Store::Reader : public BodyStream {
   std::string pending_;
   std::string* out_ = nullptr;
   std::deque<Cursor> cursors_;  // deque: a cursor stays put while deeper ones are added
+  sqlite3_blob* blob_ = nullptr;  // the long text being answered
+  std::string text_piece_;
   std::vector<Frame> frames_;
 };
 

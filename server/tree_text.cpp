@@ -30,8 +30,13 @@ std::vector<std::string_view> split_encoded(std::string_view relative) {
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
+  append_json_string_part(out, text);
+  out += '"';
+}
+
+void append_json_string_part(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::size_t run = 0;  // start of the bytes that need no escape, copied in one go
   for (std::size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -53,7 +58,6 @@ void append_json_string(std::string& out, std::string_view text) {
     }
   }
   out.append(text.data() + run, text.size() - run);
-  out += '"';
 }
 
 void append_json_double(std::string& out, double value) {

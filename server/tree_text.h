@@ -56,6 +56,8 @@ class TreeText {
 };
 
 void append_json_string(std::string& out, std::string_view text);
+// The same without the quotes, for a text answered in pieces.
+void append_json_string_part(std::string& out, std::string_view text);
 void append_json_double(std::string& out, double value);
 void append_json_leaf(std::string& out, const LeafValue& value);
 

@@ -1,7 +1,8 @@
 // Speed of the local shared database over HTTPS on loopback: small GETs and small PATCHes from 8
 // and from 256 keep-alive connections, the latency of a small GET while 300 slow clients trickle
-// their request heads (and with 700 more that never say hello), and the listing GET of a "Names" node with many records. Every figure is
-// the median of several rounds, printed as "name: value unit".
+// their request heads (and with 700 more that never say hello), the listing GET of a "Names" node
+// with many records, and the largest writes and reads. Every figure is the median of several
+// rounds, printed as "name: value unit".
 // Usage: bench_db [--seconds S] [--rounds N] [--records N] [--sync full|normal]
 //                 [--only small|slow|names|large]
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,6 +110,17 @@ void report_rate(const char* name, const DbServer& server, const Settings& s, in
   if (failures) std::printf("%s_%d_connections_failures: %ld requests\n", name, connections, failures);
   std::fflush(stdout);
 }
+
+// The highest resident memory of a process since it began or since "5" went to its clear_refs.
+long status_kb(long pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  }
+  return -1;
+}
+long peak_rss_kb(long pid) { return status_kb(pid, "VmHWM:"); }
 
 std::string record(int i) {
   const std::string name = "machine" + std::to_string(i);
@@ -249,5 +263,28 @@ int main(int argc, char** argv) {
   ones += "]";
   timed("write_4m_values", [&] { return setup.put("/ones.json?print=silent", ones); });
   timed("read_4m_values", [&] { return setup.get("/ones.json"); });
+
+  // Eight readers of the parent of both at once: the server's peak memory meanwhile.
+  {
+    std::printf("rss_before_reads: %.0f MB\n", static_cast<double>(status_kb(server.pid(), "VmRSS:")) / 1024);
+    std::ofstream(("/proc/" + std::to_string(server.pid()) + "/clear_refs").c_str()) << "5";
+    std::atomic<int> whole{0};
+    std::atomic<size_t> bytes{0};
+    const auto t0 = Clock::now();
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t) {
+      readers.emplace_back([&] {
+        Client client(server);
+        const Reply r = client.get("/.json");
+        if (r.status == 200) ++whole;
+        bytes = r.body.size();
+      });
+    }
+    for (auto& t : readers) t.join();
+    std::printf("read_root_8_parallel: %.0f ms (%d of 8 answered, %.1f MB each)\n",
+                std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), whole.load(),
+                static_cast<double>(bytes) / 1e6);
+    std::printf("read_root_8_parallel_peak_rss: %.0f MB\n", static_cast<double>(peak_rss_kb(server.pid())) / 1024);
+  }
   return 0;
 }

@@ -91,6 +91,37 @@ TEST(DbFormat, ANewerFormatIsRefusedAndLeftAlone) {
   EXPECT_EQ(query(file, "PRAGMA user_version"), 3);
 }
 
+// A long text is kept apart and answered a piece at a time, from the reading's own snapshot.
+TEST(DbFormat, LongTextsComeInPiecesFromOneSnapshot) {
+  TempDir dir;
+  Store store(dir.path() / "db.sqlite3");
+  std::string text;
+  for (int i = 0; text.size() < 3'000'000; ++i) {
+    text += "line " + std::to_string(i) + " \"quoted\" \\ \t\x01 \xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80\n";
+  }
+  Json record = Json::object();
+  record["a"] = 1;
+  record["data"] = text;
+  record["z"] = std::string(600, 'z');
+  const Change put{{"m"}, &record};
+  store.write({&put, 1});
+
+  auto stream = store.open_read({"m"});
+  std::string answer;
+  int pieces = 1;
+  ASSERT_TRUE(stream->next(answer));
+  const Json gone = "gone";
+  const Change replace{{"m", "data"}, &gone};
+  store.write({&replace, 1});
+  while (stream->next(answer)) ++pieces;
+  EXPECT_EQ(answer, to_text(record));
+  EXPECT_GT(pieces, 20);
+  stream.reset();
+  EXPECT_EQ(store.read({"m", "data"}), "\"gone\"");
+  EXPECT_EQ(store.read({"m", "z"}), "\"" + std::string(600, 'z') + "\"");
+  EXPECT_EQ(query(store.file(), "SELECT count(*) FROM big"), 1);
+}
+
 // Random writes, replacements and deletions over and inside large arrays and records, applied to a
 // packing store and to one that keeps a row per leaf: every answer must be the same.
 class Twins {

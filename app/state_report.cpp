@@ -35,7 +35,10 @@
 #include "weapons/ice_bullet.h"
 #include "weapons/target_dummy.h"
 #include "weapons/weapon_stats.h"
+#include "world/ai.h"
+#include "world/chiken.h"
 #include "world/terrain.h"
+#include "world/world_tally.h"
 
 namespace gy {
 namespace {
@@ -303,8 +306,25 @@ void lamps_and_engines(Scene& scene, Json& r) {
 
 // The world: what lives in it and what the player has done to it. Each part of the world adds
 // its own keys here (enemies, coins, money earned, buildings destroyed).
-Json world_report(Scene& /*scene*/) {
+Json world_report(Scene& scene) {
   Json w = Json::object();
+  // Creatures alive now, by kind: goblins not yet dead, chickens not yet dying.
+  Json alive = Json::object();
+  for (const char* k : {"goblin", "spear_man", "archer", "chicken", "gold_chicken"}) alive[k] = 0;
+  for (const auto& top : scene.roots()) {
+    if (!top->active_self()) continue;
+    for (const ai* g : top->get_all_in_children<ai>())
+      if (g->state != "dead") alive[std::string(g->kind())] = alive[std::string(g->kind())].get<int>() + 1;
+    for (const chiken* c : top->get_all_in_children<chiken>(true))
+      if (!c->dying()) alive[c->kind()] = alive.value(c->kind(), 0) + 1;
+  }
+  w["alive"] = alive;
+  Json killed = Json::object();
+  if (const world_tally* t = world_tally::of(scene)) {
+    for (const auto& [kind, n] : t->killed) killed[kind] = n;
+    for (const auto& [name, n] : t->counts) w[name] = n;
+  }
+  w["killed"] = killed;
   return w;
 }
 

@@ -49,12 +49,15 @@ Routine chiken_controller::filling() {
     for (auto& p : points)
       if (p) live.push_back(p.get());
     if (!templ || live.empty()) break;
-    temp = scene().spawn(*templ, dice_.pick(live)->position(), Quat(1, 0, 0, 0), chikens ? chikens.get() : nullptr);
+    // Made in the open and told its flock first: a chicken under the hidden container would not
+    // hear anything until the flock is shown.
+    temp = scene().spawn(*templ, dice_.pick(live)->position(), Quat(1, 0, 0, 0));
     if (temp) {
       temp->send(msg::FlockOwner, &obj());
       ArgList list;
       for (SceneObject* p : live) list.emplace_back(p);
       temp->send(msg::FlockPoints, Arg(std::move(list)));
+      if (chikens) temp->set_parent(chikens.get(), true);
     }
     ++chiken_count;
     co_await wait(2);

@@ -16,4 +16,23 @@ inline constexpr std::string_view DeathSmall = "DeadSmall";
 // A rocket launcher tells its rocket to go.
 inline constexpr std::string_view Launch = "Lunch";
 
+
+// ---- flame, lightning and blades ----
+// What a flamethrower's heat sets alight (the usual value of a flamethrower's `mess`).
+inline constexpr std::string_view Burn = "Flame";
+// What a lightning gun's arc kills.
+inline constexpr std::string_view Electrocuted = "ElectroDead";
+// What a blade cuts down.
+inline constexpr std::string_view Cut = "Dead";
+
 }  // namespace gy::msg
+
+namespace gy::part {
+// The mouth of a flamethrower or a lightning gun: it carries the flame or the arc and the sound.
+// (Not "gun": that is a block's name, and a machine file would read a part so named as a gun.)
+inline constexpr std::string_view WeaponMouth = "mouth";
+// Where a breakable object puffs its dust when hit, if it has such a child.
+inline constexpr std::string_view DustPoint = "inst_pos";
+// The rider figure's torso, which holds the figure to the machine.
+inline constexpr std::string_view RiderTorso = "CHIBR/Armature";
+}  // namespace gy::part

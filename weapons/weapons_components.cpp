@@ -6,6 +6,12 @@
 #include "weapons/ice_bullet.h"
 #include "weapons/target_dummy.h"
 #include "weapons/weapon_stats.h"
+#include "weapons/chubr.h"
+#include "weapons/destroyer.h"
+#include "weapons/electro.h"
+#include "weapons/flamethrower.h"
+#include "weapons/knife.h"
+#include "weapons/unwat_bomb.h"
 
 namespace gy {
 
@@ -16,6 +22,12 @@ void register_weapons_components(ComponentRegistry& r) {
   register_component<explosion>(r);
   register_component<target_dummy>(r);
   register_component<weapon_stats>(r);
+  register_component<flamethrower>(r);
+  register_component<electro>(r);
+  register_component<knife>(r);
+  register_component<unwat_bomb>(r);
+  register_component<destroyer>(r);
+  register_component<chubr>(r);
 }
 
 }  // namespace gy

@@ -42,6 +42,12 @@ AudioSystem::AudioSystem(Scene& scene, AudioBackend backend) : scene_(scene), mi
   add_clip("gunshot", synth::gunshot());
   add_clip("cannon_shot", synth::gunshot(0.7f, 0.95f, 13));
   add_clip("rocket_launch", synth::whoosh());
+  // The flamethrower's roar (lighting, burning, going out), the lightning gun's zap, a bomb's bang.
+  add_clip("flame_start", synth::flame(synth::FlamePart::Start));
+  add_clip("flame_loop", synth::flame(synth::FlamePart::Loop));
+  add_clip("flame_end", synth::flame(synth::FlamePart::End));
+  add_clip("zap", synth::zap());
+  add_clip("bomb", synth::explosion(1.6f, 1.0f, 23));
   add_clip("skid", synth::tone(820, 1.0f, 0.35f, synth::Wave::Saw));  // a tyre's squeal, looped
   // The world's creatures: a goblin's club landing, its cries, a chicken's cluck and last squawk.
   add_clip("goblin_hit", synth::explosion(0.25f, 0.7f, 17));

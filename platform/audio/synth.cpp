@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace gy::synth {
 
@@ -133,6 +134,59 @@ ClipPtr whoosh(float seconds, float volume, uint32_t seed) {
     c->samples[i] = std::clamp(volume * env * (1.8f * (low - band) + 0.12f * std::sin(kTau * phase)), -1.0f, 1.0f);
   }
   soften(*c, 0.002f, 0.05f);
+  return c;
+}
+
+ClipPtr flame(FlamePart part, float volume, uint32_t seed) {
+  const float seconds = part == FlamePart::Loop ? 1.0f : part == FlamePart::Start ? 0.35f : 0.45f;
+  auto c = blank("flame", seconds);
+  Noise n{seed ? seed : 1};
+  const size_t count = c->samples.size();
+  float low = 0, mid = 0;
+  std::vector<float> roar(count);
+  for (size_t i = 0; i < count; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float white = n.next();
+    low += (white - low) * 0.05f;  // the deep rumble of the burning gas
+    mid += (white - mid) * 0.3f;   // and its hiss
+    const float flicker = 1 + 0.25f * std::sin(kTau * 7.0f * t) * std::sin(kTau * 2.3f * t);
+    roar[i] = (2.4f * low + 0.35f * mid) * flicker;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    float env = 1;
+    if (part == FlamePart::Start) env = std::min(1.0f, t / 0.12f) * (1 + 0.6f * std::exp(-t * 9.0f));
+    if (part == FlamePart::End) env = std::exp(-t * 7.0f);
+    c->samples[i] = std::clamp(volume * env * roar[i], -1.0f, 1.0f);
+  }
+  if (part == FlamePart::Loop) {
+    // The last tenth crossfades into the first, so the loop has no seam.
+    const size_t fade = count / 10;
+    for (size_t i = 0; i < fade; ++i) {
+      const float w = static_cast<float>(i) / fade;
+      c->samples[i] = c->samples[i] * w + c->samples[count - fade + i] * (1 - w);
+    }
+    c->samples.resize(count - fade);
+  } else {
+    soften(*c, 0.002f, 0.03f);
+  }
+  return c;
+}
+
+ClipPtr zap(float seconds, float volume, uint32_t seed) {
+  auto c = blank("zap", seconds);
+  Noise n{seed ? seed : 1};
+  float crackle = 0;
+  for (size_t i = 0; i < c->samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    // Random snaps on a mains-like buzz, the snaps thinning out as the arc dies.
+    if (n.next() > 0.985f - 0.02f * t) crackle = 1;
+    crackle *= 0.993f;
+    const float buzz = wave_at(Wave::Square, 110.0f * t) * 0.4f + wave_at(Wave::Saw, 330.0f * t) * 0.25f;
+    const float env = std::exp(-t * 6.0f / std::max(seconds, 1e-3f));
+    c->samples[i] = std::clamp(volume * env * (buzz + crackle * n.next() * 1.2f), -1.0f, 1.0f);
+  }
+  soften(*c, 0.001f, 0.02f);
   return c;
 }
 

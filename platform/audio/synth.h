@@ -22,6 +22,12 @@ ClipPtr explosion(float seconds = 1.5f, float volume = 0.9f, uint32_t seed = 7);
 ClipPtr gunshot(float seconds = 0.35f, float volume = 0.8f, uint32_t seed = 5);
 // A rocket leaving: a hiss of noise that swells and fades, under a falling whistle.
 ClipPtr whoosh(float seconds = 1.1f, float volume = 0.6f, uint32_t seed = 9);
+// A gas flame's roar, in three parts: the whoosh of lighting up, the steady roar that loops
+// without a seam, and the sputter of going out.
+enum class FlamePart { Start, Loop, End };
+ClipPtr flame(FlamePart part, float volume = 0.6f, uint32_t seed = 21);
+// An electric zap: a crackling buzz that snaps off.
+ClipPtr zap(float seconds = 0.35f, float volume = 0.7f, uint32_t seed = 31);
 // A short interface tick.
 ClipPtr click(float volume = 0.5f);
 

@@ -564,6 +564,76 @@ SIDES = ["right", "left", "front", "back"]
 BEAM_CELLS = [(0, 0, -1), (0, 0, 0), (0, 0, 1)]
 PONTOON_CELLS = BEAM_CELLS
 
+# ---- weapons that act by themselves: flame, lightning, blades, bombs, the rider ----
+# The flamethrower blows its flame from its mouth along the block's forward; the flame
+# reaches about as far as its 6-unit sweep. Heat builds for a second before things catch fire.
+def flame_jet():
+    return {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 0.5,
+            "lifetime_spread": 0.3, "start_speed": 11, "speed_spread": 0.25, "start_size": 0.35,
+            "size_spread": 0.4, "end_size": 4.5, "shape_angle": 8, "shape_radius": 0.05, "gravity": -0.15,
+            "rate_over_time": 170, "max_particles": 220, "start_color": "#ffc050", "tint": "#ff5a10"}
+
+
+FLAMETHROWER = {"type": "flamethrower", "mess": "Flame", "timer": 1,
+                "sounds": ["flame_start", "flame_loop", "flame_end"]}
+
+# The lightning gun's arc runs from its orb in legs of 0.5 to 0.9 units, each straying a
+# little, so a zap at full range is a jagged line of a dozen or two legs that flickers as it is
+# drawn afresh every frame.
+ELECTRO = {"type": "electro", "shoot_dist": 10, "arcLength": 0.5, "arcVariation": 1.8, "inaccuracy": 0.8}
+
+
+def arc_line():
+    return {"type": "LineRenderer", "positions": [[0, 0, 0]], "width": 0.14, "end_width": 0.06,
+            "color": "#f0fcff", "end_color": "#70d8ff", "additive": True}
+
+
+# What a blade's cutting part carries: its collider and the knife.
+KNIFE = {"type": "knife"}
+
+# A bomb on a machine or lying in the world: terrain leaves it be; a body touching it sets it off.
+BOMB = {"type": "unwat_bomb", "force": 500, "radius": 5, "splash": "template:bomb_splash",
+        "sound": "template:bomb_sound"}
+
+
+def rider_figure():
+    """The rider "CHIBR": its torso "Armature" sits on the seat, fixed to the machine in play, and
+    holds the head, arms and legs on hinges of their own. Positions are in the torso's frame."""
+    shirt, skin, trousers = "#d8452e", "#f2c9a0", "#2e4a7a"
+
+    def limb(name, shape, size, colour, pos, rot, mass, collider, extra=()):
+        return {"name": name, "position": list(pos), "rotation": list(rot),
+                "components": mesh(shape, size, colour) + [{"type": "RigidBody", "mass": mass, "angular_drag": 0.5},
+                                                          collider],
+                "children": list(extra)}
+
+    def hinge(to, anchor_at, axis, lo, hi):
+        return {"type": "HingeJoint", "connected_body": "child:" + to, "anchor": list(anchor_at), "axis": list(axis),
+                "use_limits": True, "limits_min": lo, "limits_max": hi}
+
+    capsule = lambda r, h: {"type": "CapsuleCollider", "radius": r, "height": h}
+    helmet = P("helmet", "sphere", [0.32, 0.2, 0.32], "#f0c020", pos=(0, 0.07, -0.01), smoothness=0.6)
+    parts = [
+        limb("head", "sphere", [0.28, 0.28, 0.28], skin, (0, 0.36, 0), (0, 0, 0), 0.4,
+             {"type": SPHERE, "radius": 0.14}, [helmet]),
+        limb("arm_l", "capsule", [0.1, 0.36, 0.1], shirt, (-0.23, 0.02, 0.04), (0, 0, 0), 0.3, capsule(0.05, 0.36)),
+        limb("arm_r", "capsule", [0.1, 0.36, 0.1], shirt, (0.23, 0.02, 0.04), (0, 0, 0), 0.3, capsule(0.05, 0.36)),
+        limb("leg_l", "capsule", [0.13, 0.5, 0.13], trousers, (-0.09, -0.15, 0.3), (90, 0, 0), 0.5, capsule(0.065, 0.5)),
+        limb("leg_r", "capsule", [0.13, 0.5, 0.13], trousers, (0.09, -0.15, 0.3), (90, 0, 0), 0.5, capsule(0.065, 0.5)),
+    ]
+    joints = [hinge("head", (0, 0.22, 0), (1, 0, 0), -35, 45),
+              hinge("arm_l", (-0.23, 0.19, 0.04), (1, 0, 0), -120, 60),
+              hinge("arm_r", (0.23, 0.19, 0.04), (1, 0, 0), -120, 60),
+              hinge("leg_l", (-0.09, -0.15, 0.06), (1, 0, 0), -50, 40),
+              hinge("leg_r", (0.09, -0.15, 0.06), (1, 0, 0), -50, 40)]
+    torso = {"name": "Armature", "position": [0, -0.12, -0.12], "rotation": [0, 0, 0],
+             "components": mesh("box", [0.36, 0.42, 0.22], shirt) +
+                           [{"type": "RigidBody", "mass": 1.5, "angular_drag": 0.5},
+                            {"type": BOX, "size": [0.36, 0.42, 0.22]}, {"type": "FixedJoint"}] + joints,
+             "children": parts}
+    return {"name": "CHIBR", "position": [0, 0, 0], "rotation": [0, 0, 0], "components": [], "children": [torso]}
+
+
 # What a block takes before it breaks, and the dust a hit throws: wood gives way before metal,
 # glass at the first hit. Energy is hits of 1 (a goblin's blow, an arrow).
 WOOD, METAL, GLASS = "template:dust_wood", "template:dust_metal", "template:dust_glass"
@@ -578,7 +648,7 @@ TOUGHNESS = {
     "drill": (6, METAL), "flamethrower": (5, METAL), "tesla": (5, METAL), "bomb": (2, METAL), "lamp": (2, METAL),
     "glass": (1, GLASS), "tipping_hinge": (5, METAL), "turret": (5, METAL), "motor_wheel": (5, METAL),
     "left_propeller": (4, METAL),
-    "tail_lamp": (2, METAL),
+    "tail_lamp": (2, METAL), "rider": (3, WOOD),
 }
 
 # key, category, cost, free, silver, text id, model, anchors, kind
@@ -636,9 +706,11 @@ BLOCKS = [
     # blades
     dict(key="blade", cat=5, cost=30, free=False, my_id=14, shape="box", size=[0.2, 1, 0.2], color="#7a5a3a",
          faces=[], kind=2, extra=[dict(name="Cube", shape="wedge", size=[0.1, 0.9, 0.5], color="#e6e9ee",
-                                       position=[0, 0.5, 0.3], tag="fire_weapon")]),
+                                       position=[0, 0.5, 0.3], tag="fire_weapon",
+                                       collider={"type": BOX, "size": [0.1, 0.9, 0.5]}, comps=[KNIFE])]),
     dict(key="saw", cat=5, cost=90, free=False, my_id=15, shape="box", size=[0.4, 0.3, 0.4], color="#555a60",
-         faces=[], kind=2, moving=dict(shape="cylinder", size=[1.2, 0.06, 1.2], color="#e6e9ee", offset=0.05)),
+         faces=[], kind=2, moving=dict(shape="cylinder", size=[1.2, 0.06, 1.2], color="#e6e9ee", offset=0.05,
+                                       comps=[KNIFE])),
     # guns: they aim along the block's forward (+z) axis, the way the barrel points
     dict(key="gun", cat=6, cost=0, free=True, my_id=16, shape="box", size=[0.6, 0.5, 0.6], color="#4b5a3c",
          faces=[], kind=2, tag="fire_weapon", comps=gun_parts.GUN,
@@ -726,30 +798,34 @@ BLOCKS = [
     dict(key="spike", cat=5, cost=0, free=True, my_id=32, kind=2, shape="box", size=[0.8, 0.15, 0.8],
          color="#4d535c", anchors=[],
          parts=[P("Cube", "cone", [0.5, 0.85, 0.5], "#e6e9ee", pos=(0, 0.075, 0), tag="fire_weapon", segments=12,
-                  smoothness=0.7)]),
+                  smoothness=0.7, collider={"type": BOX, "size": [0.32, 0.8, 0.32]}, comps=[KNIFE])]),
     dict(key="bomb", cat=5, cost=40, free=False, my_id=33, kind=4, shape="sphere", size=[0.8, 0.8, 0.8],
-         color="#2e3138", smoothness=0.6, anchors=[],
+         color="#2e3138", smoothness=0.6, anchors=[], comps=[BOMB],
          parts=[P("Cube", "cylinder", [0.3, 0.14, 0.3], "#8a8f98", pos=(0, 0.34, 0)),
                 P("fuse", "cylinder", [0.05, 0.22, 0.05], "#c8b48a", pos=(0.04, 0.48, 0), rot=(0, 0, -20)),
                 P("spark", "sphere", [0.1, 0.1, 0.1], "#ffd060", pos=(0.08, 0.6, 0), emission="#ff9a20")]),
     dict(key="drill", cat=5, cost=70, free=False, my_id=34, kind=2, shape="box", size=[0.6, 0.3, 0.6],
          color="#c9a010", anchors=[], parts=[
              P("owheel", "cone", [0.6, 1.0, 0.6], "#c7ccd4", pos=(0, 0.3, 0), tag="wheel", segments=6, smooth=False,
-               smoothness=0.7, collider={"type": BOX, "size": [0.6, 1.0, 0.6]},
+               smoothness=0.7, collider={"type": BOX, "size": [0.6, 1.0, 0.6]}, comps=[KNIFE],
                children=ring("flute", 3, 0.17, "box", [0.05, 0.6, 0.12], "#8a9099", y=-0.15, tilt=(0, 0))),
          ]),
     # guns
     dict(key="flamethrower", cat=6, cost=70, free=False, my_id=35, kind=3, tag="fire_weapon", shape="box",
-         size=[0.6, 0.25, 0.7], color="#4d535c", anchors=[], parts=[
+         size=[0.6, 0.25, 0.7], color="#4d535c", anchors=[], comps=[FLAMETHROWER], parts=[
              P("Cube", "capsule", [0.36, 0.8, 0.36], "#c8402e", pos=(0, -0.07, -0.05), rot=(90, 0, 0)),
              P("nozzle", "cylinder", [0.14, 0.7, 0.14], "#2e3138", pos=(0, 0.05, 0.5), rot=(90, 0, 0)),
-             P("pilot", "sphere", [0.1, 0.1, 0.1], "#7ab8ff", pos=(0, 0.05, 0.87), emission="#3a8aff"),
+             # The pilot light at the nozzle's end is the mouth: the flame comes out of it.
+             P("mouth", "sphere", [0.1, 0.1, 0.1], "#7ab8ff", pos=(0, 0.05, 0.87), emission="#3a8aff",
+               comps=[flame_jet(), {"type": "AudioSource", "clip": "flame_loop", "volume": 0.6}]),
          ]),
     dict(key="tesla", cat=6, cost=0, free=False, silver=True, my_id=36, kind=4, tag="fire_weapon",
-         shape="cylinder", size=[0.7, 0.25, 0.7], color="#3b3f46", anchors=[], parts=[
+         shape="cylinder", size=[0.7, 0.25, 0.7], color="#3b3f46", anchors=[], comps=[ELECTRO], parts=[
              P("coil", "cylinder", [0.28, 0.55, 0.28], "#c87a3a", pos=(0, 0.0, 0)),
              *[P("ring", "cylinder", [0.48, 0.05, 0.48], "#e0a060", pos=(0, y, 0)) for y in (-0.12, 0.02, 0.16)],
-             P("orb", "sphere", [0.42, 0.42, 0.42], "#bff4ff", pos=(0, 0.38, 0), emission="#3ab0d0"),
+             # The orb on top is the mouth: the arc leaps from it.
+             P("mouth", "sphere", [0.42, 0.42, 0.42], "#bff4ff", pos=(0, 0.38, 0), emission="#3ab0d0",
+               comps=[arc_line(), {"type": "AudioSource", "clip": "zap", "volume": 0.8}]),
          ]),
     dict(key="cannon", cat=6, cost=150, free=False, my_id=37, kind=3, shape="box", size=[0.7, 0.3, 0.8],
          color="#6b4a2e", anchors=[], tag="fire_weapon", comps=gun_parts.CANNON, parts=[
@@ -779,6 +855,10 @@ BLOCKS = [
                comps=[tail_light(), {"type": "fara_zad", "need_react": True, "light_texture": "lamp_lit",
                                      "empty_texture": "lamp_unlit"}]),
          ]),
+    # The rider: a little driver on a seat, a figure of jointed bodies that sits still in the
+    # editor and hangs on the machine as a ragdoll in play; a hard hit throws it out.
+    dict(key="rider", cat=0, cost=0, free=True, my_id=43, shape="box", size=[0.7, 0.15, 0.7], color="#3b3f46",
+         anchors=[], comps=[{"type": "chubr", "hold_force": 1500}], parts=[rider_figure()]),
 ]
 
 
@@ -860,14 +940,18 @@ def block_tree(b):
         else:
             if hub:
                 rim_children.append(hub)
-            children.append(part("owheel", mv["shape"], mv["size"], mv["color"], position=(0, y, 0),
-                                 collider=collider, tag="wheel", children=rim_children))
+            moving_part = part("owheel", mv["shape"], mv["size"], mv["color"], position=(0, y, 0),
+                               collider=collider, tag="wheel", children=rim_children)
+            moving_part["components"] += mv.get("comps", [])
+            children.append(moving_part)
     children += b.get("objects", [])  # sub-objects given whole (a hull's splash)
     for e in b.get("extra", []):
         pos = list(e.get("position", (0, 0, 0)))
         pos[1] += base[1]
-        children.append(part(e["name"], e["shape"], e["size"], e["color"], position=pos,
-                             rotation=e.get("rotation", (0, 0, 0)), tag=e.get("tag")))
+        extra = part(e["name"], e["shape"], e["size"], e["color"], position=pos,
+                     rotation=e.get("rotation", (0, 0, 0)), tag=e.get("tag"), collider=e.get("collider"))
+        extra["components"] += e.get("comps", [])
+        children.append(extra)
     o = {"name": b["key"], "components": comps, "children": children}
     if b.get("tag"):
         o["tag"] = b["tag"]

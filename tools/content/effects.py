@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the effects of damage (content/effects/*.json): the puff a hit throws off a block, one
-for each material, and the cloud and thud of a crash. Run after a change and commit the result."""
+for each material, the cloud and thud of a crash, a bomb's blast and bang, and the breakable
+crate with its splinters. Run after a change and commit the result."""
 import json
 import os
 import sys
@@ -20,6 +21,47 @@ def puff(name, colour, tint, speed, gravity, size, count, pitch, volume):
         {"type": "AudioSource", "clip": "thud", "volume": volume, "pitch": pitch, "play_on_awake": True}]}
 
 
+def burst(colour, tint, speed, size, end_size, count, life, gravity, seed):
+    """One quick burst of `count` particles every way (fire, smoke), fading as they go."""
+    return {"type": "ParticleSystem", "looping": False, "play_on_awake": True, "duration": 0.1,
+            "max_particles": count + 8, "start_lifetime": life, "lifetime_spread": 0.4, "start_speed": speed,
+            "speed_spread": 0.5, "start_size": size, "size_spread": 0.4, "start_color": colour, "gravity": gravity,
+            "rate_over_time": count / 0.1, "shape_angle": 180, "shape_radius": 0.5, "end_size": end_size,
+            "fade_out": True, "world_space": True, "tint": tint, "seed": seed}
+
+
+def bomb_splash():
+    """A bomb going off: a ball of fire, dark smoke rolling up after it and earth thrown high."""
+    smoke = burst("#5a5a5a", [0.25, 0.25, 0.25, 0.6], 3.5, 1.4, 3.0, 30, 2.2, -0.08, 5)
+    smoke["velocity_over_lifetime"] = [0, 1.5, 0]
+    return {"name": "bomb_splash", "components": [burst("#ffd070", [1.0, 0.5, 0.12, 0.8], 9, 1.2, 2.5, 60, 0.45, 0, 9)],
+            "children": [{"name": "smoke", "components": [smoke]},
+                         {"name": "earth", "components": [burst("#7a5a3a", [0.35, 0.26, 0.16, 0.5], 10, 0.3, 1.2,
+                                                                 36, 1.3, 1.8, 13)]}]}
+
+
+def bomb_sound():
+    """The bang of a bomb, played once where it went off."""
+    return {"name": "bomb_sound", "components": [
+        {"type": "AudioSource", "clip": "bomb", "volume": 1.0, "play_on_awake": True}]}
+
+
+def crate():
+    """A breakable wooden crate: three hits of a goblin's club, or one bomb, and it falls apart."""
+    wood, dark = "#c89454", "#8a5a2c"
+    planks = [{"name": "plank", "position": [0, y, z], "rotation": [0, 0, 0],
+               "components": [{"type": "MeshFilter", "primitive": "box", "size": [1.04, 0.12, 0.08]},
+                              {"type": "MeshRenderer", "color": dark}]}
+              for y in (-0.3, 0.3) for z in (-0.5, 0.5)]
+    return {"name": "crate", "components": [
+        {"type": "MeshFilter", "primitive": "box", "size": [1, 1, 1]},
+        {"type": "MeshRenderer", "color": wood, "smoothness": 0.1},
+        {"type": "BoxCollider", "size": [1, 1, 1]},
+        {"type": "RigidBody", "mass": 3},
+        {"type": "destroyer", "tupe": 0, "energy": 3, "dust": "template:crate_splinters"}],
+        "children": planks + [{"name": "inst_pos", "position": [0, 0.2, 0], "components": []}]}
+
+
 EFFECTS = [
     # Wood: brown splinters thrown out and falling, a dull knock.
     puff("dust_wood", "#a8743a", [0.42, 0.3, 0.18, 0.5], 4.5, 1.2, 0.28, 24, 1.3, 0.7),
@@ -29,6 +71,11 @@ EFFECTS = [
     puff("dust_glass", "#cfeeff", [0.4, 0.48, 0.52, 0.5], 5.0, 1.4, 0.14, 28, 2.6, 0.5),
     # A crash: a cloud of earth where the machine hit, and a deep thud.
     puff("crash_dust", "#8a6a48", [0.36, 0.3, 0.22, 0.5], 3.5, 0.4, 0.9, 40, 0.8, 1.0),
+    # A breakable crate's planks and splinters flying apart.
+    puff("crate_splinters", "#c08a48", [0.5, 0.36, 0.2, 0.6], 6.5, 1.6, 0.42, 30, 1.1, 0.8),
+    bomb_splash(),
+    bomb_sound(),
+    crate(),
 ]
 
 

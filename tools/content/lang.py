@@ -187,6 +187,10 @@ UNITS = [
      "A red lamp for the back of a machine: it lights up while you drive forward.",
      "Красный фонарь для задней части машины: загорается, пока едешь вперёд.",
      "装在载具尾部的红灯，前进时亮起。"),
+    ("Rider", "Водитель", "车手",
+     "A little driver who sits in the machine. Crash hard and out they fly.",
+     "Маленький водитель, сидящий в машине. Врежешься посильнее, и он вылетит.",
+     "坐在载具里的小车手。撞得太狠，他就会飞出去。"),
 ]
 
 GENERAL = {
@@ -316,6 +320,8 @@ CZECH_UNITS = {
                "Otáčí blokem na sobě tlačítky vpřed a vzad a naklání ho doleva a doprava."),
     "Tail lamp": ("Zadní světlo",
                   "Červené světlo na záď stroje: rozsvítí se, když jedete vpřed."),
+    "Rider": ("Jezdec",
+              "Malý řidič, který sedí ve stroji. Při tvrdém nárazu vyletí ven."),
 }
 
 

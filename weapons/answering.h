@@ -1,0 +1,14 @@
+#pragma once
+// Where a weapon's message to something it touched goes: the touched collider's own object, or,
+// when nothing there answers the message, the nearest ancestor that does (a wheel's tyre answers
+// through its block, a goblin's arm through the goblin).
+#include "platform/core/message.h"
+
+namespace gy {
+
+class SceneObject;
+
+// The object that answers `name` for `touched`; `touched` itself when nothing above it does.
+SceneObject* answering_object(SceneObject* touched, MessageId name);
+
+}  // namespace gy

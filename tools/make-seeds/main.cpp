@@ -429,9 +429,11 @@ void spike_crawler(Seeder& s) {
   s.put("spike", f2, kTop);
   s.put("spike", b2, kBack);
   s.put("spike", b2, kTop);
+  // A weapon aims along its forward, which is the machine's forward only on a top anchor: on the
+  // turret's front the flamethrower would point down, its nozzle through the box below.
   SceneObject* turret = s.put("metal_box", r, kTop, paint("#46552c"));
-  s.put("flamethrower", turret, kFront);
-  s.put("spike", turret, kTop);
+  s.put("flamethrower", turret, kTop);
+  s.put("spike", turret, kBack);
 }
 
 // A truck with a lifting arm: a hinge on top, an arm of three boxes reaching forward off the

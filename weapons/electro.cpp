@@ -49,6 +49,9 @@ void electro::search() {
 
 Routine electro::zap() {
   can = true;
+  // Drawn at once as well as on each frame tick: at a low frame rate the 0.1 s may end before
+  // another tick comes, and the arc would never be seen.
+  if (target) build_arc();
   if (aud) aud->play();
   co_await wait(kArcTime);
   can = false;

@@ -1,5 +1,7 @@
 #include "weapons/flamethrower.h"
 
+#include <algorithm>
+
 #include "machine/messages.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/audio/audio_source.h"
@@ -32,9 +34,28 @@ SceneObject* flamethrower::sweep(float radius) {
   hit = RaycastHit{};
   PhysicsWorld* world = PhysicsWorld::of(scene());
   if (!world) return nullptr;
-  if (!world->sphere_cast(obj().position(), radius, obj().forward(), kReach, kAllLayers, &hit, QueryTriggers::Ignore))
-    return nullptr;
-  return hit.collider ? hit.collider->object() : nullptr;
+  // The flame passes over the machine's own blocks: a flamethrower on a deck would otherwise
+  // graze the block in front of the one it stands on and never reach anything. Each block met is
+  // stepped past (a sweep skips what it starts in) until something else or nothing is met.
+  const SceneObject* own = obj().top();
+  const Vec3 dir = obj().forward();
+  Vec3 from = obj().position();
+  float left = kReach;
+  for (int i = 0; i < kMaxOwnBlocks; ++i) {
+    RaycastHit h;
+    if (!world->sphere_cast(from, radius, dir, left, kAllLayers, &h, QueryTriggers::Ignore) || !h.collider) return nullptr;
+    SceneObject* o = h.collider->object();
+    if (o->top() != own) {
+      h.distance += kReach - left;
+      hit = h;
+      return o;
+    }
+    const float step = std::max(h.distance, 0.01f);
+    from += dir * step;
+    left -= step;
+    if (left <= 0) return nullptr;
+  }
+  return nullptr;
 }
 
 void flamethrower::update(float dt) {

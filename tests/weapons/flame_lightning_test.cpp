@@ -183,3 +183,25 @@ TEST(LightningGun, BoundItZapsOnlyOnPressOnceEveryThreeSecondsAndKeepsItsLastTar
   EXPECT_EQ(enemy->zaps, 2) << "nothing nearer: the last target is zapped wherever it is";
   EXPECT_EQ(gun->target, enemy->object());
 }
+
+// On the roof of the starting car in play, both weapons work past the machine's own blocks: the
+// flame passes over the box in front and burns an enemy ahead, the arc reaches one beside.
+TEST(RoofWeapons, FlameAndLightningWorkFromTheRoofOfTheStartingCarInPlay) {
+  for (const char* key : {"flamethrower", "tesla"}) {
+    SCOPED_TRACE(key);
+    World w(std::string("roof-") + key);
+    SceneObject& root = w.g.root();
+    SceneObject* top = nullptr;
+    for (auto& c : root.children())
+      if (c->name == part::Anchor && glm::dot(c->position() - root.position(), Vec3(0, 1, 0)) > 0.9f) top = c.get();
+    ASSERT_NE(top, nullptr);
+    SceneObject* weapon = w.g.editor().place_block(*w.catalogue(key), top, top->rotation());
+    ASSERT_NE(weapon, nullptr);
+    ASSERT_TRUE(w.g.press_play()) << w.g.error();
+    w.seconds(1);
+    hit_log* enemy = w.target(weapon->position() + root.forward() * 4.0f, true, 0, Vec3(1, 3, 1));
+    w.seconds(3.5);
+    if (std::string(key) == "flamethrower") EXPECT_GT(enemy->flames, 0);
+    else EXPECT_EQ(enemy->zaps, 1);
+  }
+}

@@ -571,7 +571,7 @@ def flame_jet():
     return {"type": "ParticleSystem", "play_on_awake": False, "looping": True, "start_lifetime": 0.5,
             "lifetime_spread": 0.3, "start_speed": 11, "speed_spread": 0.25, "start_size": 0.35,
             "size_spread": 0.4, "end_size": 4.5, "shape_angle": 8, "shape_radius": 0.05, "gravity": -0.15,
-            "rate_over_time": 170, "max_particles": 220, "start_color": "#ffc050", "tint": "#ff5a10"}
+            "rate_over_time": 130, "max_particles": 200, "start_color": "#ff7a28", "tint": "#c84a10"}
 
 
 FLAMETHROWER = {"type": "flamethrower", "mess": "Flame", "timer": 1,

@@ -106,7 +106,7 @@ TEST(NewPlayer, PreviewTriggersCoverTheWholeBlock) {
                            << ", " << part.max.z << ") outside the preview's triggers";
     }
   }
-  EXPECT_EQ(previews, 43);
+  EXPECT_EQ(previews, 44);
 }
 
 // The plank is 0.3 high: a block on its top anchor stands on its top face, not 0.7 above it.

@@ -201,17 +201,21 @@ TEST(Guns, ABulletPassesThroughTheGroundAndStopsOnTheFirstEnemy) {
 TEST(Guns, AShellBurstingByTheMachineHurtsTheBlocksNearIt) {
   InPlay p("shell");
   SceneObject& root = p.g.root();
-  std::vector<std::pair<obj_tupe*, int>> near, far;
+  // Blocks are held by reference: one whose energy the burst uses up is gone afterwards.
+  std::vector<std::pair<ObjRef, int>> near, far;
   SceneObject* enemy = p.box(root.position() + Vec3(0, -0.5f, 0), 3, "enemy");
   for (SceneObject* o : scene_index(root))
     if (auto* t = o->get<obj_tupe>(); t && o != &root)
-      (glm::length(o->position() - root.position()) < 4 ? near : far).push_back({t, t->energy});
+      (glm::length(o->position() - root.position()) < 4 ? near : far).push_back({ObjRef(o), t->energy});
   ASSERT_FALSE(near.empty());
   // Dropped onto the roof, nose down.
   ObjRef shell(p.scene().spawn(*p.scene().template_named("shell"), root.position() + Vec3(0, 2.5f, 0), euler(90, 0, 0)));
   p.seconds(1);
   EXPECT_FALSE(shell);
-  for (auto [t, before] : near) EXPECT_EQ(t->energy, before - 2) << t->object()->name;
+  for (const auto& [block, before] : near) {
+    if (block) EXPECT_EQ(block->get<obj_tupe>()->energy, before - 2) << block->name;
+    else EXPECT_LE(before - 2, 0) << "a block with energy left was removed";
+  }
   EXPECT_EQ(enemy->get<Recorder>()->heard, (std::vector<std::string>{"Damage 2", "AddDamage 2"}));
   EXPECT_NE(p.scene().find_root("explosion"), nullptr);
   EXPECT_EQ(p.report()["weapons"]["explosions"], 1);

@@ -215,9 +215,12 @@ size_t undo_history::redo_count() const { return scene().services() ? history().
 void undo_history::update(float) {
   Input* in = Input::of(scene());
   if (!in || !editing()) return;
-  const bool ctrl = in->get_key("left ctrl") || in->get_key("right ctrl");
+  // A modifier let go in the same frame as the letter went down still counts: a quick chord on a
+  // slow frame arrives that way.
+  auto held = [in](const char* key) { return in->get_key(key) || in->get_key_up(key); };
+  const bool ctrl = held("left ctrl") || held("right ctrl");
   if (!ctrl) return;
-  const bool shift = in->get_key("left shift") || in->get_key("right shift");
+  const bool shift = held("left shift") || held("right shift");
   if (in->get_key_down("z")) shift ? Redo() : Undo();
   if (in->get_key_down("y")) Redo();
 }

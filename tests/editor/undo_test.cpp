@@ -259,6 +259,19 @@ TEST(Undo, KeptAcrossPlayAndKeysAndButtonsWork) {
   run.game->frames(2);
   EXPECT_TRUE(same_bytes(run.saved(), redone));
 
+  // A quick chord on a slow frame: Ctrl let go in the frame Z goes down still undoes.
+  in.key("left ctrl", true);
+  run.game->frames(1);
+  in.key("z", true);
+  in.key("left ctrl", false);
+  run.game->frames(1);
+  in.key("z", false);
+  run.game->frames(2);
+  EXPECT_TRUE(same_bytes(run.saved(), undone)) << "the quick Ctrl+Z was taken";
+  run.camera()->send("Redo");
+  run.game->frames(2);
+  EXPECT_TRUE(same_bytes(run.saved(), redone));
+
   // The two buttons of the editor panel.
   ASSERT_TRUE(run.press("constructor/undo"));
   run.game->frames(2);

@@ -193,6 +193,8 @@ void constructor::destr() {
     for (auto* o : {&scroll, &play_button, &rot_button, &rotten_button, &tilt_button, &menu_button, &obj_image, &recenter_button,
                     &colors_button, &gold_obj})
       hide(*o);
+    // The building hint stands where the removing hint comes: it goes first.
+    hide(place_help);
     show(del_help);
     show(remove_all_button);
     set_text(button_state_text.get(), building_text);

@@ -360,6 +360,11 @@ TEST(NewPlayer, EveryControlSaysWhatItDoes) {
   // Build before a preview stands on an anchor says what to do first.
   ASSERT_EQ(run.play("press constructor/build\n"), "");
   EXPECT_TRUE(shown("constructor/place_help"));
+  // Removal's hint takes its place at once, not under it.
+  ASSERT_EQ(run.play("press constructor/destroy\n"), "");
+  EXPECT_FALSE(shown("constructor/place_help"));
+  EXPECT_TRUE(shown("constructor/del_help"));
+  ASSERT_EQ(run.play("press constructor/destroy\n"), "");
   // The unlock question names the block and its price.
   ASSERT_EQ(run.play("message MainCamera Changeobj 2\n"), "");  // the metal box, 60
   ASSERT_EQ(run.editor->state, "true_bai_item");

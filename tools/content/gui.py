@@ -172,7 +172,7 @@ def edit_tools():
              children=[node("ind", rect((14, 0), (14, 14), (0, 0.5)), image("#3cb371", 7, raycast=False)),
                        node("Text", rect((14, 0), (-44, -4), (0, 0), (1, 1)),
                             text("", 15, WHITE, "center", best_fit=True, min_font_size=9))]),
-        node("mirror_notice", rect((0, 160), (560, 40), (0.5, 0)), image(PANEL, 12),
+        node("mirror_notice", rect((0, 190), (560, 40), (0.5, 0)), image(PANEL, 12),
              children=[label("", stretch_it=True, fs=17)], active=False),
     ]
 
@@ -209,10 +209,10 @@ def editor_panel():
              children=[node("ind", rect((0, 0), (-8, -8), (0, 0), (1, 1)),
                             image("#f0a030", 11, fill_method="horizontal", fill_amount=1.0, raycast=False)),
                        label("Fuel", (0, 0), (200, 26), 15, WHITE)]),
-        node("place_help", rect((0, 110), (620, 40), (0.5, 0)), image(PANEL, 12),
+        node("place_help", rect((0, 140), (620, 40), (0.5, 0)), image(PANEL, 12),
              children=[label("Tap a blue dot on your machine to put the block there", stretch_it=True, fs=17)],
              active=False),
-        node("del_help", rect((0, 110), (560, 40), (0.5, 0)), image(PANEL, 12),
+        node("del_help", rect((0, 140), (560, 40), (0.5, 0)), image(PANEL, 12),
              children=[label("Tap a block of your machine, then Erase", stretch_it=True, fs=17)], active=False),
         window("obj_help", (520, 320), "About this block", [label("", (0, -10), (460, 200), 18, SOFT, "upper_left")],
                [button("close", (0, 30), (160, 48), BLUE, [CAM + ">CloseObjHelp"], "Close", anchor=(0.5, 0))]),

@@ -58,7 +58,7 @@ cost_meter::Cost cost_meter::measure(SceneObject& root) const {
 
 std::string cost_meter::describe(const Cost& c) {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "Physics: %d bodies, %d joints, %d colliders, ~%.1f ms a tick", c.bodies, c.joints,
+  std::snprintf(buf, sizeof buf, "Physics: bodies %d, joints %d, colliders %d, ~%.1f ms a tick", c.bodies, c.joints,
                 c.colliders, static_cast<double>(c.tick_ms));
   return buf;
 }
@@ -71,7 +71,7 @@ void cost_meter::refresh() {
   if (const localise* l = ed().local ? ed().local->get<localise>() : nullptr; l && l->selected != "English") {
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.1f", static_cast<double>(cost.tick_ms));
-    text = l->tr("Physics: {0} bodies, {1} joints, {2} colliders, ~{3} ms a tick",
+    text = l->tr("Physics: bodies {0}, joints {1}, colliders {2}, ~{3} ms a tick",
                  {std::to_string(cost.bodies), std::to_string(cost.joints), std::to_string(cost.colliders), ms});
   }
   set_text(label.get(), text);

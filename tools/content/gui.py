@@ -648,7 +648,7 @@ def templates():
                    vote_button("vote_down", -27, False),
                    node("star", rect((-236, 0), (30, 30), (1, 0.5)), image(GOLD, 0, "icon:star", raycast=False)),
                    node("rait", rect((-188, 0), (60, 36), (1, 0.5)), text("", 24, GOLD, "middle_left")),
-                   button("load", (-80, 0), (128, 52), GREEN, ["..>SendLoad"], "Load", icon="load", anchor=(1, 0.5),
+                   button("load", (-84, 0), (144, 52), GREEN, ["..>SendLoad"], "Load", icon="load", anchor=(1, 0.5),
                           fs=17),
                ])
     return {"palette_button": pal, "load_entry": load, "cbutton": cb, "click": marker, "user_button": row, **indicators()}

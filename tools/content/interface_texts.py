@@ -519,7 +519,7 @@ ROWS = [
      "«{0}» — это рабочая копия, которую заменит следующий запуск игры: машина сохранена как «{1}».",
      "“{0}”是工作副本，下次开始游戏时会被替换：机器已保存为“{1}”。",
      "„{0}“ je pracovní kopie, kterou příští spuštění hry nahradí: stroj je uložen jako „{1}“."),
-    ("Physics: {0} bodies, {1} joints, {2} colliders, ~{3} ms a tick",
+    ("Physics: bodies {0}, joints {1}, colliders {2}, ~{3} ms a tick",
      "Физика: тел {0}, соединений {1}, коллайдеров {2}, ~{3} мс на шаг",
      "物理：{0} 个刚体，{1} 个关节，{2} 个碰撞体，每步约 {3} 毫秒",
      "Fyzika: těles {0}, spojů {1}, koliderů {2}, ~{3} ms na krok"),

@@ -27,6 +27,20 @@ namespace {
 
 using Why = ScreenVerdict::Why;
 
+// A game built with the address sanitizer reserves terabytes of address space at its start, so
+// its children run without the memory limit (the time limits still hold).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLimitAddressSpace = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+#else
+constexpr bool kLimitAddressSpace = true;
+#endif
+
 ScreenVerdict refuse(Why why, std::string reason) { return {false, std::move(reason), why}; }
 
 // A number of the report, or NaN where it is missing, null (how the report writes a number that
@@ -224,7 +238,7 @@ ScreeningRun::ScreeningRun(const std::filesystem::path& game, std::span<const ui
     rlimit c{cpu, cpu + 1};
     ::setrlimit(RLIMIT_CPU, &c);
     rlimit as{mem, mem};
-    ::setrlimit(RLIMIT_AS, &as);
+    if (kLimitAddressSpace) ::setrlimit(RLIMIT_AS, &as);
     rlimit fsize{rlim_t(256) << 20, rlim_t(256) << 20};
     ::setrlimit(RLIMIT_FSIZE, &fsize);
     rlimit core{0, 0};

@@ -61,32 +61,34 @@ struct MeshStore {
 };
 
 struct ColliderRec {
-  Impl* impl = nullptr;
-  Collider* comp = nullptr;
-  uint32_t id = 0;
-  Tag tag;
+  // First, so it is freed after the shape that reads it.
+  MeshStore mesh;
 
+  // What the pass before every step and query reads of every collider, kept together: a big
+  // machine has tens of thousands of colliders, and that pass is bound by the memory it touches.
+  Collider* comp = nullptr;
+  BodyRec* owner = nullptr;  // the body it belongs to; null for scenery
+  std::unique_ptr<btCollisionShape> shape;
+  uint64_t stamp = 0;          // pose chain stamp (to the owner's object or the root)
   bool participating = false;  // enabled and active in the hierarchy
   bool enabled_seen = true;
-  bool dead = false;           // its component is gone; the record goes at the next flush
-  BodyRec* owner = nullptr;    // the body it belongs to; null for scenery
+  bool dead = false;  // its component is gone; the record goes at the next flush
   bool trigger = false;
-  int layer = 0;
-
-  ShapeParams params;
-  Vec3 scale{1};
-  MeshStore mesh;  // before the shape that reads it, so it is freed after it
-  std::unique_ptr<btCollisionShape> shape;
-  bool concave = false;
-  float volume = 0;
-  bool shape_dirty = true;
-
-  std::unique_ptr<btCollisionObject> object;  // own object: static solid or any trigger
   bool object_in_world = false;
+  bool shape_dirty = true;
+  bool local_valid = false;  // `local` still matches the chain it was taken from
+  bool concave = false;
+  int layer = 0;
+  Vec3 scale{1};
+  ShapeParams params;
+
+  Impl* impl = nullptr;
+  uint32_t id = 0;
+  Tag tag;
+  float volume = 0;
+  std::unique_ptr<btCollisionObject> object;  // own object: static solid or any trigger
   btTransform local = btTransform::getIdentity();  // pose in the owner object's space (rigid)
   int child = -1;                                  // index in the owner's compound
-  uint64_t stamp = 0;                              // pose chain stamp (to the owner's object or the root)
-  bool local_valid = false;                        // `local` still matches the chain it was taken from
   uint64_t hears_seen = 0;                         // the listener epoch `hears` was found at
   bool hears = true;                               // a component of its object or its body's hears touches
   Bounds bounds;                                   // world bounds when last placed

@@ -209,6 +209,7 @@ Json damage_report(Scene& scene, SceneObject* root) {
   d["armed"] = r->can_big_hit;
   d["min_hit_force"] = rounded(r->min_hit_force);
   d["impacts"] = r->impacts;
+  if (r->impacts > 0) d["last_impact"] = vec(r->last_impact);
   d["blocks_at_start"] = r->blocks_at_start;
   d["destroyed"] = r->blocks_at_start > 0 ? std::max(0, r->blocks_at_start - alive) : 0;
   d["knocked_off"] = knocked_off;

@@ -96,6 +96,15 @@ bool lost_support(Component& c, DriveBlockState& s, const ObjRef& moving, Joint*
     c.scene().remove(c.object());
     return true;
   }
+  // Knocked off in a crash, or standing on a block that was: the block no longer holds its part
+  // to the machine, which would drag a wheel about on nothing. The part falls free.
+  const RigidBody* under = top_body(*s.real_parent);
+  const bool block_left = s.root_transform && c.object()->top() != s.root_transform->top();
+  if (block_left || !under || under->object() != s.root_body.get()) {
+    if (joint) moving->remove_component(joint);
+    c.scene().remove(c.object());
+    return true;
+  }
   return false;
 }
 

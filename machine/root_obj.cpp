@@ -1,8 +1,11 @@
 #include "machine/root_obj.h"
 
+#include <algorithm>
+
 #include "machine/messages.h"
 #include "model/catalogue/messages.h"
 #include "model/catalogue/obj_tupe.h"
+#include "model/catalogue/scene_names.h"
 #include "model/catalogue/settings_keys.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -38,7 +41,18 @@ void root_obj::on_collision_enter(const Contact& c) {
   if (!c.other || c.other->get<RigidBody>()) return;
   can_big_hit = false;
   ++impacts;
+  last_impact = c.points.front().point;
   start_routine(break_up(c.points.front().point));
+}
+
+Vec3 root_obj::push(Vec3 block, Vec3 point) {
+  const Vec3 off = block - point;
+  const float d = glm::length(off);
+  Vec3 dir = d > 1e-3f ? off / d : Vec3(0, 1, 0);
+  // Out along the ground with a little lift, never down into it.
+  dir = Vec3(dir.x, 0.35f + 0.4f * std::max(dir.y, 0.0f), dir.z);
+  const float near = std::clamp(1 - d / kBreakRadius, 0.0f, 1.0f);
+  return glm::normalize(dir) * (kPushFar + (kPushNear - kPushFar) * near);
 }
 
 Routine root_obj::break_up(Vec3 point) {
@@ -46,9 +60,19 @@ Routine root_obj::break_up(Vec3 point) {
   if (PhysicsWorld* world = PhysicsWorld::of(scene())) {
     std::vector<ObjRef> hit;
     for (Collider* c : world->overlap_sphere(point, kBreakRadius)) hit.push_back(ObjRef(c->object()));
-    // The farther a block was from the point, the harder it is flung.
+    // The blocks nearest the impact throw up their own dust (wood brown, metal grey), a few of
+    // them: the crash's cloud is the rest.
+    std::vector<std::pair<float, SceneObject*>> puffs;
     for (auto& o : hit)
-      if (o) o->send(msg::KnockedOff, (o->position() - point) * kImpulsePerUnit);
+      if (auto* b = o ? o->get<obj_tupe>() : nullptr; b && b->dust && !b->allready_dam && o->name != part::Root)
+        puffs.emplace_back(glm::distance(o->position(), point), o.get());
+    std::sort(puffs.begin(), puffs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (puffs.size() > kPuffs) puffs.resize(kPuffs);
+    for (auto& [d, o] : puffs)
+      scene().remove_after(scene().spawn(*o->get<obj_tupe>()->dust, o->position(), Quat(1, 0, 0, 0)),
+                           obj_tupe::kDustLife);
+    for (auto& o : hit)
+      if (o) o->send(msg::KnockedOff, push(o->position(), point));
   }
   co_await wait(kRearm);
   can_big_hit = true;

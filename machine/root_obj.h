@@ -1,7 +1,8 @@
 #pragma once
 // The root body's side of damage: when the machine hits scenery hard, every block near the point
-// of impact is knocked off, flung away from it. Once per half second at most, and never while the
-// player has immortality on. It also counts the joints of the machine that gave way.
+// of impact is knocked off and pushed away from it, tumbling, in a cloud of dust with a thud and a
+// puff of each nearest block's own dust. Once per half second at most, and never while the player
+// has immortality on. It also counts the joints of the machine that gave way.
 #include "platform/core/component.h"
 #include "platform/core/scene_object.h"
 
@@ -12,9 +13,16 @@ class RigidBody;
 struct root_obj : ComponentOf<root_obj> {
   GY_COMPONENT_NAME("root_obj")
   static constexpr float kBreakRadius = 5;      // [units] around the point of impact
-  static constexpr float kImpulsePerUnit = 5;   // [N s per unit of distance from the point]
+  // The push a knocked-off block gets [N s, about units/s for a block of 1 kg]: strongest at the
+  // point of impact, falling off toward the edge of the break radius, mostly outward along the
+  // ground. Pushed harder the farther they were, blocks flew across the meadow like a blast.
+  static constexpr float kPushNear = 4, kPushFar = 1;
+  static constexpr int kPuffs = 6;              // blocks nearest the impact that puff their own dust
   static constexpr double kRearm = 0.5;         // [s] between two impacts that break
-  static constexpr double kEffectLife = 3;      // [s] the crash effect stays
+  static constexpr double kEffectLife = 4;      // [s] the crash effect stays
+
+  // The push for a block at `block` after an impact at `point`.
+  static Vec3 push(Vec3 block, Vec3 point);
 
   float min_hit_force = 40;  // [units/s] relative speed above which an impact breaks blocks off
   bool can_big_hit = true;   // armed; false for a moment after an impact
@@ -24,6 +32,7 @@ struct root_obj : ComponentOf<root_obj> {
 
   // What happened in this play, for the state report.
   int impacts = 0;           // impacts that broke blocks off
+  Vec3 last_impact{0};       // where the last of them hit
   int blocks_at_start = 0;   // the machine's blocks when play began
   int light_breaks = 0, heavy_breaks = 0;
 

@@ -103,10 +103,16 @@ void obj_tupe::on_trigger_enter(SceneObject* other) {
 void obj_tupe::UnParent(Vec3 impulse) {
   if (allready_dam) return;
   allready_dam = true;
+  // The block goes on as the part of the machine it was on went (just after the impact), with
+  // the push on top.
+  const RigidBody* carrier = obj().top()->get<RigidBody>();
+  const Vec3 going = carrier ? carrier->point_velocity(obj().position()) : Vec3(0);
   obj().set_parent(nullptr, true);
   if (!obj().get<RigidBody>()) {
     auto* body = obj().add<RigidBody>();
-    body->add_force(impulse, ForceMode::Impulse);
+    body->set_velocity(going);
+    // Pushed above its centre, it tumbles over away from the impact instead of sliding.
+    body->add_force_at_position(impulse, obj().position() + Vec3(0, kTumbleLever, 0), ForceMode::Impulse);
   }
   NewParent();
 }

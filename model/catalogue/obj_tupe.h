@@ -21,6 +21,8 @@ struct obj_tupe : ComponentOf<obj_tupe> {
   static constexpr double kStickWindow = 0.05;
   // How long a puff of dust stays in the scene [s].
   static constexpr double kDustLife = 3;
+  // How far above its centre a knocked-off block takes its push, so it tumbles over [units].
+  static constexpr float kTumbleLever = 0.3f;
 
   el_tupe tupe = el_tupe::body;
   int energy = 1;       // hit points

@@ -12,6 +12,7 @@ void ParticleSystem::share_assets(Component& copy) const { static_cast<ParticleS
 
 void ParticleSystem::fields(FieldVisitor& f) {
   f("looping", looping);
+  f("alpha_blend", alpha_blend);
   f("play_on_awake", play_on_awake);
   f("duration", duration);
   f("max_particles", max_particles);

@@ -48,6 +48,9 @@ struct ParticleSystem : ComponentOf<ParticleSystem> {
   bool fade_out = true;           // alpha falls to zero over life
   bool world_space = true;
   Color tint{0.5f, 0.5f, 0.5f, 0.5f};  // the additive material's tint
+  // Blended over the picture by the particles' own colour and alpha instead of added: dust and
+  // smoke that darken what is behind them, where added light would glow.
+  bool alpha_blend = false;
   int seed = 1;
 
   void fields(FieldVisitor& f) override;

@@ -434,7 +434,7 @@ void Renderer::build_dynamic(const Vec3& right, const Vec3& up) {
       f.dynamic_vertices.insert(f.dynamic_vertices.end(), {a, b, cc, a, cc, d});
     }
     const uint32_t count = static_cast<uint32_t>(f.dynamic_vertices.size()) - first;
-    if (count) f.dynamic_batches.push_back({ps->material().get(), first, count, true, true});
+    if (count) f.dynamic_batches.push_back({ps->material().get(), first, count, !ps->alpha_blend, true});
     stats_.particles += static_cast<int>(ps->particle_count());
   }
 }

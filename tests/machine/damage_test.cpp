@@ -3,6 +3,8 @@
 // report says what happened. Then the machine's lamps and its mechanisms' engine sound.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/state_report.h"
@@ -28,7 +30,9 @@ namespace {
 
 struct InPlay {
   scenarios::HeadlessGame g;
-  explicit InPlay(const std::string& name) : g("damage-" + name) { EXPECT_TRUE(g.start_editor()) << g.error(); }
+  explicit InPlay(const std::string& name, bool window = false) : g("damage-" + name, {}, window) {
+    EXPECT_TRUE(g.start_editor()) << g.error();
+  }
 
   void play() {
     EXPECT_TRUE(g.press_play()) << g.error();
@@ -159,6 +163,58 @@ TEST(Damage, AMachineDroppedFromTwentyUnitsLosesTheBlocksNearTheImpactUnlessImmo
     EXPECT_EQ(r["machine"]["blocks"].get<int>() + r["machine"]["detached"].get<int>(), kBoxes);
     EXPECT_GE(r["machine"]["detached"], off);
   }
+}
+
+// With GEARYARD_CRASH_SHOT=DIR and a display the crash runs in a window and leaves pictures of it
+// in DIR, to look at.
+const char* crash_shots() { return std::getenv("DISPLAY") ? std::getenv("GEARYARD_CRASH_SHOT") : nullptr; }
+
+// The dune buggy dropped from 20 units onto the meadow: it hits hard, its blocks come off and
+// tumble near where it hit, in a cloud of dust, and come to rest close by instead of being flung
+// across the meadow.
+TEST(Damage, ACrashScattersTheBlocksNearTheImpact) {
+  const char* shots = crash_shots();
+  InPlay p("crash", shots != nullptr);
+  std::filesystem::copy_file(std::filesystem::path(GEARYARD_SOURCE_DIR) / "tools/db/seed/Dune Buggy.rgm",
+                             p.g.data() / "saves1" / "Dune Buggy.rgm", std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(p.g.load("Dune Buggy", 13, 2000)) << p.g.error();
+  p.g.game().frames(70);
+  // Nose first, a little on its side: on its wheels it would bounce (they are bodies of their own).
+  p.g.root().set_position(p.g.root().position() + Vec3(0, 20, 0));
+  p.g.root().set_rotation(euler({40, 0, 20}));
+  p.g.game().frames(2);
+  ASSERT_TRUE(p.g.press_play()) << p.g.error();
+  p.mortal();
+  int landed_at = -1;
+  for (int f = 0; f < 200 && landed_at < 0; ++f) {
+    p.g.game().frames(1);
+    if (p.report()["damage"]["impacts"] > 0) landed_at = f;
+  }
+  ASSERT_GT(landed_at, 0) << "it hit the ground";
+  const nlohmann::json hit = p.report()["damage"];
+  const Vec3 at(hit["last_impact"][0].get<float>(), hit["last_impact"][1].get<float>(), hit["last_impact"][2].get<float>());
+  // The blocks (not the tyres, which roll off down the slope as tyres do).
+  float highest = 0, farthest = 0;
+  nlohmann::json d;
+  for (int i = 0; i < 12; ++i) {
+    p.seconds(0.25f);
+    if (shots && (i == 0 || i == 3 || i == 11)) {
+      std::string why;
+      EXPECT_TRUE(p.g.game().screenshot(std::string(shots) + "/crash-" + std::to_string(i) + ".png", &why)) << why;
+    }
+    d = p.report()["damage"];
+    for (const auto& piece : d["loose"]) {
+      if (piece["name"] == "owheel") continue;
+      const Vec3 q(piece["position"][0].get<float>(), piece["position"][1].get<float>(), piece["position"][2].get<float>());
+      highest = std::max(highest, q.y - at.y);
+      if (i == 11) farthest = std::max(farthest, glm::length(Vec2(q.x - at.x, q.z - at.z)));
+    }
+  }
+  std::cout << "crash: " << d["knocked_off"] << " knocked off, highest " << highest << " above the impact, farthest "
+            << farthest << " from it after 3 s\n";
+  EXPECT_GT(d["knocked_off"].get<int>(), 3) << "blocks came off";
+  EXPECT_LT(highest, 4.0f) << "tumbling, not thrown into the air";
+  EXPECT_LT(farthest, 8.0f) << "they lie about the impact";
 }
 
 // A breakable joint reports how hard it was loaded when it gave way; the bounds report nothing.

@@ -17,7 +17,7 @@ def puff(name, colour, tint, speed, gravity, size, count, pitch, volume):
          "max_particles": 64, "start_lifetime": 0.9, "lifetime_spread": 0.4, "start_speed": speed,
          "speed_spread": 0.6, "start_size": size, "size_spread": 0.5, "start_color": colour,
          "gravity": gravity, "rate_over_time": count / 0.12, "shape_angle": 180, "shape_radius": 0.4,
-         "end_size": 1.8, "fade_out": True, "world_space": True, "tint": tint, "seed": 3},
+         "end_size": 1.8, "fade_out": True, "world_space": True, "tint": tint, "seed": 3, "alpha_blend": True},
         {"type": "AudioSource", "clip": "thud", "volume": volume, "pitch": pitch, "play_on_awake": True}]}
 
 
@@ -62,6 +62,29 @@ def crate():
         "children": planks + [{"name": "inst_pos", "position": [0, 0.2, 0], "components": []}]}
 
 
+def crash_cloud():
+    """A crash: a slow cloud of earth that hangs about while the blocks tumble and settle, clods
+    thrown up and falling back, and a deep thud."""
+    cloud = {"type": "ParticleSystem", "looping": False, "play_on_awake": True, "duration": 0.3,
+             "max_particles": 80, "start_lifetime": 2.6, "lifetime_spread": 0.8, "start_speed": 2.2,
+             "speed_spread": 0.6, "start_size": 1.4, "size_spread": 0.5, "start_color": "#9a7a56",
+             "gravity": -0.03, "rate_over_time": 60 / 0.3, "shape_angle": 70, "shape_radius": 1.2,
+             "end_size": 4.0, "fade_out": True, "world_space": True, "tint": [0.4, 0.34, 0.26, 0.5], "seed": 5,
+             "alpha_blend": True}
+    clods = {"type": "ParticleSystem", "looping": False, "play_on_awake": True, "duration": 0.1,
+             "max_particles": 40, "start_lifetime": 1.3, "lifetime_spread": 0.3, "start_speed": 6,
+             "speed_spread": 0.5, "start_size": 0.22, "size_spread": 0.5, "start_color": "#5a3f26",
+             "gravity": 1.0, "rate_over_time": 30 / 0.1, "shape_angle": 50, "shape_radius": 0.6,
+             "end_size": 0.18, "fade_out": True, "world_space": True, "tint": [0.3, 0.22, 0.14, 0.5], "seed": 9,
+             "alpha_blend": True}
+    # The emitters blow along their forward: turned to blow up.
+    up = [270, 0, 0]
+    return {"name": "crash_dust", "components": [
+        {"type": "AudioSource", "clip": "thud", "volume": 1.0, "pitch": 0.6, "play_on_awake": True}],
+        "children": [{"name": "cloud", "position": [0, 0, 0], "rotation": up, "components": [cloud]},
+                     {"name": "clods", "position": [0, 0, 0], "rotation": up, "components": [clods]}]}
+
+
 EFFECTS = [
     # Wood: brown splinters thrown out and falling, a dull knock.
     puff("dust_wood", "#a8743a", [0.42, 0.3, 0.18, 0.5], 4.5, 1.2, 0.28, 24, 1.3, 0.7),
@@ -69,8 +92,7 @@ EFFECTS = [
     puff("dust_metal", "#c8ccd4", [0.45, 0.42, 0.36, 0.5], 6.0, 1.6, 0.18, 20, 1.9, 0.6),
     # Glass: pale blue shards, light and quick.
     puff("dust_glass", "#cfeeff", [0.4, 0.48, 0.52, 0.5], 5.0, 1.4, 0.14, 28, 2.6, 0.5),
-    # A crash: a cloud of earth where the machine hit, and a deep thud.
-    puff("crash_dust", "#8a6a48", [0.36, 0.3, 0.22, 0.5], 3.5, 0.4, 0.9, 40, 0.8, 1.0),
+    crash_cloud(),
     # A breakable crate's planks and splinters flying apart.
     puff("crate_splinters", "#c08a48", [0.5, 0.36, 0.2, 0.6], 6.5, 1.6, 0.42, 30, 1.1, 0.8),
     bomb_splash(),

@@ -15,6 +15,8 @@ inline constexpr std::string_view DeathInHalves = "DeadOnHalfs";
 inline constexpr std::string_view DeathSmall = "DeadSmall";
 // A rocket launcher tells its rocket to go.
 inline constexpr std::string_view Launch = "Lunch";
+// Puts a target dummy before the machine (float: how far ahead, 0 for the usual distance).
+inline constexpr std::string_view PlaceTarget = "PlaceTarget";
 
 
 // ---- flame, lightning and blades ----

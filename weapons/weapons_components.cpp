@@ -5,6 +5,7 @@
 #include "weapons/gun.h"
 #include "weapons/ice_bullet.h"
 #include "weapons/target_dummy.h"
+#include "weapons/target_placer.h"
 #include "weapons/weapon_stats.h"
 #include "weapons/chubr.h"
 #include "weapons/destroyer.h"
@@ -21,6 +22,7 @@ void register_weapons_components(ComponentRegistry& r) {
   register_component<ice_bullet>(r);
   register_component<explosion>(r);
   register_component<target_dummy>(r);
+  register_component<target_placer>(r);
   register_component<weapon_stats>(r);
   register_component<flamethrower>(r);
   register_component<electro>(r);

@@ -26,9 +26,10 @@ inline constexpr std::string_view FrameRate = "fps";            // the frame-rat
 inline constexpr std::string_view Details = "details";          // the reflection probes are below it
 inline constexpr std::string_view MovingPart = "wheel";         // a moving part: its drive block answers for it
 inline constexpr std::string_view Enemy = "enemy";              // what guns fire at and player shots hurt
+inline constexpr std::string_view Weapons = "weapons";          // the weapons' tally and target placer
 
 // Tags the shipped scene always holds.
-inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation, Water, Sun, FrameRate};
+inline constexpr std::string_view kInScene[] = {Machine, MainCamera, Interface, CameraRig, Localisation, Water, Sun, FrameRate, Weapons};
 // Tags of service controllers the scene may lack: whoever looks them up works without them.
 inline constexpr std::string_view kServices[] = {Ads, Analytics, Purchases, SharedDatabase, AdPolicy};
 // Tags looked up first with a fallback (by path) when nothing holds them.

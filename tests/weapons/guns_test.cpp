@@ -383,3 +383,25 @@ TEST(Guns, TheCannonCartSeedShootsWithoutHurtingItself) {
   EXPECT_EQ(r["damage"]["destroyed"], 0) << r["damage"].dump();
   EXPECT_EQ(r["machine"]["blocks"], blocks);
 }
+
+// "PlaceTarget" to the weapons object (as a script's `message weapons PlaceTarget 6` sends it)
+// stands a dummy on the ground that far before the machine, its target towards it.
+TEST(Guns, ADummyCanBePlacedBeforeTheMachine) {
+  InPlay p("place");
+  SceneObject* weapons = p.scene().find_with_tag(tag::Weapons);
+  ASSERT_NE(weapons, nullptr);
+  const size_t before = p.report()["weapons"]["dummies"].size();
+  weapons->send(msg::PlaceTarget, 6);
+  p.seconds(0.1f);
+  const auto dummies = p.report()["weapons"]["dummies"];
+  ASSERT_EQ(dummies.size(), before + 1);
+  SceneObject* d = nullptr;
+  for (const auto& r : p.scene().roots())
+    if (r->get<target_dummy>() && r->parent() == nullptr && glm::length(r->position() - p.g.root().position()) < 7) d = r.get();
+  ASSERT_NE(d, nullptr);
+  const Vec3 to = d->position() - p.g.root().position();
+  EXPECT_NEAR(glm::length(Vec3(to.x, 0, to.z)), 6, 0.1f);
+  EXPECT_NEAR(d->position().y, 0, 0.2f) << "on the meadow";
+  EXPECT_LT(glm::dot(d->forward(), p.g.root().forward()), -0.99f) << "facing the machine";
+  EXPECT_EQ(d->tag, tag::Enemy);
+}

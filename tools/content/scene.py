@@ -45,7 +45,8 @@ MESH_RENDERER = blocks.MESH
 def shooting_range():
     """A shooting range on the meadow to the left of the start: four target dummies in lanes before
     an earth bank, so a machine with guns driven up to the firing line has something to shoot at.
-    Also the tally of shots and hits that the state report reads."""
+    Also the weapons object: the tally of shots and hits that the state report reads, and what
+    puts a dummy before the machine on "PlaceTarget"."""
     wood, earth, chalk = "#8a5a2c", "#7a6040", "#e8e2c8"
     lanes = [-8, -12, -16, -20]
     objects = [blocks.P("lane", "box", [0.25, 0.02, 10], chalk, pos=(x - 2, 0.01, 8)) for x in lanes[:-1]]
@@ -59,7 +60,8 @@ def shooting_range():
         blocks.P("post", "box", [0.15, 1.2, 0.12], wood, pos=(0, -1.0, 0)),
         blocks.P("bull", "cylinder", [0.7, 0.04, 0.7], "#d8322a", pos=(0, 0, 0.07), rot=(90, 0, 0)),
         blocks.P("ring", "cylinder", [0.45, 0.05, 0.45], "#f4f4f4", pos=(0, 0, 0.075), rot=(90, 0, 0))])
-    return [{"name": "weapons", "components": [{"type": "weapon_stats"}]},
+    return [{"name": "weapons", "tag": "weapons", "components": [
+                {"type": "weapon_stats"}, {"type": "target_placer", "dummy": "template:target_dummy"}]},
             {"name": "shooting_range", "children": objects + [bank, sign]}]
 
 

@@ -36,8 +36,14 @@
 #include "weapons/target_dummy.h"
 #include "weapons/weapon_stats.h"
 #include "world/ai.h"
+#include "world/cannon_enemy.h"
+#include "world/castle_destroyer.h"
 #include "world/chiken.h"
+#include "world/mishen.h"
+#include "world/money_take.h"
 #include "world/terrain.h"
+#include "world/wood_house.h"
+#include "world/world_names.h"
 #include "world/world_tally.h"
 
 namespace gy {
@@ -326,6 +332,31 @@ Json world_report(Scene& scene) {
     for (const auto& [name, n] : t->counts) w[name] = n;
   }
   w["killed"] = killed;
+  // The player's deeds are counted when they first happen; until then they are 0.
+  for (std::string_view d : {deed::CoinsTaken, deed::MoneyEarned, deed::CastlesDestroyed, deed::HousesDestroyed,
+                             deed::TargetsHit})
+    if (!w.contains(d)) w[std::string(d)] = 0;
+  // What still stands: castle parts, houses, targets not yet hit, coins lying about, and each
+  // cannon with the balls it has fired.
+  int castles = 0, houses = 0, targets = 0, coins = 0;
+  Json cannons = Json::array();
+  for (const auto& top : scene.roots()) {
+    if (!top->active_self()) continue;
+    for (const castle_destroyer* c : top->get_all_in_children<castle_destroyer>()) castles += c->des ? 0 : 1;
+    for (const wood_house* h : top->get_all_in_children<wood_house>()) houses += h->fallen ? 0 : 1;
+    for (const mishen* m : top->get_all_in_children<mishen>()) targets += m->des ? 0 : 1;
+    coins += static_cast<int>(top->get_all_in_children<money_take>().size());
+    for (const cannon_enemy* c : top->get_all_in_children<cannon_enemy>())
+      cannons.push_back(Json{{"name", c->object()->name},
+                             {"kind", c->big ? "big" : c->litle ? "small" : "medium"},
+                             {"position", vec(c->object()->position())},
+                             {"shots", c->shots_fired}});
+  }
+  w["castle_parts_standing"] = castles;
+  w["houses_standing"] = houses;
+  w["targets_standing"] = targets;
+  w["coins_lying"] = coins;
+  w["cannons"] = cannons;
   return w;
 }
 

@@ -13,6 +13,7 @@
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/ui/ui_system.h"
+#include "platform/physics/physics_world.h"
 #include "world/terrain.h"
 
 namespace gy::scenarios {
@@ -318,6 +319,50 @@ bool afloat_at_shore(HeadlessGame& g, float* distance) {
   const Vec2 bow = -to_meadow;
   g.root().set_pose(Vec3(start.x, level + 0.3f, start.y),
                     glm::angleAxis(std::atan2(bow.x, bow.y), Vec3(0, 1, 0)));
+  g.game().frames(1);
+  return true;
+}
+
+bool car_at_castle(HeadlessGame& g, float distance) {
+  return car_facing(g, "world/decor/castle_east/bastion_l", distance);
+}
+
+bool car_facing(HeadlessGame& g, const std::string& path, float distance) {
+  if (!g.start_editor()) return false;
+  SceneObject* thing = g.scene().find(path);
+  if (!thing) return g.fail("the shipped world has no " + path);
+  Grid grid(g);
+  bool armed = false;
+  for (Cell c : {Cell{0, 1, 0}, Cell{0, 1, 1}, Cell{0, 1, -1}, Cell{0, 2, 0}, Cell{0, 2, 1}, Cell{0, 2, -1}})
+    if (!armed && grid.place("gun", c)) armed = true;
+  if (!armed) return g.fail("no gun could be placed on the car's roof");
+  g.game().frames(2);
+  // In front of it (its forward side), facing it.
+  const Vec3 f = thing->forward();
+  const Vec3 out = glm::length(Vec3(f.x, 0, f.z)) > 0.1f ? glm::normalize(Vec3(f.x, 0, f.z)) : Vec3(0, 0, 1);
+  const Vec3 at = thing->position() + out * distance;
+  float y = at.y + 1;
+  if (PhysicsWorld* physics = PhysicsWorld::of(g.scene())) {
+    RaycastHit hit;
+    if (physics->raycast(at + Vec3(0, 60, 0), {0, -1, 0}, 200, kAllLayers, &hit, QueryTriggers::Ignore))
+      y = hit.point.y + 1;
+  }
+  g.root().set_pose({at.x, y, at.z}, glm::angleAxis(std::atan2(-out.x, -out.z), Vec3(0, 1, 0)));
+  g.game().frames(1);
+  return true;
+}
+
+bool car_on_lake_bed(HeadlessGame& g) {
+  if (!g.start_editor()) return false;
+  const terrain* ground = g.scene().find_component<terrain>();
+  if (!ground) return false;
+  const Vec3 origin = ground->object()->position();
+  // Halfway out from the middle towards the meadow, where the water is a few units deep.
+  const Vec2 c = ground->lake_center;
+  const Vec2 to_meadow = glm::normalize(Vec2(origin.x, origin.z) - c);
+  const Vec2 p = c + to_meadow * (ground->lake_radius * 0.3f);
+  const float bed = origin.y + ground->height(p.x - origin.x, p.y - origin.z);
+  g.root().set_pose({p.x, bed + 0.8f, p.y}, glm::angleAxis(std::atan2(-to_meadow.x, -to_meadow.y), Vec3(0, 1, 0)));
   g.game().frames(1);
   return true;
 }

@@ -50,9 +50,10 @@ class HeadlessGame {
   // Presses the play button of the editor panel (the switch into play happens inside the press).
   bool press_play();
   int block_count() const;
+  // Records why a scene could not be built; returns false.
+  bool fail(const std::string& why);
 
  private:
-  bool fail(const std::string& why);
 
   std::filesystem::path data_;
   std::unique_ptr<Game> game_;
@@ -88,6 +89,17 @@ bool boat_on_lake(HeadlessGame& g);
 // lake's middle. `distance` gets how far that far shore is along the bow (where the ground rises
 // out of the water again).
 bool afloat_at_shore(HeadlessGame& g, float* distance = nullptr);
+
+// The default car with a gun on its roof, `distance` units out from the left gun bastion before
+// the eastern castle's gate and facing it (in the editor: Play starts the battle).
+bool car_at_castle(HeadlessGame& g, float distance = 30);
+
+// The default car with a gun on its roof, `distance` units in front of the world object at `path`
+// (on its forward side) and facing it: the gun fires at it once play starts.
+bool car_facing(HeadlessGame& g, const std::string& path, float distance);
+
+// The default car on the lake's bed, a few units under water (the camera follows it down).
+bool car_on_lake_bed(HeadlessGame& g);
 
 // A boat of four hulls around the root (left, right, bow and stern) and a water screw on the
 // stern, built in the editor and set afloat at the shore.

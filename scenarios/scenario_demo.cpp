@@ -2,7 +2,8 @@
 // on the hills, a machine of boxes, the raft on the lake, the hull boat at its shore or the armed
 // car at the shooting range, in the
 // editor, or playing (with --go holding the forward control from the start).
-//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME] [--play] [--go] [--frames N]
+//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed] [--play] [--go] [--fire]
+//                 [--frames N]
 //                 [--screenshot FILE.png]
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,11 @@
 int main(int argc, char** argv) {
   std::string scene = "car", shot, camp = "camp_east";
   int blocks = 500, frames = -1;
-  bool play = false, go = false;
+  bool play = false, go = false, fire = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes" || a == "armed") {
+    if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes" || a == "armed" || a == "castle" ||
+        a == "lake_bed") {
       scene = a;
       if (a == "boxes" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) blocks = std::atoi(argv[++i]);
     } else if (a == "camp" && i + 1 < argc) {
@@ -26,6 +28,8 @@ int main(int argc, char** argv) {
       camp = argv[++i];
     } else if (a == "--play") {
       play = true;
+    } else if (a == "--fire") {
+      play = fire = true;
     } else if (a == "--go") {
       play = go = true;
     } else if (a == "--frames" && i + 1 < argc) {
@@ -33,7 +37,8 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME] [--play] [--go] [--frames N] "
+      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed] [--play] [--go] "
+                   "[--fire] [--frames N] "
                    "[--screenshot FILE.png]\n");
       return 2;
     }
@@ -51,6 +56,10 @@ int main(int argc, char** argv) {
     ok = gy::scenarios::car_at_camp(g, camp);
   } else if (scene == "hull_boat") {
     ok = gy::scenarios::hull_boat_on_shore(g);
+  } else if (scene == "castle") {
+    ok = gy::scenarios::car_at_castle(g);
+  } else if (scene == "lake_bed") {
+    ok = gy::scenarios::car_on_lake_bed(g);
   } else if (g.start_editor()) {
     g.clear_stage();
     ok = gy::scenarios::build_boxes(g, blocks) == blocks;
@@ -60,6 +69,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (go) g.editor().Rool(true);  // as holding the Go button does
+  if (fire) g.editor().TFire(true);  // as holding the Fire button does
   for (int n = 0; frames < 0 || n < frames; ++n) {
     if (g.game().services().quit_requested()) break;
     g.game().frame();

@@ -22,4 +22,13 @@ inline constexpr std::string_view SpearMan = "spear_man";
 inline constexpr std::string_view Archer = "archer";
 }  // namespace kind
 
+// The world tally's names of the player's other deeds.
+namespace deed {
+inline constexpr std::string_view CoinsTaken = "coins_taken";
+inline constexpr std::string_view MoneyEarned = "money_earned";  // credited in play
+inline constexpr std::string_view CastlesDestroyed = "castles_destroyed";  // castle parts burst
+inline constexpr std::string_view HousesDestroyed = "houses_destroyed";
+inline constexpr std::string_view TargetsHit = "targets_hit";
+}  // namespace deed
+
 }  // namespace gy

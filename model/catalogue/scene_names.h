@@ -64,11 +64,23 @@ inline constexpr std::string_view Muzzle = "gun";         // a gun's muzzle: sho
 inline constexpr std::string_view MuzzleFlash = "fire";   // a gun's flash emitter at the muzzle
 inline constexpr std::string_view Rocket = "rocket";      // the rocket riding on a launcher
 inline constexpr std::string_view Exhaust = "part";       // a rocket's exhaust and smoke trail
+
+// Inside the world's buildings, cannons and counters.
+inline constexpr std::string_view Pieces = "des";          // a building's broken pieces, inactive until it falls
+inline constexpr std::string_view TurretHead = "head";     // a cannon's turning head
+inline constexpr std::string_view Barrel = "gun";          // the barrel on the head
+inline constexpr std::string_view CannonMuzzle = "point";  // where a cannon's ball leaves the barrel
+inline constexpr std::string_view Barrels = "barrels";     // a big cannon's barrels, each a muzzle
+inline constexpr std::string_view HouseFire = "fire";      // a house's fire effect
+inline constexpr std::string_view HeadPieces = "head/des";        // the broken pieces of a tower's head
+inline constexpr std::string_view BarrelPieces = "head/gun/des";  // and of its barrel
+inline constexpr std::string_view CounterText = "Text";    // the money counter's number
 }  // namespace part
 
 // Animator triggers the code sets on block parts.
 namespace anim {
 inline constexpr std::string_view Spin = "go";  // a hover fan's blades start turning
+inline constexpr std::string_view ShowCounter = "add";  // the money counter shows while it counts
 }  // namespace anim
 
 // The machine files the editor keeps by name.

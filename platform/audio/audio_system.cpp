@@ -48,6 +48,10 @@ AudioSystem::AudioSystem(Scene& scene, AudioBackend backend) : scene_(scene), mi
   add_clip("flame_end", synth::flame(synth::FlamePart::End));
   add_clip("zap", synth::zap());
   add_clip("bomb", synth::explosion(1.6f, 1.0f, 23));
+  add_clip("coin", synth::coin());
+  add_clip("fire_burning", synth::crackle());
+  add_clip("bird", synth::chirp());
+  add_clip("bird_high", synth::chirp(0.1f, 17));
   add_clip("skid", synth::tone(820, 1.0f, 0.35f, synth::Wave::Saw));  // a tyre's squeal, looped
   // The world's creatures: a goblin's club landing, its cries, a chicken's cluck and last squawk.
   add_clip("goblin_hit", synth::explosion(0.25f, 0.7f, 17));
@@ -93,7 +97,14 @@ void AudioSystem::add_clip(const std::string& name, ClipPtr clip) {
 
 ClipPtr AudioSystem::clip(std::string_view name) const {
   auto it = clips_.find(name);
-  return it == clips_.end() ? nullptr : it->second;
+  if (it != clips_.end()) return it->second;
+  // The music takes a while to make, so it is made the first time it is asked for, once for the
+  // whole program (clips never change).
+  if (name == "music") {
+    static const ClipPtr music = synth::tune();
+    return music;
+  }
+  return nullptr;
 }
 
 void AudioSystem::begin_frame(float real_dt) {

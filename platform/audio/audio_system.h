@@ -33,7 +33,7 @@ class AudioSystem : public SceneSystem {
   Scene& scene() const { return scene_; }
 
   // Clips by name: the built-in synthesised ones ("tone", "noise", "engine", "explosion",
-  // "click") and any added. Null for an unknown name.
+  // "click", "coin", "bird", "music"...) and any added. Null for an unknown name.
   void add_clip(const std::string& name, ClipPtr clip);
   ClipPtr clip(std::string_view name) const;
 

@@ -200,4 +200,90 @@ ClipPtr click(float volume) {
   return c;
 }
 
+ClipPtr coin(float volume) {
+  // Two bright notes a fourth apart, each ringing off like a struck bell.
+  auto c = blank("coin", 0.32f);
+  for (size_t i = 0; i < c->samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const bool second = t >= 0.07f;
+    const float f = second ? 1975.5f : 1480.0f, t0 = second ? t - 0.07f : t;
+    const float ring = std::exp(-t0 * (second ? 11.0f : 30.0f));
+    c->samples[i] = volume * ring * (0.8f * std::sin(kTau * f * t0) + 0.2f * std::sin(kTau * 2 * f * t0));
+  }
+  soften(*c, 0.001f, 0.02f);
+  return c;
+}
+
+ClipPtr crackle(float seconds, float volume, uint32_t seed) {
+  // A soft roar of low noise with sharp pops at random moments.
+  auto c = blank("crackle", seconds);
+  Noise n{seed ? seed : 1};
+  float low = 0, pop = 0;
+  for (size_t i = 0; i < c->samples.size(); ++i) {
+    const float white = n.next();
+    low += (white - low) * 0.03f;
+    if (n.next() > 0.9993f) pop = 1;
+    pop *= 0.993f;
+    c->samples[i] = std::clamp(volume * (1.6f * low + 0.5f * pop * white), -1.0f, 1.0f);
+  }
+  soften(*c, 0.02f, 0.02f);
+  return c;
+}
+
+ClipPtr chirp(float volume, uint32_t seed) {
+  // A small bird: three quick rising whistles.
+  auto c = blank("chirp", 0.6f);
+  Noise n{seed ? seed : 1};
+  const float base = 2600 + 500 * n.next();
+  float phase = 0;
+  for (size_t i = 0; i < c->samples.size(); ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const float k = std::fmod(t, 0.2f) / 0.2f;
+    const float env = t < 0.6f && k < 0.55f ? std::sin(3.14159265f * k / 0.55f) : 0;
+    phase += (base + 1400 * k) / kRate;
+    c->samples[i] = volume * env * std::sin(kTau * phase);
+  }
+  soften(*c);
+  return c;
+}
+
+ClipPtr tune(float volume) {
+  // A calm loop of 16 bars at 96 beats a minute: soft plucked melody notes of the pentatonic
+  // scale over a warm pad that walks C, A minor, F and G. Whole bars, so it loops without a seam.
+  constexpr float kBeat = 60.0f / 96;
+  constexpr int kBars = 16;
+  auto c = blank("tune", kBars * 4 * kBeat);
+  const float roots[4] = {130.81f, 110.0f, 87.31f, 98.0f};  // C3 A2 F2 G2
+  const float thirds[4] = {1.2599f, 1.1892f, 1.2599f, 1.2599f};
+  // Melody: scale steps of C major pentatonic above C5, one per beat (-1 rests).
+  const int melody[64] = {0, 2, 4, -1, 4, 2, 0, -1, 5, 4, 2, 4, 0, -1, -1, -1,
+                          2, 4, 5, 7, 5, 4, 2, -1, 4, 2, 1, 2, 0, -1, -1, -1,
+                          4, 5, 7, 5, 4, -1, 2, 4, 5, 4, 2, 0, 1, -1, -1, -1,
+                          0, 2, 4, 2, 5, 4, 2, 1, 2, 1, 0, -1, 0, -1, -1, -1};
+  const float scale[8] = {523.25f, 587.33f, 659.25f, 783.99f, 880.0f, 1046.5f, 1174.66f, 1318.5f};
+  const size_t n = c->samples.size();
+  for (size_t i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) / kRate;
+    const int beat = static_cast<int>(t / kBeat);
+    const int bar = beat / 4;
+    const float in_bar = t - bar * 4 * kBeat;
+    const float r = roots[bar % 4];
+    // The pad swells in and out with each bar so the chord changes are soft.
+    const float pad_env = 0.6f + 0.4f * std::sin(3.14159265f * in_bar / (4 * kBeat));
+    const float pad = pad_env * (0.5f * std::sin(kTau * r * t) + 0.3f * std::sin(kTau * r * thirds[bar % 4] * t) +
+                                 0.3f * std::sin(kTau * r * 1.4983f * t) + 0.12f * std::sin(kTau * r * 2 * t));
+    float lead = 0;
+    const int step = melody[beat % 64];
+    if (step >= 0) {
+      const float tn = t - beat * kBeat;
+      const float f = scale[step] / 2;
+      lead = std::exp(-tn * 4.0f) * (std::sin(kTau * f * tn) + 0.25f * std::sin(kTau * 2 * f * tn)) *
+             std::min(1.0f, tn * 200);
+    }
+    c->samples[i] = volume * (0.35f * pad + 0.45f * lead);
+  }
+  soften(*c, 0.01f, 0.01f);
+  return c;
+}
+
 }  // namespace gy::synth

@@ -31,4 +31,13 @@ ClipPtr zap(float seconds = 0.35f, float volume = 0.7f, uint32_t seed = 31);
 // A short interface tick.
 ClipPtr click(float volume = 0.5f);
 
+// A coin picked up: two bright bell notes.
+ClipPtr coin(float volume = 0.3f);
+// A fire burning: low roar and pops (loops well enough).
+ClipPtr crackle(float seconds = 3, float volume = 0.35f, uint32_t seed = 5);
+// A small bird's call.
+ClipPtr chirp(float volume = 0.12f, uint32_t seed = 3);
+// The world's music: a calm loop of 40 s.
+ClipPtr tune(float volume = 0.5f);
+
 }  // namespace gy::synth

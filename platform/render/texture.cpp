@@ -87,6 +87,17 @@ TexturePtr make_builtin(std::string_view name) {
         const float rings = 0.5f + 0.5f * std::cos(r * 18.0f);
         const float v = name == "lamp_lit" ? 1.0f - 0.12f * r - 0.05f * rings : 0.28f + 0.1f * rings + 0.04f * noise;
         c = {v, v, v, 1};
+      } else if (name == "blood_1" || name == "blood_2" || name == "blood_3") {
+        // Red splashes on white (the material's colour shows through), more at each stage: a
+        // splash is a blob around one of a few fixed points, growing with the stage.
+        const int stage = name.back() - '0';
+        float v = 1;
+        for (int s = 0; s < stage * 3; ++s) {
+          const float sx = (hash2(s, 7) % n), sy = (hash2(11, s) % n);
+          const float d = std::hypot(x - sx, y - sy) + 2.5f * noise;
+          if (d < 4.0f + 2.0f * stage) v = 0;
+        }
+        c = v > 0 ? Color{1, 1, 1, 1} : Color{0.55f + 0.1f * noise, 0.04f, 0.03f, 1};
       } else if (name == "flat_normal") {
         c = {0.5f, 0.5f, 1.0f, 1};
       } else if (name == "bumps") {

@@ -43,7 +43,7 @@ using TexturePtr = std::shared_ptr<Texture>;
 TexturePtr texture_from_image(const Image& img);
 
 // Small generated textures the content can name: "checker", "grid", "noise", "planks", "bricks",
-// "lamp_lit" and "lamp_unlit" (a lamp's glass),
+// "lamp_lit" and "lamp_unlit" (a lamp's glass), "blood_1" to "blood_3" (splashes, more at each stage),
 // "flat_normal" (a normal map pointing straight out), "bumps" (a normal map of rounded studs).
 // One shared texture per name; null for an unknown name.
 TexturePtr builtin_texture(std::string_view name);

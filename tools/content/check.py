@@ -15,9 +15,12 @@ import effects  # noqa: E402
 import gui  # noqa: E402
 import lang  # noqa: E402
 import scene  # noqa: E402
+import world_objects  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-GENERATORS = [blocks, creatures, effects, gui, lang, scene]
+GENERATORS = [blocks, creatures, effects, gui, lang, scene, world_objects]
+# Folders where generated files sit beside hand-made ones (a level designer's world files).
+SHARED_FOLDERS = {"world"}
 
 
 def files_below(root):
@@ -46,7 +49,7 @@ def problems(content):
                 with open(mine, "rb") as a, open(os.path.join(out, rel), "rb") as b:
                     if a.read() != b.read():
                         found.append("content/%s is not what %s.py writes: %s" % (rel, g.__name__, fix))
-    for folder in sorted({os.path.dirname(r) for r in owner if os.path.dirname(r)}):
+    for folder in sorted({os.path.dirname(r) for r in owner if os.path.dirname(r)} - SHARED_FOLDERS):
         for rel in sorted(files_below(os.path.join(content, folder))):
             rel = os.path.join(folder, rel)
             if rel not in owner:

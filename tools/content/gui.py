@@ -281,8 +281,15 @@ def controls_panel():
     return node("controls", stretch(), children=drive + [
         slider("time", rect((-140, -40), (260, 20), (0.5, 1)), value=1, max_value=2),
         # The play-mode money counter; it shows once the world pays money.
+        # It grows in while a gain counts up, one unit a second with a coin sound, and shrinks away.
         node("money", rect((-260, -40), (170, 52), (1, 1)), image(PANEL, 26),
-             children=[label("", (0, 0), (150, 40), 24, GOLD)], active=False),
+             {"type": "Animation", "clips": ["hidden: . scale 0 0 0 0", "shown: . scale 0 0.2 0.2 1, 0.25 1 1 1"],
+              "clip": "hidden"},
+             {"type": "Animator", "states": ["hidden", "shown"],
+              "transitions": ["hidden -> shown : add : 0", "shown -> hidden : !add : 0"]},
+             {"type": "AudioSource", "clip": "coin", "volume": 0.5},
+             {"type": "add_money"},
+             children=[label("", (0, 0), (150, 40), 24, GOLD)]) | {"scale": [0, 0, 0]},
         node("fari", rect((-40, -110), (60, 60), (1, 1)), image(GREY, 12),
              {"type": "Button", "on_click": [CAM + ">FariOnOff"]},
              children=[node("img", rect((0, 0), (40, 40)), image(WHITE, 0, "icon:star", raycast=False))]),

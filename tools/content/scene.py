@@ -32,9 +32,12 @@ def world():
     laid out by the world files in content/world/, which the loader reads in name order and a
     level designer edits without code."""
     return {"name": "world", "components": [{"type": "world_tally"}], "children": [
-        {"name": "sun", "tag": "lit", "rotation": [48, 35, 0], "components": [
+        # The sun turns with the player's clock: low in the sky (19 degrees), its heading set by the
+        # hour, so the same place looks different at lunch and in the evening.
+        {"name": "sun", "tag": "lit", "rotation": [19, 35, 0], "components": [
             {"component": "Light", "type": "directional", "color": [1, 0.96, 0.88, 1], "intensity": 1.15,
              "shadows": True},
+            {"type": "clock_light"},
         ]},
     ]}
 
@@ -69,6 +72,8 @@ def scene():
     camera = {"name": "camera", "tag": "MainCamera", "position": [0, 1, 10], "rotation": [0, 180, 0],
               "components": [
                   {"type": "Camera", "field_of_view": 55, "near": 0.1, "far": 1500, "main": True},
+                  # Below the lake's surface the view turns blue and murky.
+                  {"type": "under_water", "underwater_color": [0.2, 0.45, 0.55, 0.5]},
                   # The editor: its controller and the siblings that carry the rest of it.
                   {"type": "constructor", "objs": "catalogue", "button_example": "template:palette_button",
                    "custom_button": "template:cbutton"},

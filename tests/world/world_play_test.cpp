@@ -1,0 +1,124 @@
+// The world in the real game on the shipped content: a machine with a gun drives up to a castle,
+// whose gun bastion fires back until the machine's gun brings it down on the tenth hit; the
+// reward is credited once and stored at once, kept back in the editor and spent there.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/state_report.h"
+#include "editor/constructor.h"
+#include "model/catalogue/menu_image.h"
+#include "model/catalogue/scene_names.h"
+#include "model/catalogue/settings_keys.h"
+#include "platform/core/scene.h"
+#include "platform/services/services.h"
+#include "platform/storage/settings.h"
+#include "scenarios/game_scenes.h"
+#include "world/castle_destroyer.h"
+
+using namespace gy;
+
+namespace {
+
+nlohmann::json report(scenarios::HeadlessGame& g) { return nlohmann::json::parse(state_report(g.game())); }
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// The car's gun at a house and at a target: the house falls on the second hit and pays 10, the
+// target pays 1 on the first and nothing after.
+TEST(WorldPlay, AHouseTakesTwoHitsAndATargetPaysOnce) {
+  struct Case { const char* path; int pays; int hits; };
+  for (Case c : {Case{"world/decor/village_south/house", 10, 2}, Case{"world/decor/target", 1, 1}}) {
+    SCOPED_TRACE(c.path);
+    scenarios::HeadlessGame g(std::string("world-") + (c.pays == 10 ? "house" : "target"));
+    ASSERT_TRUE(scenarios::car_facing(g, c.path, 6)) << g.error();
+    ASSERT_TRUE(g.press_play()) << g.error();
+    const int before = keys::get_int(g.game().services().settings(), keys::Money);
+    g.game().frames(60 * 12);
+    const auto r = report(g);
+    const int coins = r["world"]["coins_taken"];
+    EXPECT_EQ(keys::get_int(g.game().services().settings(), keys::Money) - before, c.pays + coins);
+    EXPECT_EQ(r["world"][c.pays == 10 ? "houses_destroyed" : "targets_hit"], 1);
+    EXPECT_GE(r["weapons"]["shots"].get<int>(), c.hits) << "the gun kept firing at it";
+  }
+}
+
+TEST(WorldPlay, ACastleFightsBackFallsOnTheTenthHitAndItsRewardIsKept) {
+  scenarios::HeadlessGame g("world-castle");
+  ASSERT_TRUE(scenarios::car_at_castle(g, 9)) << g.error();
+  // The cheapest locked block, and a balance 5 short of its price: the castle's reward pays it.
+  constructor& ed = g.editor();
+  int pick = -1;
+  for (size_t i = 0; i < ed.objs.size(); ++i)
+    if (auto* m = ed.objs[i] ? ed.objs[i]->get<menu_image>() : nullptr; m && !m->bayed && !m->silver && m->cost >= 5)
+      if (pick < 0 || m->cost < ed.objs[pick]->get<menu_image>()->cost) pick = static_cast<int>(i);
+  ASSERT_GE(pick, 0);
+  const int cost = ed.objs[pick]->get<menu_image>()->cost;
+  Settings& st = g.game().services().settings();
+  keys::set_int(st, keys::Money, cost - 5);
+
+  ASSERT_TRUE(g.press_play()) << g.error();
+  SceneObject* bastion = g.scene().find("world/decor/castle_east/bastion_l");
+  ASSERT_NE(bastion, nullptr);
+  castle_destroyer* part = bastion->get<castle_destroyer>();
+  int last_energy = part->energy, frames = 0;
+  // Hit by hit: standing with energy left, bursting on the tenth.
+  while (g.scene().find("world/decor/castle_east/bastion_l") && frames < 60 * 60) {
+    g.game().frames(1);
+    ++frames;
+    if (g.scene().find("world/decor/castle_east/bastion_l") && part->energy != last_energy) {
+      EXPECT_EQ(part->energy, last_energy - 1) << "one default bullet takes one";
+      EXPECT_GT(part->energy, 0);
+      last_energy = part->energy;
+    }
+  }
+  ASSERT_EQ(g.scene().find("world/decor/castle_east/bastion_l"), nullptr) << "still standing after a minute";
+  EXPECT_EQ(last_energy, 1) << "it fell on the tenth hit";
+  const auto r = report(g);
+  EXPECT_EQ(r["world"]["castles_destroyed"], 1);
+  EXPECT_EQ(r["weapons"]["hits"], 10);
+  bool fought_back = false;
+  for (const auto& c : r["world"]["cannons"]) fought_back = fought_back || (c["name"] == "bastion_r" && c["shots"] > 0);
+  EXPECT_TRUE(fought_back) << "the other bastion fires at the machine meanwhile";
+  const int earned = r["world"]["money_earned"];
+  EXPECT_GE(earned, 5);
+
+  // Stored at once: another reader of the settings file sees the balance now.
+  {
+    Settings other(g.data() / "settings.sqlite");
+    EXPECT_EQ(keys::get_int(other, keys::Money), cost - 5 + earned);
+  }
+  std::ifstream log(g.data() / "analytics.log");
+  std::stringstream events;
+  events << log.rdbuf();
+  EXPECT_EQ(count_of(events.str(), "CastelDestroyed:bastion_l"), 1);
+
+  // The pieces lie about; more play adds nothing for the fallen bastion (coins the car rolls
+  // over meanwhile pay their own).
+  g.game().frames(120);
+  const auto later = report(g)["world"];
+  EXPECT_EQ(later["money_earned"].get<int>() - earned, later["coins_taken"].get<int>() - r["world"]["coins_taken"].get<int>());
+
+  // Back in the editor the money is still there and buys the block.
+  const int balance = keys::get_int(st, keys::Money);
+  g.scene().find_with_tag(tag::MainCamera)->send("ReloadLevel");
+  g.game().frames(30);
+  constructor* back = g.scene().find_component<constructor>();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->state, "constructor");
+  EXPECT_EQ(keys::get_int(g.game().services().settings(), keys::Money), balance);
+  SceneObject* cam = g.scene().find_with_tag(tag::MainCamera);
+  cam->send("Changeobj", pick);
+  cam->send("TrueBayItem");
+  EXPECT_EQ(keys::get_int(g.game().services().settings(), keys::Money), balance - cost);
+  EXPECT_EQ(g.game().services().settings().get_int(back->objs[pick]->name), 1) << "unlocked for good";
+}

@@ -280,16 +280,23 @@ def windmill(name):
     ]}
 
 
-def fence(name, length=10.0):
-    """A fence whose boards hang on joints: a hard crash next to it knocks them loose."""
-    posts = [P("post", "box", [0.25, 1.4, 0.25], WOOD_DARK, pos=(x, 0.7, 0), collider=box_collider([0.25, 1.4, 0.25]))
-             for x in [round(-length / 2 + i * 2.5, 2) for i in range(int(length / 2.5) + 1)]]
+def fence(name, where, length=10.0):
+    """A fence whose boards hang on joints to its posts: a hard crash next to it knocks them loose.
+    `where` is the fence's path from the scene's root (the boards name their posts by it)."""
+    xs = [round(-length / 2 + i * 2.5, 2) for i in range(int(length / 2.5) + 1)]
+    posts = []
+    for i, x in enumerate(xs):
+        p = P("post_%d" % i, "box", [0.25, 1.4, 0.25], WOOD_DARK, pos=(x, 0.7, 0), collider=box_collider([0.25, 1.4, 0.25]))
+        p["components"].append(body(2, kinematic=True))
+        posts.append(p)
     boards = []
-    for i in range(int(length / 2.5)):
+    for i in range(len(xs) - 1):
         x = round(-length / 2 + (i + 0.5) * 2.5, 2)
         for y in (0.45, 1.05):
             b = P("board", "box", [2.4, 0.22, 0.08], WOOD, pos=(x, y, 0.17))
-            b["components"] += [box_collider([2.4, 0.22, 0.08]), body(0.3), {"type": "FixedJoint"}, {"type": "DamageHit"}]
+            b["components"] += [box_collider([2.4, 0.22, 0.08]), body(0.3),
+                                {"type": "FixedJoint", "connected_body": "path:%s/post_%d" % (where, i)},
+                                {"type": "DamageHit"}]
             boards.append(b)
     return {"name": name, "children": posts + boards}
 
@@ -299,7 +306,8 @@ def village(name, houses, mill=None, fences=()):
     ch = [dict(house("house"), position=list(p), rotation=[0, r, 0]) for p, r in houses]
     if mill:
         ch.append(dict(windmill("windmill"), position=list(mill)))
-    ch += [dict(fence("fence"), position=list(p), rotation=[0, r, 0]) for p, r in fences]
+    ch += [dict(fence("fence_%d" % i, "world/decor/%s/fence_%d" % (name, i)), position=list(p), rotation=[0, r, 0])
+           for i, (p, r) in enumerate(fences)]
     return {"name": name, "children": ch}
 
 
@@ -323,15 +331,16 @@ def target():
 
 
 def coin():
-    """A gold coin that turns and glints; the first physics object through it collects it."""
+    """A gold coin that turns and glints; the first physics object through it collects it. Only
+    its picture turns: the trigger stays put, so the physics never has to move it."""
     return {"name": "coin", "components": [
         {"type": "SphereCollider", "radius": 1.1, "is_trigger": True},
-        {"type": "money_take", "money": 1}, {"type": "moneta"},
-        {"type": "rotator", "speed": [0, 150, 0]}], "children": [
-        P("face", "cylinder", [1.2, 0.16, 1.2], GOLD, rot=(90, 0, 0), segments=20, smoothness=0.8,
-          emission=[0.35, 0.27, 0.05, 1]),
-        P("rim", "cylinder", [0.8, 0.2, 0.8], "#ffd95a", rot=(90, 0, 0), segments=20, smoothness=0.9,
-          emission=[0.3, 0.25, 0.06, 1])]}
+        {"type": "money_take", "money": 1}, {"type": "moneta"}], "children": [
+        {"name": "spin", "components": [{"type": "rotator", "speed": [0, 150, 0]}], "children": [
+            P("face", "cylinder", [1.2, 0.16, 1.2], GOLD, rot=(90, 0, 0), segments=20, smoothness=0.8,
+              emission=[0.35, 0.27, 0.05, 1]),
+            P("rim", "cylinder", [0.8, 0.2, 0.8], "#ffd95a", rot=(90, 0, 0), segments=20, smoothness=0.9,
+              emission=[0.3, 0.25, 0.06, 1])]}]}
 
 
 def coin_row(name, start, end, count):

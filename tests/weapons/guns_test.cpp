@@ -18,6 +18,7 @@
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/physics/box_collider.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/ui/ui_system.h"
 #include "scenarios/game_scenes.h"
 #include "weapons/gun.h"
@@ -204,6 +205,7 @@ TEST(Guns, AShellBurstingByTheMachineHurtsTheBlocksNearIt) {
   // Blocks are held by reference: one whose energy the burst uses up is gone afterwards.
   std::vector<std::pair<ObjRef, int>> near, far;
   SceneObject* enemy = p.box(root.position() + Vec3(0, -0.5f, 0), 3, "enemy");
+  SceneObject* beyond = p.box(root.position() + Vec3(0, -0.5f, 0), 6, "enemy");  // out of the burst's reach
   for (SceneObject* o : scene_index(root))
     if (auto* t = o->get<obj_tupe>(); t && o != &root)
       (glm::length(o->position() - root.position()) < 4 ? near : far).push_back({ObjRef(o), t->energy});
@@ -217,6 +219,7 @@ TEST(Guns, AShellBurstingByTheMachineHurtsTheBlocksNearIt) {
     else EXPECT_LE(before - 2, 0) << "a block with energy left was removed";
   }
   EXPECT_EQ(enemy->get<Recorder>()->heard, (std::vector<std::string>{"Damage 2", "AddDamage 2"}));
+  EXPECT_TRUE(beyond->get<Recorder>()->heard.empty());
   EXPECT_NE(p.scene().find_root("explosion"), nullptr);
   EXPECT_EQ(p.report()["weapons"]["explosions"], 1);
 }
@@ -404,4 +407,35 @@ TEST(Guns, ADummyCanBePlacedBeforeTheMachine) {
   EXPECT_NEAR(d->position().y, 0, 0.2f) << "on the meadow";
   EXPECT_LT(glm::dot(d->forward(), p.g.root().forward()), -0.99f) << "facing the machine";
   EXPECT_EQ(d->tag, tag::Enemy);
+}
+
+// An explosion throws the loose bodies within its radius away from it, the nearer the harder,
+// and leaves those beyond it and fixed things alone; its effect object goes when it is over.
+TEST(Guns, AnExplosionThrowsWhatStandsWithinItsRadius) {
+  InPlay p("blast");
+  auto crate = [&](Vec3 offset) {
+    SceneObject* o = p.scene().create("crate");
+    o->set_position(kField + offset);
+    o->add<BoxCollider>()->size = Vec3(0.6f);
+    o->add<RigidBody>()->mass = 1;
+    return o;
+  };
+  SceneObject* near = crate({2, 0, 0});
+  SceneObject* farther = crate({-4, 0, 0});
+  SceneObject* beyond = crate({0, 0, 9});
+  p.seconds(1);  // they settle on the meadow
+  ASSERT_LT(glm::length(beyond->get<RigidBody>()->velocity()), 0.05f);
+  const Vec3 before[] = {near->position(), farther->position(), beyond->position()};
+  ObjRef blast(p.scene().spawn(*p.scene().template_named("explosion"), kField, Quat(1, 0, 0, 0)));
+  p.seconds(0.1f);
+  const Vec3 v_near = near->get<RigidBody>()->velocity(), v_farther = farther->get<RigidBody>()->velocity();
+  EXPECT_GT(v_near.x, 1) << "thrown away from the blast";
+  EXPECT_GT(v_near.y, 0) << "and up";
+  EXPECT_LT(v_farther.x, -0.2f);
+  EXPECT_GT(glm::length(v_near), glm::length(v_farther)) << "the nearer the harder";
+  EXPECT_LT(glm::length(beyond->get<RigidBody>()->velocity()), 0.05f);
+  EXPECT_LT(glm::length(beyond->position() - before[2]), 0.05f);
+  EXPECT_EQ(p.report()["weapons"]["explosions"], 1);
+  p.seconds(4);
+  EXPECT_FALSE(blast) << "the effect is gone when its smoke is";
 }

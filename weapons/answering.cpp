@@ -4,13 +4,11 @@
 
 namespace gy {
 
-namespace {
 bool answers(const SceneObject& o, MessageId name) {
   for (const auto& c : o.components())
     if (!c->dead_ && c->handles(name)) return true;
   return false;
 }
-}  // namespace
 
 SceneObject* answering_object(SceneObject* touched, MessageId name) {
   for (SceneObject* o = touched; o; o = o->parent())

@@ -8,6 +8,8 @@ namespace gy {
 
 class SceneObject;
 
+// Whether some component of `o` answers `name`.
+bool answers(const SceneObject& o, MessageId name);
 // The object that answers `name` for `touched`; `touched` itself when nothing above it does.
 SceneObject* answering_object(SceneObject* touched, MessageId name);
 

@@ -28,6 +28,8 @@ void chubr::on_create() {
 void chubr::NewParent() {
   for (Collider* c : colls) c->enabled = true;
   for (RigidBody* b : bodyes) b->is_kinematic = false;
+  machine_ = obj().top()->get<RigidBody>();
+  have_velocity_ = false;
   if (joint) {
     joint->connected_body = obj().top();
     joint->break_force = hold_force;
@@ -36,10 +38,30 @@ void chubr::NewParent() {
 }
 
 void chubr::UnParent(Vec3 impulse) {
-  if (thrown || !joint || !joint->enabled) return;
-  thrown = true;
-  joint->enabled = false;
+  if (!seated()) return;
+  throw_out(machine_ ? machine_velocity_ : Vec3(0));
   if (RigidBody* b = torso()) b->add_force(impulse, ForceMode::Impulse);
+}
+
+void chubr::fixed_update(float) {
+  if (!machine_ || !seated()) return;
+  // The figure's bodies are stopped with the machine by the hold: what the machine was doing a
+  // tick ago is what the rider goes on doing when thrown.
+  const Vec3 v = machine_->velocity();
+  const float knock = glm::length(v - machine_velocity_);
+  if (have_velocity_ && knock > throw_speed) {
+    // Flung on as the machine went, and popped up out of the seat by the knock.
+    throw_out(machine_velocity_ + Vec3(0, kPop * knock, 0));
+    return;
+  }
+  machine_velocity_ = v;
+  have_velocity_ = true;
+}
+
+void chubr::throw_out(Vec3 v) {
+  thrown = true;
+  if (joint) joint->enabled = false;
+  for (RigidBody* b : bodyes) b->set_velocity(v);
 }
 
 RigidBody* chubr::torso() const { return joint ? joint->object()->get<RigidBody>() : nullptr; }

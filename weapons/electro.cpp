@@ -7,6 +7,7 @@
 #include "platform/render/line_renderer.h"
 #include "platform/services/services.h"
 #include "weapons/messages.h"
+#include "weapons/weapon_stats.h"
 
 namespace gy {
 
@@ -16,6 +17,7 @@ void electro::handlers(Handlers<electro>& h) {
 }
 
 void electro::on_create() {
+  tally = weapon_stats::find(scene());
   if (SceneObject* mouth = obj().find(part::WeaponMouth)) {
     LR = mouth->get<LineRenderer>();
     aud = mouth->get<AudioSource>();
@@ -53,9 +55,13 @@ Routine electro::zap() {
   // another tick comes, and the arc would never be seen.
   if (target) build_arc();
   if (aud) aud->play();
+  if (weapon_stats* s = weapon_stats::at(tally)) ++s->shots;
   co_await wait(kArcTime);
   can = false;
   if (target) {
+    const Vec3 struck = target->position() + Vec3(0, kAimHeight, 0);
+    if (sparks) scene().remove_after(scene().spawn(*sparks, struck, identity_quat()), kSparksLife);
+    if (weapon_stats* s = weapon_stats::at(tally)) ++s->hits;
     target->send(msg::Electrocuted);
     ++zaps;
   }

@@ -20,6 +20,7 @@ struct electro : ComponentOf<electro> {
   static constexpr float kArrive = 0.5f;    // [units] the arc stops this close to its end
   // A bound on the arc's points, so settings that never reach the target cannot hang a frame.
   static constexpr int kMaxArcPoints = 4096;
+  static constexpr double kSparksLife = 1.5;  // [s]
 
   // ---- configured ----
   float shoot_dist = 10;     // [units] range
@@ -36,6 +37,8 @@ struct electro : ComponentOf<electro> {
   bool custom_can = true;       // a button shot may start
   bool custom_control = false;  // bound to a control button
   int zaps = 0;                 // "ElectroDead" messages sent (for reports and tests)
+  ObjRef sparks;                // effect template spawned where the arc strikes (configured)
+  ObjRef tally;                 // the scene's weapon tally, if any
 
   static void handlers(Handlers<electro>& h);
   void fields(FieldVisitor& f) override {
@@ -43,6 +46,7 @@ struct electro : ComponentOf<electro> {
     f("arcLength", arcLength);
     f("arcVariation", arcVariation);
     f("inaccuracy", inaccuracy);
+    f("sparks", sparks);
   }
   void on_create() override;
   void update(float dt) override;

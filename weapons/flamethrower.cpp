@@ -9,7 +9,9 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/particle_system.h"
+#include "weapons/answering.h"
 #include "weapons/messages.h"
+#include "weapons/weapon_stats.h"
 
 namespace gy {
 
@@ -19,6 +21,7 @@ void flamethrower::handlers(Handlers<flamethrower>& h) {
 }
 
 void flamethrower::on_create() {
+  tally = weapon_stats::find(scene());
   if (SceneObject* mouth = obj().find(part::WeaponMouth)) {
     emiter = mouth->get<ParticleSystem>();
     aud = mouth->get<AudioSource>();
@@ -75,6 +78,8 @@ void flamethrower::update(float dt) {
 void flamethrower::burn_step(SceneObject* victim, float dt) {
   if (!looping) {
     looping = true;
+    burned = ObjRef();
+    if (weapon_stats* s = weapon_stats::at(tally)) ++s->shots;
     start_routine(sound_routine());
   }
   if (emiter && !emiter->is_playing()) emiter->play();
@@ -88,6 +93,10 @@ void flamethrower::burn_step(SceneObject* victim, float dt) {
   // Steps of 0.1 added up drift below the heat-up time they should reach; a hair's tolerance
   // keeps ten steps equal to one second.
   if (hot() && victim) {
+    if (burned != victim && answers(*victim, mess)) {
+      burned = victim;
+      if (weapon_stats* s = weapon_stats::at(tally)) ++s->hits;
+    }
     victim->send(mess);
     ++burns_sent;
   }

@@ -37,6 +37,8 @@ struct flamethrower : ComponentOf<flamethrower> {
   bool custom_control = false;  // bound to a control button
   bool fire_c = false;          // the bound button is held
   int burns_sent = 0;           // burn messages sent (for reports and tests)
+  ObjRef tally;                 // the scene's weapon tally, if any
+  ObjRef burned;                // the victim already counted as hit in this burst
 
   static void handlers(Handlers<flamethrower>& h);
   void fields(FieldVisitor& f) override {

@@ -8,6 +8,8 @@ namespace gy {
 struct knife : ComponentOf<knife> {
   GY_COMPONENT_NAME("knife")
   int cuts = 0;  // "Dead" messages sent (for reports and tests)
+  ObjRef tally;  // the scene's weapon tally, if any
+  void on_create() override;
   void on_collision_enter(const Contact& c) override;
 };
 

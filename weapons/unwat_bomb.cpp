@@ -5,6 +5,7 @@
 #include "platform/physics/contact.h"
 #include "platform/physics/rigid_body.h"
 #include "weapons/answering.h"
+#include "weapons/weapon_stats.h"
 
 namespace gy {
 
@@ -12,6 +13,10 @@ void unwat_bomb::on_collision_enter(const Contact& c) {
   // Two touches in one step (several bodies, several points) still make one explosion.
   if (exploded || c.points.empty() || !c.other_body || !c.other) return;
   exploded = true;
+  if (weapon_stats* s = weapon_stats::at(weapon_stats::find(scene()))) {
+    ++s->explosions;
+    ++s->hits;
+  }
   const Vec3 at = obj().position();
   for (const ObjRef& t : {splash, sound})
     if (t) scene().remove_after(scene().spawn(*t, at, identity_quat()), kEffectLife);

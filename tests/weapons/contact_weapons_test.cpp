@@ -116,6 +116,7 @@ TEST(Bombs, ABombOnTheGroundStaysUntilAWheelRollsOntoIt) {
   EXPECT_EQ(heard->damage, unwat_bomb::kDamage);
   EXPECT_EQ(roots_named(w.scene(), "bomb_splash"), 1);
   EXPECT_EQ(roots_named(w.scene(), "bomb_sound"), 1);
+  EXPECT_EQ(w.weapons_report()["explosions"], 1);
 }
 
 // The rider on the car's roof: posed and without collisions in the editor, held to the machine
@@ -146,10 +147,15 @@ TEST(Rider, SitsInTheMachineUntilAHardLandingThrowsItOutLimp) {
   ASSERT_NE(head, nullptr);
   const float neck = glm::length(head->position() - torso->position());
   const Vec3 seat = root.inverse_transform_point(torso->position());
+  // Five seconds over the hills, bumps and all, turning for a while.
   root.broadcast(msg::Forward, true);
-  w.seconds(1.5);
+  w.seconds(2.5);
+  root.broadcast(msg::Left, true);
+  w.seconds(2.5);
+  root.broadcast(msg::Left, false);
   root.broadcast(msg::Forward, false);
-  EXPECT_TRUE(fig->seated());
+  w.seconds(1);
+  EXPECT_TRUE(fig->seated()) << "driving threw the rider";
   EXPECT_LT(glm::length(root.inverse_transform_point(torso->position()) - seat), 0.1f) << "held in its seat";
 
   // A hard landing: the whole machine slammed down onto the ground.

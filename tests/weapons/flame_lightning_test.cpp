@@ -203,5 +203,8 @@ TEST(RoofWeapons, FlameAndLightningWorkFromTheRoofOfTheStartingCarInPlay) {
     w.seconds(3.5);
     if (std::string(key) == "flamethrower") EXPECT_GT(enemy->flames, 0);
     else EXPECT_EQ(enemy->zaps, 1);
+    const auto tally = w.weapons_report();
+    EXPECT_EQ(tally["shots"], 1) << "one burst, or one zap";
+    EXPECT_EQ(tally["hits"], 1);
   }
 }

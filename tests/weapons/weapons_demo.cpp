@@ -16,6 +16,7 @@
 #include "scenarios/game_scenes.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/particle_system.h"
+#include "weapons/chubr.h"
 #include "weapons/electro.h"
 #include "weapons/flamethrower.h"
 
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
   // The camera off to the front left, near enough to see the weapon at work.
   if (auto* cam = g.scene().find_component<orbit_camera>()) {
     cam->need_folow = false;
+    cam->orbit = true;
     cam->angle = Vec3(-18, 145, 0);
     cam->dist.z = 6;
   }
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
     game.frames(30);
     root.broadcast(msg::Forward, true);
     for (int i = 0; i < 600 && b; ++i) game.frames(1);
-    game.frames(8);
+    game.frames(2);
   } else if (what == "crate") {
     SceneObject* c = crate_ahead(g, 3.5f, false);
     game.frames(30);
@@ -137,7 +139,10 @@ int main(int argc, char** argv) {
     root.broadcast(msg::Immortality, true);
     for (RigidBody* b : root.get_all_in_children<RigidBody>())
       if (!b->is_kinematic) b->set_velocity(Vec3(0, -30, 0));
-    game.frames(40);
+    game.frames(4);
+    if (std::getenv("DEMO_DEBUG") && weapon)
+      if (auto* fig = weapon->get<chubr>())
+        std::fprintf(stderr, "rider: seated %d thrown %d\n", fig->seated(), fig->thrown);
   } else if (what == "blades") {
     root.broadcast(msg::Forward, true);
     game.frames(60);

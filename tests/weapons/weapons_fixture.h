@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "app/state_report.h"
 #include "editor/constructor.h"
 #include "model/catalogue/messages.h"
 #include "model/catalogue/scene_names.h"
@@ -47,6 +50,7 @@ struct World {
   explicit World(const std::string& name) : g("weapons-" + name) { EXPECT_TRUE(g.start_editor()) << g.error(); }
 
   Scene& scene() { return g.scene(); }
+  nlohmann::json weapons_report() { return nlohmann::json::parse(state_report(g.game()))["weapons"]; }
   void seconds(double s) { g.game().frames(static_cast<int>(s * 60 + 0.5)); }
   void frames(int n) { g.game().frames(n); }
 

@@ -580,12 +580,13 @@ FLAMETHROWER = {"type": "flamethrower", "mess": "Flame", "timer": 1,
 # The lightning gun's arc runs from its orb in legs of 0.5 to 0.9 units, each straying a
 # little, so a zap at full range is a jagged line of a dozen or two legs that flickers as it is
 # drawn afresh every frame.
-ELECTRO = {"type": "electro", "shoot_dist": 10, "arcLength": 0.5, "arcVariation": 1.8, "inaccuracy": 0.8}
+ELECTRO = {"type": "electro", "shoot_dist": 10, "arcLength": 0.5, "arcVariation": 1.8, "inaccuracy": 0.8,
+           "sparks": "template:sparks"}
 
 
 def arc_line():
-    return {"type": "LineRenderer", "positions": [[0, 0, 0]], "width": 0.14, "end_width": 0.06,
-            "color": "#f0fcff", "end_color": "#70d8ff", "additive": True}
+    return {"type": "LineRenderer", "positions": [[0, 0, 0]], "width": 0.2, "end_width": 0.1,
+            "color": "#c8f4ff", "end_color": "#4ab0ff", "additive": True}
 
 
 # What a blade's cutting part carries: its collider and the knife.

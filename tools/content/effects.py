@@ -30,11 +30,19 @@ def burst(colour, tint, speed, size, end_size, count, life, gravity, seed):
             "fade_out": True, "world_space": True, "tint": tint, "seed": seed}
 
 
+def sparks():
+    """Where a lightning arc strikes: a spray of blue-white sparks falling away, and a flash."""
+    spray = burst("#d8f4ff", [0.35, 0.6, 1.0, 0.8], 7, 0.14, 0.4, 40, 0.6, 1.2, 17)
+    flash = burst("#bfe8ff", [0.4, 0.7, 1.0, 0.9], 0.5, 1.6, 2.2, 4, 0.15, 0, 19)
+    return {"name": "sparks", "components": [spray], "children": [{"name": "flash", "components": [flash]}]}
+
+
 def bomb_splash():
     """A bomb going off: a ball of fire, dark smoke rolling up after it and earth thrown high."""
-    smoke = burst("#5a5a5a", [0.25, 0.25, 0.25, 0.6], 3.5, 1.4, 3.0, 30, 2.2, -0.08, 5)
+    smoke = burst("#3a3a3a", [0.16, 0.15, 0.14, 0.45], 3.5, 1.4, 3.0, 24, 2.0, -0.08, 5)
     smoke["velocity_over_lifetime"] = [0, 1.5, 0]
-    return {"name": "bomb_splash", "components": [burst("#ffd070", [1.0, 0.5, 0.12, 0.8], 9, 1.2, 2.5, 60, 0.45, 0, 9)],
+    fire = burst("#ff9030", [0.8, 0.32, 0.06, 0.7], 6, 1.1, 2.4, 45, 0.55, -0.05, 9)
+    return {"name": "bomb_splash", "components": [fire],
             "children": [{"name": "smoke", "components": [smoke]},
                          {"name": "earth", "components": [burst("#7a5a3a", [0.35, 0.26, 0.16, 0.5], 10, 0.3, 1.2,
                                                                  36, 1.3, 1.8, 13)]}]}
@@ -95,6 +103,7 @@ EFFECTS = [
     crash_cloud(),
     # A breakable crate's planks and splinters flying apart.
     puff("crate_splinters", "#c08a48", [0.5, 0.36, 0.2, 0.6], 6.5, 1.6, 0.42, 30, 1.1, 0.8),
+    sparks(),
     bomb_splash(),
     bomb_sound(),
     crate(),

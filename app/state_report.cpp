@@ -9,6 +9,7 @@
 #include "editor/button_editor.h"
 #include "editor/constructor.h"
 #include "editor/editor_state.h"
+#include "machine/assembly.h"
 #include "machine/conf_joint_rull.h"
 #include "machine/fara_zad.h"
 #include "machine/motor_sound.h"
@@ -178,7 +179,7 @@ Json machine_report(Scene& scene, SceneObject* root) {
   for (SceneObject* o : scene_index(*root)) {
     if (const auto* c = o->get<conf_joint_rull>())
       mechanisms.push_back(Json{{"block", o->name}, {"mode", c->mode()}, {"target", rounded(c->angle)},
-                                {"reached", rounded(c->reached())}});
+                                {"reached", rounded(c->reached())}, {"joined", !c->game || c->joint() != nullptr}});
     if (const auto* s = o->get<spring>())
       mechanisms.push_back(Json{{"block", o->name}, {"mode", "spring"}, {"target", 0.0}, {"reached", rounded(s->travel())}});
   }
@@ -228,7 +229,8 @@ Json damage_report(Scene& scene, SceneObject* root) {
   Json loose = Json::array();
   for (const auto& top : scene.roots()) {
     RigidBody* b = top->active_self() ? top->get<RigidBody>() : nullptr;
-    if (!b || parts.bodies.count(b)) continue;
+    // (The splinters of a destroyed block are no piece of the machine.)
+    if (!b || parts.bodies.count(b) || top->layer == kDebrisLayer) continue;
     Json height = nullptr;
     if (physics)
       for (const RaycastHit& hit : physics->raycast_all(top->position(), Vec3(0, -1, 0), 1000.0f, kAllLayers,

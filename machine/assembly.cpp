@@ -18,6 +18,8 @@ RigidBody* top_body(const SceneObject& o) { return o.top()->get<RigidBody>(); }
 
 void separate_anchor_layer(PhysicsWorld& physics) {
   for (int l = 0; l < 32; ++l) physics.ignore_layer_collision(kAnchorLayer, l);
+  physics.ignore_layer_collision(kDebrisLayer, 0);
+  physics.ignore_layer_collision(kDebrisLayer, kDebrisLayer);
 }
 
 void put_anchors_on_their_layer(Scene& scene) {

@@ -32,7 +32,11 @@ class Mechanism {
 // and overlap queries still find them (picking, the preview's place, the extra fixed joints),
 // and the preview's tester never counted them.
 inline constexpr int kAnchorLayer = 9;
-// The anchor layer meets nothing in this physics world.
+// The layer of the pieces a destroyed block breaks into: they meet the ground and the scenery but
+// not the machine nor one another, so they neither knock its loose blocks about nor pile up.
+inline constexpr int kDebrisLayer = 11;
+// The anchor layer meets nothing in this physics world; the debris layer meets neither the
+// default layer (the machine's) nor itself.
 void separate_anchor_layer(PhysicsWorld& physics);
 // Every anchor of the scene's templates and objects goes on the anchor layer.
 void put_anchors_on_their_layer(Scene& scene);

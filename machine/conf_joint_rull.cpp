@@ -81,6 +81,7 @@ void conf_joint_rull::fields(FieldVisitor& f) {
   f("pos_damp", pos_damp);
   f("max_force", max_force);
   f("inf", inf);
+  f("break_force", break_force);
   f("need_invert", need_invert);
   f("is_fun", is_fun);
   f("is_wheel", is_wheel);
@@ -187,6 +188,7 @@ void conf_joint_rull::NewParent() {
 void conf_joint_rull::configure(ConfigurableJoint& j) const {
   j.connected_body = root_body;
   j.enable_collision = true;
+  j.break_force = break_force;
   j.axis = axies;
   j.anchor = is_spring ? Vec3(0, 1, 0) : Vec3(0);
   j.secondary_axis = is_spring ? Vec3(1, 0, 0) : axies;

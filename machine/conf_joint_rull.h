@@ -41,6 +41,9 @@ struct conf_joint_rull : ComponentOf<conf_joint_rull>, DriveBlockState, Mechanis
   float max_limit_limit = 0, max_limit_bounse = 0, max_limit_distanse = kInfinity;
   float pos_spring = kInfinity, pos_damp = kInfinity, max_force = kInfinity;
   float inf = kInfinity;  // spring and damper of the hinge's limit springs
+  // The force [N] at which the joint gives way and the moving part falls off (a `joint_br` on
+  // the part tells the root how hard it was loaded); never by default.
+  float break_force = kInfinity;
   bool need_invert = false;
   bool is_fun = false;
   bool is_wheel = false;

@@ -41,6 +41,8 @@ void obj_tupe::Damage(int d) {
   }
   if (energy > 0) return;
   destroyed_ = true;
+  // It breaks into pieces of its own stuff (splinters, shards), which scatter and go.
+  if (debris) scene().spawn(*debris, obj().position(), obj().rotation());
   // What stood on the block breaks loose; its own anchors go with it.
   SceneObject& self = obj();
   for (size_t i = 0; i < self.child_count();) {

@@ -27,6 +27,7 @@ struct obj_tupe : ComponentOf<obj_tupe> {
   el_tupe tupe = el_tupe::body;
   int energy = 1;       // hit points
   ObjRef dust;          // template of the effect spawned at every hit
+  ObjRef debris;        // template of the pieces it breaks into when its energy is used up
   float newMass = 0.01f;
   std::vector<ObjRef> objects_wheels;  // mechanism blocks placed on this block ("HaveWheel")
   ObjRef par;                          // the former parent of a block that broke loose
@@ -38,6 +39,7 @@ struct obj_tupe : ComponentOf<obj_tupe> {
     f("tupe", tupe);
     f("energy", energy);
     f("dust", dust);
+    f("debris", debris);
     f("newMass", newMass);
   }
   void NewParent();

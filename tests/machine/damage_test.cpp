@@ -76,7 +76,7 @@ struct InPlay {
 }  // namespace
 
 // The default car's back box (wood, energy 3) takes three hits, puffing dust at each, and goes on
-// the third; the two wheels it carried lose their hold and fall free to the ground.
+// the third in splinters; the two wheels it carried lose their hold and fall free to the ground.
 TEST(Damage, ABoxTakesThreeHitsAndGoesOnTheThirdLettingItsWheelsFall) {
   InPlay p("hits");
   p.play();
@@ -92,12 +92,15 @@ TEST(Damage, ABoxTakesThreeHitsAndGoesOnTheThirdLettingItsWheelsFall) {
     EXPECT_EQ(r["damage"]["destroyed"].get<int>() > 0, hit == 3) << "hit " << hit << ": " << r["damage"].dump();
   }
   EXPECT_EQ(p.block("box", {0, 0, -1}), nullptr);
+  EXPECT_EQ(p.count_named("piece"), 6) << "the wooden box split into its splinters";
   p.seconds(2);
   r = p.report();
   EXPECT_EQ(r["machine"]["bodies"], bodies - 2) << "the back wheels are no longer joined to the car";
   EXPECT_EQ(r["damage"]["loose_bodies"], 2) << r["damage"].dump();
   EXPECT_EQ(r["damage"]["destroyed"], 3) << "the box and the two wheel blocks that stood on it";
   for (const auto& w : r["damage"]["loose"]) EXPECT_LT(w["height"].get<float>(), 0.8f) << "on the ground: " << w.dump();
+  p.seconds(4);
+  EXPECT_EQ(p.count_named("piece"), 0) << "the splinters are gone a few seconds later";
 }
 
 // A destroyed block lets go of the blocks on it: one that rests against another block of the
@@ -215,6 +218,57 @@ TEST(Damage, ACrashScattersTheBlocksNearTheImpact) {
   EXPECT_GT(d["knocked_off"].get<int>(), 3) << "blocks came off";
   EXPECT_LT(highest, 4.0f) << "tumbling, not thrown into the air";
   EXPECT_LT(farthest, 8.0f) << "they lie about the impact";
+}
+
+// The crane truck's arm holds in use, lifted and driven about, but its hinge gives way when the
+// truck lands hard on it: the arm falls off and the joint's report reaches the root. Immortality
+// is on, so no block is knocked off: the joint breaks by its load alone.
+TEST(Damage, TheCraneArmHoldsInUseAndSnapsOffInACrash) {
+  for (bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "dropped on its arm" : "in use");
+    InPlay p(crash ? "crane-crash" : "crane-use");
+    std::filesystem::copy_file(std::filesystem::path(GEARYARD_SOURCE_DIR) / "tools/db/seed/Crane Truck.rgm",
+                               p.g.data() / "saves1" / "Crane Truck.rgm", std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(p.g.load("Crane Truck", 12, 2000)) << p.g.error();
+    p.g.game().frames(70);
+    if (crash) {
+      // Upside down from 20 units: it lands on the arm.
+      p.g.root().set_position(p.g.root().position() + Vec3(0, 20, 0));
+      p.g.root().set_rotation(euler({180, 0, 0}));
+      p.g.game().frames(2);
+    }
+    ASSERT_TRUE(p.g.press_play()) << p.g.error();
+    // Whether the arm's hinge still holds it to the truck.
+    auto arm = [&]() {
+      const nlohmann::json r = p.report();
+      for (const auto& m : r["machine"]["mechanisms"])
+        if (m["mode"] == "hinge") return m["joined"].get<bool>();
+      return false;
+    };
+    p.seconds(0.5f);
+    ASSERT_TRUE(arm());
+    SceneObject* cam = p.g.scene().find_with_tag("MainCamera");
+    if (!crash) {
+      cam->send("FunUp", true);
+      p.seconds(1.5f);
+      cam->send("FunUp", false);
+      cam->send("Rool", true);
+      p.seconds(3);
+      cam->send("Rool", false);
+      cam->send("FunDowm", true);
+      p.seconds(2);
+      cam->send("FunDowm", false);
+    } else {
+      p.seconds(3);
+    }
+    const nlohmann::json r = p.report();
+    const int breaks = r["damage"]["joint_breaks"]["light"].get<int>() + r["damage"]["joint_breaks"]["heavy"].get<int>();
+    std::cout << (crash ? "crashed: " : "used: ") << r["damage"]["joint_breaks"].dump() << " "
+              << r["machine"]["mechanisms"].dump() << "\n";
+    EXPECT_EQ(arm(), !crash) << "the arm holds in use and falls off in the crash";
+    EXPECT_EQ(breaks, crash ? 1 : 0);
+    EXPECT_EQ(r["damage"]["knocked_off"], 0) << "immortal: nothing knocked off";
+  }
 }
 
 // A breakable joint reports how hard it was loaded when it gave way; the bounds report nothing.

@@ -326,10 +326,18 @@ def tail_light():
             "enabled": False}
 
 
+# Mechanisms hold what they carry through play but give way in a hard crash: the joint breaks at
+# this load [N] and the moving part falls off with what stands on it. Its `joint_br` tells the
+# machine's root how hard the blow was.
+HINGE_BREAK = 3000
+PISTON_BREAK = 6000
+BREAKS = {"type": "joint_br"}
+
+
 def servo_hinge():
     return {"type": "conf_joint_rull", "axies": [1, 0, 0], "is_fun": True, "need_invert": True, "speed": 45,
             "use_limit": True, "min_limit_limit": -HINGE_LIMIT, "max_limit_limit": HINGE_LIMIT,
-            "max_force": 300, "new_mass": 1}
+            "max_force": 300, "new_mass": 1, "break_force": HINGE_BREAK}
 
 
 def drum_collider(diameter, length, segments=16):
@@ -347,12 +355,12 @@ def drum_collider(diameter, length, segments=16):
 HINGE_DRUM = 0.5  # diameter
 
 
-def hinge_drum(color="#9cc45a"):
+def hinge_drum(color="#9cc45a", breaks=False):
     """The hinge's moving part: a drum on the base's top (its own frame is not turned, as the
     assembly gives the moving part the block's rotation), what stands on it standing on its top."""
     y = -0.1 + 0.02 + HINGE_DRUM / 2
     return {"name": "owheel", "position": [0, y, 0], "rotation": [0, 0, 0], "tag": "wheel",
-            "components": [drum_collider(HINGE_DRUM, 0.9), *motor_sound()],
+            "components": [drum_collider(HINGE_DRUM, 0.9), *motor_sound(), *([BREAKS] if breaks else [])],
             "children": [P("drum", "cylinder", [HINGE_DRUM, 0.9, HINGE_DRUM], color, rot=(0, 0, 90), segments=20),
                          P("mark", "box", [0.92, 0.08, 0.12], "#e8f4c8", pos=(0, 0.2, 0)),
                          anchor_at("top", [0, HINGE_DRUM / 2 + 0.5, 0])]}
@@ -404,7 +412,8 @@ def piston():
     # The joint's axis points into the barrel: a positive travel moves the head out of it.
     return {"type": "conf_joint_rull", "axies": [0, -1, 0], "is_linear": True, "is_fun": True, "need_invert": True,
             "face_axis": [0, 1, 0], "speed": 1.0, "linear_limit": PISTON_TRAVEL, "use_limit": True,
-            "min_limit_limit": 0, "max_limit_limit": PISTON_TRAVEL, "linear_maxforce": 1500, "new_mass": 1}
+            "min_limit_limit": 0, "max_limit_limit": PISTON_TRAVEL, "linear_maxforce": 1500, "new_mass": 1,
+            "break_force": PISTON_BREAK}
 
 
 def piston_head():
@@ -412,7 +421,7 @@ def piston_head():
     rod = PISTON_TRAVEL + 0.03
     return {"name": "owheel", "position": [0, -0.5 + PISTON_BARREL + h / 2, 0], "rotation": [0, 0, 0], "tag": "wheel",
             "components": [*mesh("cylinder", [0.6, h, 0.6], "#c9ccd2", smoothness=0.6),
-                           {"type": BOX, "size": [0.6, h, 0.6]}],
+                           {"type": BOX, "size": [0.6, h, 0.6]}, BREAKS],
             "children": [P("rod", "cylinder", [0.28, rod, 0.28], "#e6e9ee", pos=(0, -h / 2 - rod / 2, 0), smoothness=0.8),
                          anchor_at("top", [0, h / 2 + 0.5, 0])]}
 
@@ -447,7 +456,7 @@ def spring_block():
 # as it is held.
 def turntable():
     return {"type": "conf_joint_rull", "axies": [0, 1, 0], "need_invert": True, "face_axis": [0, 1, 0],
-            "speed": 60, "max_force": 300, "new_mass": 1}
+            "speed": 60, "max_force": 300, "new_mass": 1, "break_force": HINGE_BREAK}
 
 
 # Water parts. A float lifts about its own kilogram at the surface and more the deeper it sits (a
@@ -638,6 +647,8 @@ def rider_figure():
 # What a block takes before it breaks, and the dust a hit throws: wood gives way before metal,
 # glass at the first hit. Energy is hits of 1 (a goblin's blow, an arrow).
 WOOD, METAL, GLASS = "template:dust_wood", "template:dust_metal", "template:dust_glass"
+# What a destroyed block breaks into, by its material (the effects' pieces).
+DEBRIS = {WOOD: "template:splinters_wood", METAL: "template:shards_metal", GLASS: "template:shards_glass"}
 TOUGHNESS = {
     "box": (3, WOOD), "plank": (2, WOOD), "half_box": (2, WOOD), "beam": (3, WOOD), "column": (3, WOOD),
     "blade": (3, WOOD), "cannon": (6, WOOD), "float": (2, WOOD), "wing": (2, WOOD), "aileron": (2, WOOD),
@@ -679,7 +690,7 @@ BLOCKS = [
     # (Its base is a narrow bracket, so an arm block standing on the drum swings nearly a quarter
     # turn before its edge meets it.)
     dict(key="hinge", cat=2, cost=0, free=True, my_id=7, shape="box", size=[1, 0.4, 0.5], color="#6a8f3a",
-         anchors=[], comps=[servo_hinge()], parts=[hinge_drum()], base_part=True),
+         anchors=[], comps=[servo_hinge()], parts=[hinge_drum(breaks=True)], base_part=True),
     dict(key="piston", cat=2, cost=50, free=False, my_id=8, shape="cylinder", size=[0.8, PISTON_BARREL, 0.8],
          color="#7a7f88", anchors=[], comps=[piston()], parts=[piston_head()], base_part=True),
     # water parts
@@ -749,7 +760,7 @@ BLOCKS = [
     dict(key="rotor", cat=2, cost=60, free=False, my_id=25, shape="cylinder", size=[1, 0.3, 1], color="#5a6270",
          segments=24, anchors=[], comps=[turntable()], base_part=True, parts=[
              P("owheel", "cylinder", [0.9, 0.2, 0.9], "#e08a2e", pos=(0, -0.1, 0), tag="wheel", segments=24,
-               collider={"type": BOX, "size": [0.9, 0.2, 0.9]}, comps=motor_sound(),
+               collider={"type": BOX, "size": [0.9, 0.2, 0.9]}, comps=[*motor_sound(), BREAKS],
                children=[P("mark", "box", [0.12, 0.22, 0.42], "#fff2d0", pos=(0, 0, 0.22)),
                          anchor_at("top", [0, 0.6, 0])]),
          ]),
@@ -895,7 +906,7 @@ def block_tree(b):
          "cost": b["cost"], "bayed": b["free"], "silver": b.get("silver", False), "img": "block:" + b["key"],
          "my_id": b["my_id"]},
         {"type": "obj_tupe", "tupe": b.get("kind", 0), "energy": TOUGHNESS[b["key"]][0],
-         "dust": TOUGHNESS[b["key"]][1]},
+         "dust": TOUGHNESS[b["key"]][1], "debris": DEBRIS[TOUGHNESS[b["key"]][1]]},
         *([{"type": "palette_view", "forward": ALONG_AXLE}] if b["cat"] == 1 or b["key"] in ALONG_AXLE_KEYS else []),
         *mesh(b["shape"], size, b["color"], center=base, segments=b.get("segments"),
               smoothness=b.get("smoothness")),

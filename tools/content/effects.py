@@ -3,6 +3,7 @@
 for each material, the cloud and thud of a crash, a bomb's blast and bang, and the breakable
 crate with its splinters. Run after a change and commit the result."""
 import json
+import math
 import os
 import sys
 
@@ -70,6 +71,29 @@ def crate():
         "children": planks + [{"name": "inst_pos", "position": [0, 0.2, 0], "components": []}]}
 
 
+# The debris layer of the physics (machine/assembly.h): pieces meet the ground but not the machine.
+DEBRIS_LAYER = 11
+
+
+def pieces(name, colour, size, count, smoothness):
+    """What a destroyed block breaks into: `count` pieces of its stuff held together only until they
+    are made (the holder's `unparenter` lets each go its own way), each thrown off and gone after a
+    few seconds (`coll_destroy`)."""
+    out = []
+    for i in range(count):
+        yaw = 360.0 * i / count
+        # Spread over the block, each turned its own way, so they fly apart in every direction.
+        x, z = 0.25 * math.sin(math.radians(yaw)), 0.25 * math.cos(math.radians(yaw))
+        out.append({"name": "piece", "layer": DEBRIS_LAYER, "position": [round(x, 3), 0.1 * (i % 2), round(z, 3)],
+                    "rotation": [-30 - 15 * (i % 3), yaw, 20 * (i % 2)], "components": [
+                        {"type": "MeshFilter", "primitive": "box", "size": size},
+                        {"type": "MeshRenderer", "color": colour, "smoothness": smoothness},
+                        {"type": "BoxCollider", "size": size},
+                        {"type": "RigidBody", "mass": 3},
+                        {"type": "coll_destroy"}]})
+    return {"name": name, "components": [{"type": "unparenter"}], "children": out}
+
+
 def crash_cloud():
     """A crash: a slow cloud of earth that hangs about while the blocks tumble and settle, clods
     thrown up and falling back, and a deep thud."""
@@ -101,6 +125,10 @@ EFFECTS = [
     # Glass: pale blue shards, light and quick.
     puff("dust_glass", "#cfeeff", [0.4, 0.48, 0.52, 0.5], 5.0, 1.4, 0.14, 28, 2.6, 0.5),
     crash_cloud(),
+    # Wood splits into long splinters, metal into flat plates, glass into small shards.
+    pieces("splinters_wood", "#b07a3e", [0.08, 0.08, 0.45], 6, 0.1),
+    pieces("shards_metal", "#9aa2ad", [0.25, 0.04, 0.2], 5, 0.6),
+    pieces("shards_glass", "#cfeeff", [0.12, 0.03, 0.12], 7, 0.95),
     # A breakable crate's planks and splinters flying apart.
     puff("crate_splinters", "#c08a48", [0.5, 0.36, 0.2, 0.6], 6.5, 1.6, 0.42, 30, 1.1, 0.8),
     sparks(),

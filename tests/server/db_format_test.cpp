@@ -13,6 +13,7 @@
 
 #include "db_testkit.h"
 #include "server/json.h"
+#include "server/leaf_pack.h"
 #include "server/store.h"
 
 namespace {
@@ -77,6 +78,60 @@ TEST(DbFormat, AStoreOfTheFirstFormatOpensPackedAndAnswersAsBefore) {
   EXPECT_EQ(store.read({"arr", "502"}), "806");
   EXPECT_EQ(store.read({"OpenBase126", "Names", "machine7"}),
             R"({"creator_name":"c0","data_creation":"-85857","name":"machine7"})");
+}
+
+// A pack's blob round-trips, and a damaged one (cut short anywhere, a wrong type, paths out of
+// order) is refused without reading past its end.
+TEST(DbFormat, PacksRoundTripAndDamagedOnesAreRefused) {
+  PackWriter writer;
+  std::vector<std::pair<std::string, LeafValue>> leaves;
+  const auto leaf = [](LeafType t, int64_t i, double d, std::string_view text) {
+    LeafValue v;
+    v.type = t;
+    v.integer = i;
+    v.real = d;
+    v.text = text;
+    return v;
+  };
+  leaves.emplace_back(encode_path({"a", "0"}), leaf(LeafType::kBool, 1, 0, {}));
+  leaves.emplace_back(encode_path({"a", "1"}), leaf(LeafType::kInt, -9223372036854775807 - 1, 0, {}));
+  leaves.emplace_back(encode_path({"a", "10"}), leaf(LeafType::kDouble, 0, -3.4028234663852886e38, {}));
+  leaves.emplace_back(encode_path({"a", "10x", "\xC3\xA9"}), leaf(LeafType::kString, 0, 0, "t\"\n"));
+  leaves.emplace_back(encode_path({"b"}), leaf(LeafType::kString, 0, 0, ""));
+  for (const auto& [path, v] : leaves) writer.add(path, v);
+  const std::string key = writer.first_path();
+  const std::string blob = writer.data();
+
+  PackedLeaves pack;
+  ASSERT_TRUE(pack.load(key, blob));
+  ASSERT_EQ(pack.size(), leaves.size());
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    EXPECT_EQ(pack.path(i), leaves[i].first);
+    std::string a, b;
+    append_json_leaf(a, pack.leaf(i));
+    append_json_leaf(b, leaves[i].second);
+    EXPECT_EQ(a, b);
+  }
+  EXPECT_EQ(pack.lower_bound(encode_path({"a", "10"})), 2u);
+  EXPECT_EQ(pack.lower_bound(encode_path({"a", "2"})), 4u);
+
+  for (std::size_t n = 0; n < blob.size(); ++n) {
+    // Cut at an entry's end it is a shorter pack; anywhere else it is damaged.
+    const std::string cut = blob.substr(0, n);
+    // A vector, not a string, so that AddressSanitizer sees a read past its end.
+    const std::vector<char> exact(cut.begin(), cut.end());
+    if (pack.load(key, std::string_view(exact.data(), exact.size()))) {
+      EXPECT_LT(pack.size(), leaves.size());
+    }
+  }
+  EXPECT_FALSE(pack.load(encode_path({"other"}), blob));  // the first leaf is not the row's key
+  std::string wrong_type = blob;
+  wrong_type[2] = 9;  // the first leaf: its shared length, its rest (none), then its type
+  EXPECT_FALSE(pack.load(key, wrong_type));
+  PackWriter backwards;
+  backwards.add(leaves[1].first, leaves[1].second);
+  backwards.add(leaves[0].first, leaves[0].second);
+  EXPECT_FALSE(pack.load(leaves[1].first, backwards.data()));
 }
 
 TEST(DbFormat, ANewerFormatIsRefusedAndLeftAlone) {

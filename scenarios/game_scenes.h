@@ -92,7 +92,7 @@ bool afloat_at_shore(HeadlessGame& g, float* distance = nullptr);
 
 // The default car with a gun on its roof, `distance` units out from the left gun bastion before
 // the eastern castle's gate and facing it (in the editor: Play starts the battle).
-bool car_at_castle(HeadlessGame& g, float distance = 30);
+bool car_at_castle(HeadlessGame& g, float distance = 9);
 
 // The default car with a gun on its roof, `distance` units in front of the world object at `path`
 // (on its forward side) and facing it: the gun fires at it once play starts.

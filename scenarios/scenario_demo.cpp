@@ -2,7 +2,7 @@
 // on the hills, a machine of boxes, the raft on the lake, the hull boat at its shore or the armed
 // car at the shooting range, in the
 // editor, or playing (with --go holding the forward control from the start).
-//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed] [--play] [--go] [--fire]
+//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--play] [--go] [--fire]
 //                 [--frames N]
 //                 [--screenshot FILE.png]
 #include <cstdio>
@@ -10,6 +10,10 @@
 #include <string>
 
 #include "editor/constructor.h"
+#include "machine/orbit_camera.h"
+#include "model/catalogue/scene_names.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "platform/services/services.h"
 #include "scenarios/game_scenes.h"
 
@@ -20,7 +24,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes" || a == "armed" || a == "castle" ||
-        a == "lake_bed") {
+        a == "lake_bed" || a == "village") {
       scene = a;
       if (a == "boxes" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) blocks = std::atoi(argv[++i]);
     } else if (a == "camp" && i + 1 < argc) {
@@ -37,7 +41,7 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed] [--play] [--go] "
+      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--play] [--go] "
                    "[--fire] [--frames N] "
                    "[--screenshot FILE.png]\n");
       return 2;
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
     ok = gy::scenarios::hull_boat_on_shore(g);
   } else if (scene == "castle") {
     ok = gy::scenarios::car_at_castle(g);
+  } else if (scene == "village") {
+    ok = gy::scenarios::car_facing(g, "world/decor/village_south/house", 16);
   } else if (scene == "lake_bed") {
     ok = gy::scenarios::car_on_lake_bed(g);
   } else if (g.start_editor()) {
@@ -73,6 +79,21 @@ int main(int argc, char** argv) {
   for (int n = 0; frames < 0 || n < frames; ++n) {
     if (g.game().services().quit_requested()) break;
     g.game().frame();
+  }
+  if (scene == "lake_bed") {
+    // The orbit camera keeps above the surface; for the view from below it is set down beside
+    // the car, under water, looking at it.
+    if (auto* rig = g.scene().find_component<gy::orbit_camera>()) rig->enabled = false;
+    if (gy::SceneObject* cam = g.scene().find_with_tag(gy::tag::MainCamera)) {
+      const gy::Vec3 car = g.root().position();
+      const gy::Vec3 eye = car - g.root().forward() * 7.0f + gy::Vec3(2.5f, 1.2f, 0);
+      cam->set_pose(eye, gy::look_rotation(glm::normalize(car + gy::Vec3(0, 1.5f, 0) - eye)));
+    }
+    g.game().frames(3);
+  }
+  if (std::getenv("GY_DEMO_WHERE")) {
+    const gy::Vec3 p = g.root().position();
+    std::fprintf(stderr, "machine at %.1f %.1f %.1f\n", p.x, p.y, p.z);
   }
   std::string why;
   if (!shot.empty() && !g.game().screenshot(shot, &why)) {

@@ -14,6 +14,8 @@
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/settings_keys.h"
 #include "platform/core/scene.h"
+#include "platform/render/animator.h"
+#include "platform/ui/text.h"
 #include "platform/services/services.h"
 #include "platform/storage/settings.h"
 #include "scenarios/game_scenes.h"
@@ -97,6 +99,14 @@ TEST(WorldPlay, ACastleFightsBackFallsOnTheTenthHitAndItsRewardIsKept) {
     Settings other(g.data() / "settings.sqlite");
     EXPECT_EQ(keys::get_int(other, keys::Money), cost - 5 + earned);
   }
+  // The counter on the controls panel shows the gain counting up, one unit a second.
+  SceneObject* counter = g.scene().find_with_tag(tag::Interface)->find("controls/money");
+  ASSERT_NE(counter, nullptr);
+  g.game().frames(70);
+  EXPECT_EQ(counter->get<Animator>()->state(), "shown");
+  EXPECT_GT(counter->local_scale().x, 0.9f);
+  EXPECT_NE(counter->find("Text")->get<ui::Text>()->text, "");
+
   std::ifstream log(g.data() / "analytics.log");
   std::stringstream events;
   events << log.rdbuf();

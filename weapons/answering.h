@@ -8,6 +8,9 @@ namespace gy {
 
 class SceneObject;
 
+// Whether `o` is part of the machine whose top-most object is `machine`: below it, or a moving
+// part (a wheel, a mechanism's arm) jointed to it, directly or through other moving parts.
+bool on_machine(const SceneObject& o, const SceneObject& machine);
 // Whether some component of `o` answers `name`.
 bool answers(const SceneObject& o, MessageId name);
 // The object that answers `name` for `touched`; `touched` itself when nothing above it does.

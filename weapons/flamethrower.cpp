@@ -37,8 +37,8 @@ SceneObject* flamethrower::sweep(float radius) {
   hit = RaycastHit{};
   PhysicsWorld* world = PhysicsWorld::of(scene());
   if (!world) return nullptr;
-  // The flame passes over the machine's own blocks: a flamethrower on a deck would otherwise
-  // graze the block in front of the one it stands on and never reach anything. Each block met is
+  // The flame passes over the machine's own blocks and wheels: a flamethrower on a deck would
+  // otherwise graze the block in front of the one it stands on and never reach anything. Each block met is
   // stepped past (a sweep skips what it starts in) until something else or nothing is met.
   const SceneObject* own = obj().top();
   const Vec3 dir = obj().forward();
@@ -48,7 +48,7 @@ SceneObject* flamethrower::sweep(float radius) {
     RaycastHit h;
     if (!world->sphere_cast(from, radius, dir, left, kAllLayers, &h, QueryTriggers::Ignore) || !h.collider) return nullptr;
     SceneObject* o = h.collider->object();
-    if (o->top() != own) {
+    if (!on_machine(*o, *own)) {
       h.distance += kReach - left;
       hit = h;
       return o;

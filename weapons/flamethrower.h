@@ -20,7 +20,7 @@ struct flamethrower : ComponentOf<flamethrower> {
   static constexpr float kAutoRadius = 0.5f;  // [units] the sweep looking for an enemy by itself
   static constexpr float kBoundRadius = 1;    // [units] the sweep while its button is held
   static constexpr float kHeatStep = 0.1f;    // [s] heat gathers in steps of this
-  static constexpr int kMaxOwnBlocks = 8;     // of its own machine the sweep passes through
+  static constexpr int kMaxOwnBlocks = 12;    // parts of its own machine the sweep passes through
 
   // ---- configured ----
   std::string mess;             // sent to what burns

@@ -8,6 +8,8 @@
 #include "platform/render/particle_system.h"
 #include "weapons/electro.h"
 #include "weapons/flamethrower.h"
+#include "editor/button_editor.h"
+#include "model/catalogue/menu_image.h"
 #include "weapons_fixture.h"
 
 using namespace gy;
@@ -207,4 +209,63 @@ TEST(RoofWeapons, FlameAndLightningWorkFromTheRoofOfTheStartingCarInPlay) {
     EXPECT_EQ(tally["shots"], 1) << "one burst, or one zap";
     EXPECT_EQ(tally["hits"], 1);
   }
+}
+
+// A control button made in the editor for a flamethrower and a lightning gun on the car's roof:
+// in play neither acts by itself; pressed, the flame blows and the gun zaps the enemy ahead;
+// released, the flame stops.
+TEST(RoofWeapons, BoundToAControlButtonTheyActOnlyWhileItIsPressed) {
+  World w("roof-button");
+  SceneObject& root = w.g.root();
+  auto send = [&](const char* m, const Arg& a = {}) { w.scene().find_with_tag(tag::MainCamera)->send(m, a); };
+  SceneObject* top = nullptr;
+  for (auto& c : root.children())
+    if (c->name == part::Anchor && glm::dot(c->position() - root.position(), Vec3(0, 1, 0)) > 0.9f) top = c.get();
+  ASSERT_NE(top, nullptr);
+  SceneObject* flame = w.g.editor().place_block(*w.catalogue("flamethrower"), top, top->rotation());
+  SceneObject* tesla_on = nullptr;
+  for (auto& c : flame->children())
+    if (c->name == part::Anchor) tesla_on = c.get();
+  SceneObject* tesla = nullptr;
+  if (tesla_on) {
+    tesla = w.g.editor().place_block(*w.catalogue("tesla"), tesla_on, tesla_on->rotation());
+  } else {  // the flamethrower takes nothing on it: the lightning gun goes on the back box
+    for (auto& c : root.children())
+      if (c->get<menu_image>() && glm::dot(c->position() - root.position(), root.forward()) < -0.5f)
+        for (auto& a : c->children())
+          if (a->name == part::Anchor && glm::dot(a->position() - c->position(), Vec3(0, 1, 0)) > 0.9f)
+            tesla = w.g.editor().place_block(*w.catalogue("tesla"), a.get(), a->rotation());
+  }
+  ASSERT_TRUE(flame && tesla);
+  w.frames(2);
+  send("TakeMoney", 100000);
+  send("Controlsq");
+  send("CreateButton");
+  ASSERT_EQ(w.g.editor().state, "create_button");
+  w.g.editor().button_editor_part()->place_button({300, -40});
+  send("CreateButtonReady");
+  w.g.editor().button_editor_part()->bind_part(flame);
+  w.g.editor().button_editor_part()->bind_part(tesla);
+  send("SelectObjsReady");
+  send("ChangeObjRotReady");
+  send("SelectIcoReady", 0);
+  ASSERT_EQ(w.g.editor().state, "constructor");
+  ASSERT_TRUE(w.g.press_play()) << w.g.error();
+  w.seconds(1);
+  hit_log* enemy = w.target(flame->position() + root.forward() * 4.0f, true, 0, Vec3(1, 3, 1));
+  w.seconds(3.5);
+  EXPECT_EQ(enemy->flames, 0);
+  EXPECT_EQ(enemy->zaps, 0) << "bound, the lightning gun waits for its button";
+  SceneObject* button = w.scene().find_with_tag(tag::Interface)->find("controls/cbutton1");
+  ASSERT_NE(button, nullptr);
+  button->send(msg::ButtonPressed);
+  w.seconds(1.5);
+  EXPECT_GT(enemy->flames, 0);
+  EXPECT_EQ(enemy->zaps, 1);
+  button->send(msg::ButtonReleased);
+  w.frames(2);
+  const int burned = enemy->flames;
+  w.seconds(1);
+  EXPECT_EQ(enemy->flames, burned) << "released, the flame stops";
+  EXPECT_FALSE(flame->get<flamethrower>()->looping);
 }

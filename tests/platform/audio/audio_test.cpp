@@ -60,6 +60,8 @@ TEST(AudioClips, SynthesisedClipsHaveTheirLengthAndStayInRange) {
       {"engine", gy::synth::engine_hum(1, 55), 1.0f},
       {"explosion", gy::synth::explosion(1.5f), 1.5f},
       {"click", gy::synth::click(), 0.025f},
+      {"gunshot", gy::synth::gunshot(0.35f), 0.35f},
+      {"whoosh", gy::synth::whoosh(1.1f), 1.1f},
   };
   for (const Row& r : rows) {
     ASSERT_TRUE(r.clip) << r.what;

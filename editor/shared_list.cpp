@@ -7,6 +7,7 @@
 #include <ctime>
 #include <numeric>
 
+#include "editor/cost_meter.h"
 #include "editor/fireb.h"
 #include "editor/interface_paths.h"
 #include "editor/messages.h"
@@ -407,6 +408,14 @@ void fireb::screen_download(std::vector<uint8_t> bytes) {
   // frame loop, and reaches the editor only when it behaves. The splash says so meanwhile.
   Services* sv = scene().services();
   screened_machine = std::move(bytes);
+  // The red line is the meter's, with the meter's estimate of a tick, as the scene tunes them.
+  if (const cost_meter* meter = cam ? cam->get<cost_meter>() : nullptr) {
+    screen_limits.base_ms = meter->base_ms;
+    screen_limits.per_collider_ms = meter->per_collider_ms;
+    screen_limits.per_body_ms = meter->per_body_ms;
+    screen_limits.per_joint_ms = meter->per_joint_ms;
+    screen_limits.red_ms = meter->red_ms;
+  }
   screening = std::make_unique<ScreeningRun>(sv ? sv->game_executable : std::filesystem::path(),
                                              screened_machine, screen_limits);
   set_text(loading_text.get(), kCheckingCaption);

@@ -12,6 +12,7 @@
 
 #include "db_testkit.h"
 #include "editor/constructor.h"
+#include "editor/cost_meter.h"
 #include "editor/fireb.h"
 #include "editor/load_button.h"
 #include "model/catalogue/menu_image.h"
@@ -306,6 +307,19 @@ TEST_F(SharedList, ADownloadLoadsIntoTheEditorAndDrivesAndADamagedOrExplodingOne
   run.press("screen_refused/ok");
   run.game->frames(2);
   EXPECT_FALSE(run.shown("screen_refused"));
+
+  // The red line is the meter's as the scene tunes it: below the buggy, the buggy is too heavy.
+  auto* meter = run.game->scene().find_component<cost_meter>();
+  ASSERT_NE(meter, nullptr);
+  const float red = std::exchange(meter->red_ms, 0.1f);
+  ASSERT_NO_FATAL_FAILURE(open_list());
+  ASSERT_TRUE(load_row("Dune Buggy"));
+  ASSERT_TRUE(run.until([&] { return run.shown("screen_refused"); }, 60));
+  EXPECT_EQ(ListGame::text(run.gui->find("screen_refused"), "message"), "The machine is too heavy to simulate.");
+  EXPECT_FALSE(fs::exists(downloaded));
+  run.press("screen_refused/ok");
+  meter->red_ms = red;
+  ASSERT_TRUE(run.settle());
 
   ASSERT_NO_FATAL_FAILURE(open_list());
   ASSERT_TRUE(load_row("Dune Buggy"));

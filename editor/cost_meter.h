@@ -17,10 +17,13 @@ struct cost_meter : ComponentOf<cost_meter>, EditorPart {
   GY_COMPONENT_NAME("cost_meter")
 
   // ---- configured in the scene: the play benchmark's growth [ms a tick] ----
-  float base_ms = 0.09f;
-  float per_collider_ms = 0.0021f;
+  // Fitted to bench_play's game tick with 0, 12 and 30 hinges in 100 blocks at 200 and 1,000
+  // blocks: boxes on one body cost little, every moving part much more (and more than linearly
+  // beyond some 300 of them, so a machine of that many is under-estimated).
+  float base_ms = 0.02f;
+  float per_collider_ms = 0.0004f;
   float per_body_ms = 0.004f;
-  float per_joint_ms = 0.006f;
+  float per_joint_ms = 0.005f;
   float amber_ms = 2.0f;  // from here the meter is amber
   float red_ms = 4.0f;    // and from here red: play will stutter
   int refresh_frames = 10;

@@ -28,7 +28,7 @@ struct ScreenLimits {
   // each other whips its parts about at 50 to 100.
   double max_speed = 40;
   // The cost meter's estimate of one physics tick and its red line (editor/cost_meter.h).
-  float base_ms = 0.09f, per_collider_ms = 0.0021f, per_body_ms = 0.004f, per_joint_ms = 0.006f;
+  float base_ms = 0.02f, per_collider_ms = 0.0004f, per_body_ms = 0.004f, per_joint_ms = 0.005f;
   float red_ms = 4.0f;
   // Loading waits this many frames beyond one a named index of the file, and at most this many
   // in all: a machine that has not arrived by then is far beyond the red line anyway.

@@ -194,8 +194,9 @@ TEST(Mirror, ATakenOrMissingMirrorSpotRefusesOnlyTheImage) {
   EXPECT_EQ(run.blocks(), 5);
 }
 
-// The meter under the money: the starting car is light (green), a slab of a thousand boxes amber and
-// one of two thousand red; its figures count what play will simulate.
+// The meter under the money: the starting car is light (green), and so is a slab of two thousand
+// boxes; a machine of a thousand blocks with 180 hinges is amber, one with 400 red; its figures
+// count what play will simulate.
 TEST(CostMeter, ReadsTheMachinesWeightInThreeColours) {
   scenarios::HeadlessGame g("cost-meter");
   ASSERT_TRUE(g.start_editor()) << g.error();
@@ -208,16 +209,21 @@ TEST(CostMeter, ReadsTheMachinesWeightInThreeColours) {
   EXPECT_NE(get_text(meter->label.get()).find("bodies"), std::string::npos);
   ASSERT_TRUE(meter->meter && meter->meter->active_in_hierarchy()) << "shown while building";
 
+  // Boxes on the machine's one body weigh little; moving parts, each a body on a joint, much more.
   struct Row {
-    int boxes;
+    int blocks, hinges;
     cost_meter::Cost::Level level;
-  } rows[] = {{1000, cost_meter::Cost::Level::Amber}, {1000, cost_meter::Cost::Level::Red}};
-  g.clear_stage();
+  } rows[] = {{2000, 0, cost_meter::Cost::Level::Green},
+              {1000, 180, cost_meter::Cost::Level::Amber},
+              {1400, 400, cost_meter::Cost::Level::Red}};
   for (const Row& r : rows) {
-    ASSERT_GE(scenarios::build_boxes(g, r.boxes), r.boxes - 5);
+    g.clear_stage();
+    g.game().frames(2);
+    ASSERT_GE(scenarios::build_driving_machine(g, r.blocks, r.hinges, 0), r.blocks - 5);
     g.game().frames(meter->refresh_frames + 1);
-    EXPECT_EQ(meter->cost.level, r.level) << cost_meter::describe(meter->cost);
+    EXPECT_EQ(meter->cost.level, r.level) << r.blocks << " blocks: " << cost_meter::describe(meter->cost);
     EXPECT_GE(meter->cost.colliders, g.block_count());
+    EXPECT_GE(meter->cost.joints, r.hinges * 9 / 10);
   }
   // Play hides it with the rest of the editor panel.
   ASSERT_TRUE(g.press_play()) << g.error();

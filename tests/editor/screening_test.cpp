@@ -52,7 +52,8 @@ TEST(Screening, TheJudgeRefusesEveryKindOfFailure) {
       {"bodies null", with("bodies", "null"), Why::NotFinite},
       {"the machine flies", with("speed", "41"), Why::TooFast},
       {"a part flies off", with("top_speed", "95"), Why::TooFast},
-      {"beyond the red line", with("blocks", "2000"), Why::TooHeavy},
+      {"beyond the red line", report(R"({"position":[1,2,3],"velocity":[0,0,1],"up":[0,1,0],"speed":1,"top_speed":2,"blocks":1200,"bodies":400,"joints":399,"detached":0})"), Why::TooHeavy},
+      {"many boxes on few bodies", with("blocks", "2000"), Why::None},
   };
   for (const auto& c : cases) {
     const ScreenVerdict v = judge_screen_report(c.json);

@@ -311,7 +311,7 @@ TEST_F(SharedList, ADownloadLoadsIntoTheEditorAndDrivesAndADamagedOrExplodingOne
   // The red line is the meter's as the scene tunes it: below the buggy, the buggy is too heavy.
   auto* meter = run.game->scene().find_component<cost_meter>();
   ASSERT_NE(meter, nullptr);
-  const float red = std::exchange(meter->red_ms, 0.1f);
+  const float red = std::exchange(meter->red_ms, 0.01f);
   ASSERT_NO_FATAL_FAILURE(open_list());
   ASSERT_TRUE(load_row("Dune Buggy"));
   ASSERT_TRUE(run.until([&] { return run.shown("screen_refused"); }, 60));

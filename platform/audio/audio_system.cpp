@@ -101,7 +101,7 @@ ClipPtr AudioSystem::clip(std::string_view name) const {
   // The music takes a while to make, so it is made the first time it is asked for, once for the
   // whole program (clips never change).
   if (name == "music") {
-    static const ClipPtr music = synth::tune();
+    static const ClipPtr music = synth::tune(0.3f);  // quiet: it plays under everything else
     return music;
   }
   return nullptr;

@@ -70,6 +70,13 @@ struct MeshRenderer : ComponentOf<MeshRenderer> {
 
   // Engine bookkeeping: the renderer tells us when our object's filter goes.
   void forget_filter() { filter_ = nullptr; }
+  // Asks the memory system for what drawing reads next of this renderer (its object, filter and
+  // materials); a hint only.
+  void prefetch() const {
+    __builtin_prefetch(object());
+    __builtin_prefetch(filter_);
+    __builtin_prefetch(materials_.data());
+  }
   // The renderer's slot for this component in its list, or kNoSlot.
   static constexpr size_t kNoSlot = static_cast<size_t>(-1);
   size_t render_slot_ = kNoSlot;

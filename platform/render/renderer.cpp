@@ -304,7 +304,14 @@ void Renderer::build_frame() {
 
   // Meshes.
   compact_mesh_renderers();
-  for (MeshRenderer* r : mesh_renderers_) {
+  // A big machine's renderers, their objects and filters lie all over the heap: the ones a few
+  // steps ahead are asked for early, so the memory is on its way when the loop gets there.
+  constexpr size_t kAhead = 8;
+  const size_t count = mesh_renderers_.size();
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 2 * kAhead < count) __builtin_prefetch(mesh_renderers_[k + 2 * kAhead]);
+    if (k + kAhead < count) mesh_renderers_[k + kAhead]->prefetch();
+    MeshRenderer* r = mesh_renderers_[k];
     if (!live(r)) continue;
     const Mesh* mesh = r->mesh();
     if (!mesh || mesh->indices.empty() || mesh->bounds().empty()) continue;

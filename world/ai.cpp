@@ -121,8 +121,11 @@ bool ai::reach_test(float distance) {
   PhysicsWorld* world = PhysicsWorld::of(scene());
   if (!world) return false;
   RaycastHit h;
-  if (!world->sphere_cast(obj().position() + Vec3(0, kReachHeight, 0), kReach, obj().forward(), distance, kAllLayers,
-                          &h, QueryTriggers::Ignore))
+  // The ground can never be what it strikes, and sweeping the big sphere along the terrain's
+  // triangles is what a crowd of goblins would spend its time on.
+  const uint32_t mask = kAllLayers & ~layer_bit(layer::Ground);
+  if (!world->sphere_cast(obj().position() + Vec3(0, kReachHeight, 0), kReach, obj().forward(), distance, mask, &h,
+                          QueryTriggers::Ignore))
     return false;
   hit = h.collider ? h.collider->object() : nullptr;
   return true;

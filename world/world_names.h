@@ -15,6 +15,11 @@ inline constexpr std::string_view GoblinFlame = "flame";  // a goblin's burning 
 inline constexpr std::string_view World = "world";      // the world's root object, with its tally
 }  // namespace part
 
+// The ground's physics layer (the world file puts the terrain on it).
+namespace layer {
+inline constexpr int Ground = 10;
+}  // namespace layer
+
 // The world tally's names of what was killed, as the state report lists them.
 namespace kind {
 inline constexpr std::string_view Goblin = "goblin";

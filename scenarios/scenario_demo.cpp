@@ -2,25 +2,30 @@
 // on the hills, a machine of boxes, the raft on the lake, the hull boat at its shore or the armed
 // car at the shooting range, in the
 // editor, or playing (with --go holding the forward control from the start).
-//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--play] [--go] [--fire]
-//                 [--frames N]
-//                 [--screenshot FILE.png]
+//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--near D] [--play]
+//                 [--go] [--fire] [--orbit] [--deaths] [--frames N] [--screenshot FILE.png]
+// (--near D: the car that far from the camp; --orbit: the follow camera off; --deaths: 0.6 s before
+// the end, the goblins about die each a different death.)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "editor/constructor.h"
+#include "machine/messages.h"
 #include "machine/orbit_camera.h"
 #include "model/catalogue/scene_names.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/services/services.h"
 #include "scenarios/game_scenes.h"
+#include "world/ai.h"
+#include "world/messages.h"
 
 int main(int argc, char** argv) {
   std::string scene = "car", shot, camp = "camp_east";
   int blocks = 500, frames = -1;
-  bool play = false, go = false, fire = false;
+  bool play = false, go = false, fire = false, orbit = false, deaths = false;
+  float camp_distance = 30;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes" || a == "armed" || a == "castle" ||
@@ -30,6 +35,12 @@ int main(int argc, char** argv) {
     } else if (a == "camp" && i + 1 < argc) {
       scene = a;
       camp = argv[++i];
+    } else if (a == "--near" && i + 1 < argc) {
+      camp_distance = static_cast<float>(std::atof(argv[++i]));
+    } else if (a == "--orbit") {
+      orbit = true;
+    } else if (a == "--deaths") {
+      deaths = true;
     } else if (a == "--play") {
       play = true;
     } else if (a == "--fire") {
@@ -41,8 +52,8 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--play] [--go] "
-                   "[--fire] [--frames N] "
+      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--near D] "
+                   "[--play] [--go] [--fire] [--orbit] [--deaths] [--frames N] "
                    "[--screenshot FILE.png]\n");
       return 2;
     }
@@ -57,7 +68,7 @@ int main(int argc, char** argv) {
   } else if (scene == "armed") {
     ok = gy::scenarios::armed_car_at_range(g);
   } else if (scene == "camp") {
-    ok = gy::scenarios::car_at_camp(g, camp);
+    ok = gy::scenarios::car_at_camp(g, camp, camp_distance);
   } else if (scene == "hull_boat") {
     ok = gy::scenarios::hull_boat_on_shore(g);
   } else if (scene == "castle") {
@@ -70,6 +81,9 @@ int main(int argc, char** argv) {
     g.clear_stage();
     ok = gy::scenarios::build_boxes(g, blocks) == blocks;
   }
+  // The follow camera off, as the settings panel's switch does before play: the view stays close.
+  if (ok && orbit)
+    if (gy::SceneObject* rig = g.scene().find_with_tag(gy::tag::CameraRig)) rig->send(gy::msg::FollowMachine, false);
   if (!ok || (play && !g.press_play())) {
     std::fprintf(stderr, "scenario_demo: %s\n", g.error().empty() ? "the scene could not be built" : g.error().c_str());
     return 1;
@@ -78,6 +92,17 @@ int main(int argc, char** argv) {
   if (fire) g.editor().TFire(true);  // as holding the Fire button does
   for (int n = 0; frames < 0 || n < frames; ++n) {
     if (g.game().services().quit_requested()) break;
+    // Each way a goblin dies, one goblin each, 0.6 s before the picture.
+    if (deaths && frames > 0 && n == frames - 36) {
+      const std::string_view ways[] = {gy::msg::DeathLight, gy::msg::DeathInParts, gy::msg::DeathInHalves,
+                                       gy::msg::LightningDeath, gy::msg::DeathFrozen, gy::msg::SetOnFire};
+      size_t next = 0;
+      std::vector<gy::SceneObject*> alive;
+      for (const auto& r : g.scene().roots())
+        if (auto* e = r->get<gy::ai>(); e && e->state != "dead") alive.push_back(r.get());
+      for (gy::SceneObject* o : alive)
+        if (next < std::size(ways)) o->send(ways[next++]);
+    }
     g.game().frame();
   }
   if (scene == "lake_bed") {

@@ -120,15 +120,23 @@ bool ai::reach_test(float distance) {
   hit = ObjRef();
   PhysicsWorld* world = PhysicsWorld::of(scene());
   if (!world) return false;
-  RaycastHit h;
+  const Vec3 from = obj().position() + Vec3(0, kReachHeight, 0);
   // The ground can never be what it strikes, and sweeping the big sphere along the terrain's
   // triangles is what a crowd of goblins would spend its time on.
   const uint32_t mask = kAllLayers & ~layer_bit(layer::Ground);
-  if (!world->sphere_cast(obj().position() + Vec3(0, kReachHeight, 0), kReach, obj().forward(), distance, mask, &h,
-                          QueryTriggers::Ignore))
-    return false;
-  hit = h.collider ? h.collider->object() : nullptr;
-  return true;
+  RaycastHit h;
+  if (world->sphere_cast(from, kReach, obj().forward(), distance, mask, &h, QueryTriggers::Ignore)) {
+    hit = h.collider ? h.collider->object() : nullptr;
+    return true;
+  }
+  // A sweep passes over what the sphere already touches: a goblin that the machine drove up to,
+  // or that came at it from the side, is in reach all the same, and strikes rather than shoves.
+  for (Collider* c : world->overlap_sphere(from, kReach, mask, QueryTriggers::Ignore))
+    if (c->obj().top()->get<RigidBody>()) {
+      hit = c->object();
+      return true;
+    }
+  return false;
 }
 
 void ai::update(float /*dt*/) {

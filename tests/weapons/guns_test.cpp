@@ -181,13 +181,16 @@ TEST(Guns, ARocketLauncherLaunchesItsRocketOnce) {
 }
 
 // A player's bullet passes through the ground and anything that is no enemy; the first enemy it
-// meets hears "AddDamage" and then its death, and the bullet is gone, sparing the enemy behind.
+// meets (one that moves, a kinematic body) hears "AddDamage" and then its death, and the bullet
+// is gone, sparing the enemy behind.
 TEST(Guns, ABulletPassesThroughTheGroundAndStopsOnTheFirstEnemy) {
   InPlay p("bullet");
   const Vec3 start{kField.x, -0.4f, kField.z};  // in the ground, under the grass
   SceneObject* wall = p.box(start, 3, "Untagged", {2, 2, 0.5f});
   SceneObject* first = p.box(start, 8, "enemy", {2, 2, 0.3f});
   SceneObject* second = p.box(start, 12, "enemy", {2, 2, 0.3f});
+  // An enemy that walks (a goblin) is a kinematic body of its own.
+  first->add<RigidBody>()->is_kinematic = true;
   SceneObject* shot = p.scene().spawn(*p.scene().template_named("bullet"), start, Quat(1, 0, 0, 0));
   ObjRef bullet(shot);
   p.seconds(1);

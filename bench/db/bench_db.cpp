@@ -1,10 +1,11 @@
 // Speed of the local shared database over HTTPS on loopback: small GETs and small PATCHes from 8
-// and from 256 keep-alive connections, the latency of a small GET while 300 slow clients trickle
+// and from 256 keep-alive connections (GETs also from hand-made clients that cost less than curl), the latency of a small GET while 300 slow clients trickle
 // their request heads (and with 700 more that never say hello), the listing GET of a "Names" node
 // with many records, and the largest writes and reads. Every figure is the median of several
 // rounds, printed as "name: value unit".
 // Usage: bench_db [--seconds S] [--rounds N] [--records N] [--sync full|normal]
 //                 [--only small|slow|names|large]
+#include <openssl/ssl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,8 +52,62 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// A keep-alive TLS connection that sends a fixed GET and reads its answer by hand: libcurl costs
+// the client several times what the server spends on a small GET, so with many connections on
+// one host the curl clients, not the server, set the rate.
+class RawClient {
+ public:
+  explicit RawClient(const DbServer& server) : tls_(server) {
+    fd_ = gearyard::dbtest::connect_from("127.0.0.1", server.port());
+    ssl_ = SSL_new(tls_.ctx);
+    SSL_set_fd(ssl_, fd_);
+    if (SSL_connect(ssl_) != 1) {
+      SSL_free(ssl_);
+      ssl_ = nullptr;
+    }
+  }
+  ~RawClient() {
+    if (ssl_) SSL_free(ssl_);
+    if (fd_ >= 0) close(fd_);
+  }
+  RawClient(const RawClient&) = delete;
+  RawClient& operator=(const RawClient&) = delete;
+
+  Reply get(const std::string& path) {
+    Reply r;
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    if (!ssl_ || SSL_write(ssl_, request.data(), static_cast<int>(request.size())) <= 0) return r;
+    buffer_.clear();
+    std::size_t head_end = std::string::npos;
+    while (true) {
+      char chunk[16384];
+      const int n = SSL_read(ssl_, chunk, sizeof chunk);
+      if (n <= 0) return r;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+      if (head_end == std::string::npos) head_end = buffer_.find("\r\n\r\n");
+      if (head_end == std::string::npos) continue;
+      const std::size_t body = head_end + 4;
+      const std::size_t length_at = buffer_.find("Content-Length: ");
+      if (length_at != std::string::npos && length_at < head_end) {
+        if (buffer_.size() < body + std::strtoul(buffer_.c_str() + length_at + 16, nullptr, 10)) continue;
+      } else if (buffer_.size() < body + 5 || buffer_.compare(buffer_.size() - 5, 5, "0\r\n\r\n") != 0) {
+        continue;  // chunked: the last chunk has not come yet
+      }
+      r.status = std::strtol(buffer_.c_str() + 9, nullptr, 10);
+      r.body = buffer_.substr(body);
+      return r;
+    }
+  }
+
+ private:
+  SslContext tls_;
+  int fd_ = -1;
+  SSL* ssl_ = nullptr;
+  std::string buffer_;
+};
+
 // Runs `one` on every connection until the time is up (and at most 500,000 requests in all).
-template <class Request>
+template <class Request, class Connection = Client>
 Rate hammer(const DbServer& server, int connections, double seconds, Request one) {
   std::atomic<long> total{0};
   std::atomic<long> failed{0};
@@ -62,7 +117,7 @@ Rate hammer(const DbServer& server, int connections, double seconds, Request one
   std::vector<std::thread> threads;
   for (int t = 0; t < connections; ++t) {
     threads.emplace_back([&, t] {
-      Client client(server);
+      Connection client(server);
       one(client, t, -1);  // connect and shake hands before the clock runs
       ++ready;
       while (!go) std::this_thread::yield();
@@ -95,12 +150,12 @@ Rate hammer(const DbServer& server, int connections, double seconds, Request one
   return rate;
 }
 
-template <class Request>
+template <class Request, class Connection = Client>
 void report_rate(const char* name, const DbServer& server, const Settings& s, int connections, Request one) {
   std::vector<double> rates, p99s;
   long failures = 0;
   for (int r = 0; r < s.rounds; ++r) {
-    const Rate rate = hammer(server, connections, s.seconds, one);
+    const Rate rate = hammer<Request, Connection>(server, connections, s.seconds, one);
     rates.push_back(rate.per_second);
     p99s.push_back(rate.p99_ms);
     failures += rate.failures;
@@ -158,6 +213,12 @@ int main(int argc, char** argv) {
     if (!s.wants("small")) break;
     report_rate("small_get", server, s, connections, get);
     report_rate("small_patch", server, s, connections, patch);
+  }
+  // The same small GET from hand-made clients, which cost the host far less than libcurl.
+  const auto raw_get = [&](RawClient& c, int, long) { return c.get(small); };
+  for (const int connections : {8, 256}) {
+    if (!s.wants("small")) break;
+    report_rate<decltype(raw_get), RawClient>("small_get_raw", server, s, connections, raw_get);
   }
 
   // 300 clients that each hold a TLS connection and send one header line every 3 s, from a few

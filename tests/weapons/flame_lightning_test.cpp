@@ -230,11 +230,13 @@ TEST(RoofWeapons, BoundToAControlButtonTheyActOnlyWhileItIsPressed) {
   if (tesla_on) {
     tesla = w.g.editor().place_block(*w.catalogue("tesla"), tesla_on, tesla_on->rotation());
   } else {  // the flamethrower takes nothing on it: the lightning gun goes on the back box
+    // (The anchor is found first: placing a block adds to the children being walked.)
+    SceneObject* back_top = nullptr;
     for (auto& c : root.children())
       if (c->get<menu_image>() && glm::dot(c->position() - root.position(), root.forward()) < -0.5f)
         for (auto& a : c->children())
-          if (a->name == part::Anchor && glm::dot(a->position() - c->position(), Vec3(0, 1, 0)) > 0.9f)
-            tesla = w.g.editor().place_block(*w.catalogue("tesla"), a.get(), a->rotation());
+          if (a->name == part::Anchor && glm::dot(a->position() - c->position(), Vec3(0, 1, 0)) > 0.9f) back_top = a.get();
+    if (back_top) tesla = w.g.editor().place_block(*w.catalogue("tesla"), back_top, back_top->rotation());
   }
   ASSERT_TRUE(flame && tesla);
   w.frames(2);

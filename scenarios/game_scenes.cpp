@@ -327,15 +327,15 @@ bool car_at_castle(HeadlessGame& g, float distance) {
   return car_facing(g, "world/decor/castle_east/bastion_l", distance);
 }
 
-bool car_facing(HeadlessGame& g, const std::string& path, float distance) {
+bool car_facing(HeadlessGame& g, const std::string& path, float distance, const std::string& weapon) {
   if (!g.start_editor()) return false;
   SceneObject* thing = g.scene().find(path);
   if (!thing) return g.fail("the shipped world has no " + path);
   Grid grid(g);
   bool armed = false;
   for (Cell c : {Cell{0, 1, 0}, Cell{0, 1, 1}, Cell{0, 1, -1}, Cell{0, 2, 0}, Cell{0, 2, 1}, Cell{0, 2, -1}})
-    if (!armed && grid.place("gun", c)) armed = true;
-  if (!armed) return g.fail("no gun could be placed on the car's roof");
+    if (!armed && grid.place(weapon, c)) armed = true;
+  if (!armed) return g.fail("no " + weapon + " could be placed on the car's roof");
   g.game().frames(2);
   // In front of it (its forward side), facing it.
   const Vec3 f = thing->forward();

@@ -94,9 +94,10 @@ bool afloat_at_shore(HeadlessGame& g, float* distance = nullptr);
 // the eastern castle's gate and facing it (in the editor: Play starts the battle).
 bool car_at_castle(HeadlessGame& g, float distance = 9);
 
-// The default car with a gun on its roof, `distance` units in front of the world object at `path`
-// (on its forward side) and facing it: the gun fires at it once play starts.
-bool car_facing(HeadlessGame& g, const std::string& path, float distance);
+// The default car with a weapon (a block of the catalogue) on its roof, `distance` units in front
+// of the world object at `path` (on its forward side) and facing it: the weapon fires at it by
+// itself once play starts.
+bool car_facing(HeadlessGame& g, const std::string& path, float distance, const std::string& weapon = "gun");
 
 // The default car on the lake's bed, a few units under water (the camera follows it down).
 bool car_on_lake_bed(HeadlessGame& g);

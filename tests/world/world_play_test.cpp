@@ -20,6 +20,7 @@
 #include "platform/storage/settings.h"
 #include "scenarios/game_scenes.h"
 #include "world/castle_destroyer.h"
+#include "world/wood_house.h"
 
 using namespace gy;
 
@@ -52,6 +53,29 @@ TEST(WorldPlay, AHouseTakesTwoHitsAndATargetPaysOnce) {
     EXPECT_EQ(r["world"][c.pays == 10 ? "houses_destroyed" : "targets_hit"], 1);
     EXPECT_GE(r["weapons"]["shots"].get<int>(), c.hits) << "the gun kept firing at it";
   }
+}
+
+// A flamethrower sets a house alight: it burns for 7 s and falls, paying 10 once.
+TEST(WorldPlay, AHouseSetAlightBurnsDownAfterSevenSeconds) {
+  scenarios::HeadlessGame g("world-burn");
+  ASSERT_TRUE(scenarios::car_facing(g, "world/decor/village_south/house", 4.5f, "flamethrower")) << g.error();
+  ASSERT_TRUE(g.press_play()) << g.error();
+  Settings& st = g.game().services().settings();
+  const int before = keys::get_int(st, keys::Money);
+  SceneObject* house = g.scene().find("world/decor/village_south/house");
+  ASSERT_NE(house, nullptr);
+  auto* h = house->get<wood_house>();
+  int frames = 0;
+  while (!h->burning() && frames < 60 * 5) g.game().frames(1), ++frames;
+  ASSERT_TRUE(h->burning()) << "the flame never reached the house";
+  ObjRef burning(house);
+  g.game().frames(60 * 6);
+  EXPECT_TRUE(burning) << "still burning after 6 s";
+  g.game().frames(60 * 1 + 30);
+  EXPECT_FALSE(burning) << "burnt down after 7 s";
+  const auto r = report(g);
+  EXPECT_EQ(r["world"]["houses_destroyed"], 1);
+  EXPECT_EQ(keys::get_int(st, keys::Money) - before, 10 + r["world"]["coins_taken"].get<int>());
 }
 
 TEST(WorldPlay, ACastleFightsBackFallsOnTheTenthHitAndItsRewardIsKept) {

@@ -1,7 +1,8 @@
 #pragma once
 // Where a weapon's message to something it touched goes: the touched collider's own object, or,
-// when nothing there answers the message, the nearest ancestor that does (a wheel's tyre answers
-// through its block, a goblin's arm through the goblin).
+// when nothing there answers the message, the nearest ancestor that does (a goblin's arm answers
+// through the goblin), or the block a moving part belongs to (a wheel's tyre, which in play is a
+// body of its own, answers through its wheel block).
 #include "platform/core/message.h"
 
 namespace gy {

@@ -80,8 +80,8 @@ TEST(Breakables, ACrateFallsApartOnTheHitThatUsesItsEnergyUp) {
 }
 
 // A bomb lying on the terrain stays there; when the starting car drives its front wheel onto it
-// the wheel's tyre takes "Damage" 20 once and is thrown, a splash and a bang appear and the bomb
-// is gone.
+// the wheel's block takes "Damage" 20 once (through its tyre, which in play is a body of its own),
+// a splash and a bang appear and the bomb is gone.
 TEST(Bombs, ABombOnTheGroundStaysUntilAWheelRollsOntoIt) {
   World w("bomb");
   ASSERT_TRUE(w.g.press_play()) << w.g.error();
@@ -95,7 +95,12 @@ TEST(Bombs, ABombOnTheGroundStaysUntilAWheelRollsOntoIt) {
       if (glm::dot(rel, root.forward()) > 0.5f && glm::dot(rel, root.right()) > 0.5f) tyre = r.get();
     }
   ASSERT_NE(tyre, nullptr);
-  auto* heard = tyre->add<hit_log>();
+  // The block whose wheel drive holds the tyre (a steering wheel's knuckle holds the axle's wheel).
+  SceneObject* wheel_block = nullptr;
+  for (SceneObject* o : scene_index(root))
+    if (o->get<obj_tupe>() && glm::length(o->position() - tyre->position()) < 1.2f) wheel_block = o;
+  ASSERT_NE(wheel_block, nullptr);
+  auto* heard = wheel_block->add<hit_log>();
 
   // The bomb is dropped a little ahead of the tyre and settles on the ground.
   const Vec3 ahead = tyre->position() + root.forward() * 2.5f;

@@ -305,7 +305,7 @@ bool Impl::layer_bits_collide(uint32_t a, uint32_t b) const {
 
 bool Impl::colliders_may_touch(const ColliderRec& a, const ColliderRec& b) const {
   if (!(layer_matrix[a.layer & 31] & layer_bit(b.layer))) return false;
-  return ignored.empty() || !ignored.count(pair_key(a.id, b.id));
+  return !a.ever_ignored || !b.ever_ignored || !ignored.count(pair_key(a.id, b.id));
 }
 
 bool Impl::pair_allowed(const btCollisionObject* o0, const btCollisionObject* o1) const {
@@ -324,7 +324,8 @@ bool Impl::pair_allowed(const btCollisionObject* o0, const btCollisionObject* o1
   const uint32_t la = a->kind == Kind::Body ? a->body->layers : layer_bit(a->collider->layer);
   const uint32_t lb = b->kind == Kind::Body ? b->body->layers : layer_bit(b->collider->layer);
   if (!layer_bits_collide(la, lb)) return false;
-  if (a->collider && b->collider && !ignored.empty() && ignored.count(pair_key(a->collider->id, b->collider->id)))
+  if (a->collider && b->collider && a->collider->ever_ignored && b->collider->ever_ignored &&
+      ignored.count(pair_key(a->collider->id, b->collider->id)))
     return false;
   return true;
 }
@@ -458,6 +459,7 @@ void PhysicsWorld::ignore_collision(Collider* a, Collider* b, bool ignore) {
   physics_detail::ColliderRec* rb = Impl::rec(b);
   if (!ra || !rb || ra == rb) return;
   const uint64_t key = Impl::pair_key(ra->id, rb->id);
+  if (ignore) ra->ever_ignored = rb->ever_ignored = true;
   const bool changed = ignore ? impl_->ignored.insert(key).second : impl_->ignored.erase(key) > 0;
   if (!changed) return;
   // Drop the pairs' cached contacts so the new rule applies at once.

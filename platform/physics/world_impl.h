@@ -78,6 +78,9 @@ struct ColliderRec {
   bool shape_dirty = true;
   bool local_valid = false;  // `local` still matches the chain it was taken from
   bool concave = false;
+  // It has been in an ignored pair: only then is the set of ignored pairs asked about it (child
+  // pairs of a big machine's compound are judged every step). Never cleared, so it is a hint.
+  bool ever_ignored = false;
   int layer = 0;
   Vec3 scale{1};
   ShapeParams params;

@@ -198,6 +198,10 @@ TEST(Guns, ABulletPassesThroughTheGroundAndStopsOnTheFirstEnemy) {
   EXPECT_EQ(first->get<Recorder>()->heard, (std::vector<std::string>{"AddDamage 1", "ClodDead"}));
   EXPECT_TRUE(second->get<Recorder>()->heard.empty());
   EXPECT_FALSE(bullet);
+  ObjRef sparks(p.scene().find_root("ice_sparks"));
+  EXPECT_TRUE(sparks) << "the hit throws its sparks";
+  p.seconds(1.5f);
+  EXPECT_FALSE(sparks) << "and they go again";
 }
 
 // A shell bursts at its first touch: everything within 5 units takes "Damage" and "AddDamage",

@@ -14,11 +14,12 @@ import creatures  # noqa: E402
 import effects  # noqa: E402
 import gui  # noqa: E402
 import lang  # noqa: E402
+import projectiles  # noqa: E402
 import scene  # noqa: E402
 import world_objects  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-GENERATORS = [blocks, creatures, effects, gui, lang, scene, world_objects]
+GENERATORS = [blocks, creatures, effects, gui, lang, projectiles, scene, world_objects]
 # Folders where generated files sit beside hand-made ones (a level designer's world files).
 SHARED_FOLDERS = {"world"}
 
@@ -58,8 +59,24 @@ def problems(content):
     return found
 
 
+def template_clashes(content):
+    """Templates are found by name ("template:NAME"): two of one name and the second is never
+    used, silently."""
+    import json
+    with open(os.path.join(content, "scene.json")) as f:
+        files = json.load(f).get("templates", [])
+    seen, found = {}, []
+    for rel in files:
+        with open(os.path.join(content, rel)) as f:
+            name = json.load(f).get("name")
+        if name in seen:
+            found.append("content/%s and content/%s are both the template \"%s\": rename one" % (seen[name], rel, name))
+        seen.setdefault(name, rel)
+    return found
+
+
 def main(content=os.path.join(HERE, "..", "..", "content")):
-    found = problems(os.path.abspath(content))
+    found = problems(os.path.abspath(content)) + template_clashes(os.path.abspath(content))
     for p in found:
         print(p)
     return 1 if found else 0

@@ -47,7 +47,7 @@ def explosion(name, force, radius, scale, clip, volume, pitch=1.0):
 
 def sparks():
     """Where a bullet strikes: a spray of icy sparks and a short sharp knock; no push."""
-    return {"name": "sparks", "components": [
+    return {"name": "ice_sparks", "components": [
         {"type": "explosion", "force": 0, "radius": 0, "life": 1.0},
         sound("thud", 0.45, 2.4)],
         "children": [burst("spray", "#d8f4ff", [0.5, 0.7, 0.8, 0.6], 18, 0.35, 6, 0.14, 0.4, gravity=1.0,
@@ -70,7 +70,7 @@ def bullet():
     trail = BULLET_SPEED / 30.0 + 0.2
     return {"name": "bullet", "components": [
         {"type": "ice_bullet", "speed": BULLET_SPEED, "damage": 1, "dead_mess": "ClodDead", "need_exp": True,
-         "explode": "template:sparks", "life": 2.5},
+         "explode": "template:ice_sparks", "life": 2.5},
         *straight_body({"type": "BoxCollider", "is_trigger": True, "size": [0.3, 0.3, trail],
                         "center": [0, 0, -trail / 2 + 0.2]})],
         "children": [blocks.P("tracer", "capsule", [0.1, 0.7, 0.1], "#bff0ff", rot=(90, 0, 0),

@@ -284,8 +284,9 @@ bool hull_boat_on_shore(HeadlessGame& g, float* distance) {
   return made == 5 && afloat_at_shore(g, distance);
 }
 
-bool car_at_camp(HeadlessGame& g, const std::string& camp, float distance) {
+bool car_at_camp(HeadlessGame& g, const std::string& camp, float distance, float settle) {
   if (!g.start_editor() || g.block_count() == 0) return false;
+  g.game().frames(static_cast<int>(settle * 60));
   SceneObject* c = g.scene().find("world/decor/" + camp);
   const terrain* ground = g.scene().find_component<terrain>();
   if (!c || !ground) return false;

@@ -107,9 +107,10 @@ bool car_on_lake_bed(HeadlessGame& g);
 bool hull_boat_on_shore(HeadlessGame& g, float* distance = nullptr);
 
 // The default car in the editor at `distance` units from the middle of the goblin camp named
-// `camp` ("camp_east", "camp_south", "camp_north"), facing it, its wheels on the ground. False
-// when the world has no such camp.
-bool car_at_camp(HeadlessGame& g, const std::string& camp, float distance = 30);
+// `camp` ("camp_east", "camp_south", "camp_north", or any object below world/decor such as a
+// flock), facing it, its wheels on the ground, after `settle` seconds on the meadow first (the
+// far flocks fill meanwhile). False when the world has no such place.
+bool car_at_camp(HeadlessGame& g, const std::string& camp, float distance = 30, float settle = 0);
 
 }  // namespace scenarios
 }  // namespace gy

@@ -2,9 +2,9 @@
 // on the hills, a machine of boxes, the raft on the lake, the hull boat at its shore or the armed
 // car at the shooting range, in the
 // editor, or playing (with --go holding the forward control from the start).
-//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--near D] [--play]
-//                 [--go] [--fire] [--orbit] [--deaths] [--frames N] [--screenshot FILE.png]
-// (--near D: the car that far from the camp; --orbit: the follow camera off; --deaths: 0.6 s before
+//   scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--near D] [--settle S]
+//                 [--play] [--go] [--fire] [--orbit] [--deaths] [--frames N] [--screenshot FILE.png]
+// (--near D: the car that far from the camp, after --settle S seconds on the meadow; --orbit: the follow camera off; --deaths: 0.6 s before
 // the end, the goblins about die each a different death.)
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   std::string scene = "car", shot, camp = "camp_east";
   int blocks = 500, frames = -1;
   bool play = false, go = false, fire = false, orbit = false, deaths = false;
-  float camp_distance = 30;
+  float camp_distance = 30, settle = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "car" || a == "boat" || a == "hull_boat" || a == "boxes" || a == "armed" || a == "castle" ||
@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
       camp = argv[++i];
     } else if (a == "--near" && i + 1 < argc) {
       camp_distance = static_cast<float>(std::atof(argv[++i]));
+    } else if (a == "--settle" && i + 1 < argc) {
+      settle = static_cast<float>(std::atof(argv[++i]));
     } else if (a == "--orbit") {
       orbit = true;
     } else if (a == "--deaths") {
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
     } else if (a == "--screenshot" && i + 1 < argc) {
       shot = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--near D] "
+      std::fprintf(stderr, "usage: scenario_demo [car|boat|hull_boat|boxes N|armed|camp NAME|castle|lake_bed|village] [--near D] [--settle S] "
                    "[--play] [--go] [--fire] [--orbit] [--deaths] [--frames N] "
                    "[--screenshot FILE.png]\n");
       return 2;
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
   } else if (scene == "armed") {
     ok = gy::scenarios::armed_car_at_range(g);
   } else if (scene == "camp") {
-    ok = gy::scenarios::car_at_camp(g, camp, camp_distance);
+    ok = gy::scenarios::car_at_camp(g, camp, camp_distance, settle);
   } else if (scene == "hull_boat") {
     ok = gy::scenarios::hull_boat_on_shore(g);
   } else if (scene == "castle") {

@@ -1,6 +1,7 @@
 // The goblin camps of the shipped world in the real game, checked through the state report: the
 // default car driven into a camp's spawn zone meets its goblins one every 2.1 s up to ten, and a
-// goblin it shoots with a default bullet dies once and pays once.
+// goblin it shoots with a default bullet dies once and pays once, one set on fire runs and dies
+// 5 s later.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@ struct AtCamp {
   }
 };
 
-TEST(CampPlay, DrivingIntoACampMeetsAGoblinEvery2Point1SecondsUpToTen) {
+TEST(CampPlay, ACampsGoblinsComeEvery2Point1SecondsUpToTenAndEachDeathPaysOnce) {
   AtCamp t;
   // Outside the east camp's zone (90 units across), facing the camp.
   ASSERT_TRUE(scenarios::car_at_camp(t.g, "camp_east", 52)) << t.g.error();
@@ -65,6 +66,22 @@ TEST(CampPlay, DrivingIntoACampMeetsAGoblinEvery2Point1SecondsUpToTen) {
   EXPECT_EQ(r["world"]["killed"][std::string(victim->kind())].get<int>(), killed + 1);
   t.g.game().frames(60 * 3);
   EXPECT_EQ(t.goblins_alive(), 10) << "a replacement came";
+
+  // Another, set on fire: it runs off and dies 5 s later, paid once.
+  ai* torch = nullptr;
+  for (const auto& r : t.g.scene().roots())
+    if (auto* g = r->get<ai>(); g && g->state != "dead") torch = g;
+  ASSERT_NE(torch, nullptr);
+  const Vec3 lit_at = torch->obj().position();
+  const int before_fire = t.report()["money"].get<int>();
+  torch->obj().send(msg::SetOnFire);
+  t.g.game().frames(60 * 4);
+  EXPECT_EQ(torch->state, "runing");
+  EXPECT_GT(glm::distance(torch->obj().position(), lit_at), 8) << "it ran";
+  EXPECT_EQ(t.report()["money"].get<int>(), before_fire);
+  t.g.game().frames(60 * 1 + 10);
+  EXPECT_EQ(torch->state, "dead");
+  EXPECT_EQ(t.report()["money"].get<int>(), before_fire + torch->money);
 }
 
 }  // namespace

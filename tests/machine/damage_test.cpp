@@ -28,6 +28,10 @@ using namespace gy;
 
 namespace {
 
+// With GEARYARD_CRASH_SHOT=DIR and a display the crash and the splintering run in a window and
+// leave pictures in DIR, to look at.
+const char* crash_shots() { return std::getenv("DISPLAY") ? std::getenv("GEARYARD_CRASH_SHOT") : nullptr; }
+
 struct InPlay {
   scenarios::HeadlessGame g;
   explicit InPlay(const std::string& name, bool window = false) : g("damage-" + name, {}, window) {
@@ -78,7 +82,7 @@ struct InPlay {
 // The default car's back box (wood, energy 3) takes three hits, puffing dust at each, and goes on
 // the third in splinters; the two wheels it carried lose their hold and fall free to the ground.
 TEST(Damage, ABoxTakesThreeHitsAndGoesOnTheThirdLettingItsWheelsFall) {
-  InPlay p("hits");
+  InPlay p("hits", crash_shots() != nullptr);
   p.play();
   SceneObject* back = p.block("box", {0, 0, -1});
   ASSERT_NE(back, nullptr);
@@ -93,6 +97,11 @@ TEST(Damage, ABoxTakesThreeHitsAndGoesOnTheThirdLettingItsWheelsFall) {
   }
   EXPECT_EQ(p.block("box", {0, 0, -1}), nullptr);
   EXPECT_EQ(p.count_named("piece"), 6) << "the wooden box split into its splinters";
+  if (const char* dir = crash_shots()) {
+    p.g.game().frames(8);
+    std::string why;
+    EXPECT_TRUE(p.g.game().screenshot(std::string(dir) + "/splinters.png", &why)) << why;
+  }
   p.seconds(2);
   r = p.report();
   EXPECT_EQ(r["machine"]["bodies"], bodies - 2) << "the back wheels are no longer joined to the car";
@@ -167,10 +176,6 @@ TEST(Damage, AMachineDroppedFromTwentyUnitsLosesTheBlocksNearTheImpactUnlessImmo
     EXPECT_GE(r["machine"]["detached"], off);
   }
 }
-
-// With GEARYARD_CRASH_SHOT=DIR and a display the crash runs in a window and leaves pictures of it
-// in DIR, to look at.
-const char* crash_shots() { return std::getenv("DISPLAY") ? std::getenv("GEARYARD_CRASH_SHOT") : nullptr; }
 
 // The dune buggy dropped from 20 units onto the meadow: it hits hard, its blocks come off and
 // tumble near where it hit, in a cloud of dust, and come to rest close by instead of being flung

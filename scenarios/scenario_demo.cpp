@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
   } else if (scene == "castle") {
     ok = gy::scenarios::car_at_castle(g);
   } else if (scene == "village") {
-    ok = gy::scenarios::car_facing(g, "world/decor/village_south/house", 16);
+    ok = gy::scenarios::car_facing(g, "world/decor/village_south/house_1", 16);
   } else if (scene == "lake_bed") {
     ok = gy::scenarios::car_on_lake_bed(g);
   } else if (g.start_editor()) {
@@ -117,10 +117,6 @@ int main(int argc, char** argv) {
       cam->set_pose(eye, gy::look_rotation(glm::normalize(car + gy::Vec3(0, 1.5f, 0) - eye)));
     }
     g.game().frames(3);
-  }
-  if (std::getenv("GY_DEMO_WHERE")) {
-    const gy::Vec3 p = g.root().position();
-    std::fprintf(stderr, "machine at %.1f %.1f %.1f\n", p.x, p.y, p.z);
   }
   std::string why;
   if (!shot.empty() && !g.game().screenshot(shot, &why)) {

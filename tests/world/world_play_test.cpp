@@ -40,7 +40,7 @@ int count_of(const std::string& text, const std::string& what) {
 // target pays 1 on the first and nothing after.
 TEST(WorldPlay, AHouseTakesTwoHitsAndATargetPaysOnce) {
   struct Case { const char* path; int pays; int hits; };
-  for (Case c : {Case{"world/decor/village_south/house", 10, 2}, Case{"world/decor/target", 1, 1}}) {
+  for (Case c : {Case{"world/decor/village_south/house_1", 10, 2}, Case{"world/decor/target", 1, 1}}) {
     SCOPED_TRACE(c.path);
     scenarios::HeadlessGame g(std::string("world-") + (c.pays == 10 ? "house" : "target"));
     ASSERT_TRUE(scenarios::car_facing(g, c.path, 6)) << g.error();
@@ -58,11 +58,11 @@ TEST(WorldPlay, AHouseTakesTwoHitsAndATargetPaysOnce) {
 // A flamethrower sets a house alight: it burns for 7 s and falls, paying 10 once.
 TEST(WorldPlay, AHouseSetAlightBurnsDownAfterSevenSeconds) {
   scenarios::HeadlessGame g("world-burn");
-  ASSERT_TRUE(scenarios::car_facing(g, "world/decor/village_south/house", 4.5f, "flamethrower")) << g.error();
+  ASSERT_TRUE(scenarios::car_facing(g, "world/decor/village_south/house_1", 4.5f, "flamethrower")) << g.error();
   ASSERT_TRUE(g.press_play()) << g.error();
   Settings& st = g.game().services().settings();
   const int before = keys::get_int(st, keys::Money);
-  SceneObject* house = g.scene().find("world/decor/village_south/house");
+  SceneObject* house = g.scene().find("world/decor/village_south/house_1");
   ASSERT_NE(house, nullptr);
   auto* h = house->get<wood_house>();
   int frames = 0;

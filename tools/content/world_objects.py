@@ -303,7 +303,7 @@ def fence(name, where, length=10.0):
 
 def village(name, houses, mill=None, fences=()):
     """Houses around a green, a windmill and fences; positions are relative to the village."""
-    ch = [dict(house("house"), position=list(p), rotation=[0, r, 0]) for p, r in houses]
+    ch = [dict(house("house_%d" % (i + 1)), position=list(p), rotation=[0, r, 0]) for i, (p, r) in enumerate(houses)]
     if mill:
         ch.append(dict(windmill("windmill"), position=list(mill)))
     ch += [dict(fence("fence_%d" % i, "world/decor/%s/fence_%d" % (name, i)), position=list(p), rotation=[0, r, 0])

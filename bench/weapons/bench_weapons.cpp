@@ -102,6 +102,13 @@ int main(int argc, char** argv) {
   }
   game.frames(50);
   const int objects_before = objects(scene);
+  // The rest of the game's tick (the world, the machine, the editor), with the guns silent.
+  std::vector<double> idle;
+  for (int f = 0; f < 250; ++f) {
+    const double t = cpu_seconds();
+    game.frame();
+    idle.push_back((cpu_seconds() - t) * 1000);
+  }
 
   std::vector<double> ticks, flying;
   std::vector<double> rss;
@@ -136,6 +143,7 @@ int main(int argc, char** argv) {
   figure("hits (each threw sparks)", tally ? double(tally->hits) : 0, "hits");
   figure("shots in flight (median)", median(flying), "shots");
   figure("shots in flight (peak)", peak, "shots");
+  figure("tick with the guns silent (median)", median(idle), "ms");
   figure("tick with ten guns firing (median)", median(ticks), "ms");
   figure("tick with ten guns firing (95th percentile)", percentile(ticks, 0.95), "ms");
   figure("tick with ten guns firing (worst)", percentile(ticks, 1.0), "ms");

@@ -9,6 +9,10 @@
 
 namespace gy {
 
+namespace {
+constexpr float kNotUnder = 3;  // world units
+}  // namespace
+
 void EnemySpawn::handlers(Handlers<EnemySpawn>& h) {
   h.on(msg::GoblinDied, &EnemySpawn::IamDead);
   h.on(msg::StartSpawning, &EnemySpawn::StartGame);
@@ -58,7 +62,10 @@ Routine EnemySpawn::spawning() {
     point_pos = dice_.pick(points)->position();
     enemy_spawn = dice_.pick(templates);
     if (!player) player = scene().find_with_tag(tag::Machine);
-    if (player && glm::distance(player->position(), point_pos) < reach) {
+    // A goblin that came out of the ground under the machine would shove it about: a point the
+    // machine stands on waits like one out of reach.
+    const float d = player ? glm::distance(player->position(), point_pos) : 1e9f;
+    if (d < reach && d > kNotUnder) {
       ++enemys_count;
       if (inst_effect) scene().spawn(*inst_effect, point_pos, Quat(1, 0, 0, 0));
       SceneObject* goblin = scene().spawn(*enemy_spawn, point_pos, Quat(1, 0, 0, 0));

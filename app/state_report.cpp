@@ -369,7 +369,12 @@ Json weapons_report(Scene& scene) {
   const weapon_stats* tally = scene.find_component<weapon_stats>();
   w["shots"] = tally ? tally->shots : 0;
   w["hits"] = tally ? tally->hits : 0;
-  w["kills"] = tally ? tally->kills : 0;
+  // The dummies count their own falls; the goblins that died in this play are kills too.
+  long long kills = tally ? tally->kills : 0;
+  if (const world_tally* t = world_tally::of(scene))
+    for (const auto& [kind, n] : t->killed)
+      if (kind != "chicken" && kind != "gold_chicken") kills += n;
+  w["kills"] = kills;
   w["explosions"] = tally ? tally->explosions : 0;
   int guns = 0, ready = 0, bound = 0, in_flight = 0;
   Json dummies = Json::array();

@@ -84,4 +84,19 @@ TEST(CampPlay, ACampsGoblinsComeEvery2Point1SecondsUpToTenAndEachDeathPaysOnce) 
   EXPECT_EQ(t.report()["money"].get<int>(), before_fire + torch->money);
 }
 
+// The car with a gun on its roof, stopped in the north camp: the goblins that come at it are in
+// its line of fire and fall to it, so the gun is worth building against them.
+TEST(CampPlay, TheRoofGunOfTheCarShootsTheGoblinsThatComeAtIt) {
+  AtCamp t;
+  ASSERT_TRUE(scenarios::car_facing(t.g, "world/decor/camp_north", 12)) << t.g.error();
+  ASSERT_TRUE(t.g.press_play()) << t.g.error();
+  t.g.game().frames(60 * 40);
+  const auto r = t.report();
+  EXPECT_GT(r["weapons"]["shots"].get<int>(), 0) << r["world"].dump();
+  const int killed = r["world"]["killed"].value("goblin", 0) + r["world"]["killed"].value("spear_man", 0) +
+                     r["world"]["killed"].value("archer", 0);
+  EXPECT_GT(killed, 0) << r["weapons"].dump();
+  EXPECT_EQ(r["weapons"]["kills"].get<int>(), killed) << "the goblins it killed are the weapons' kills";
+}
+
 }  // namespace

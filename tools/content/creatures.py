@@ -250,7 +250,8 @@ def goblin(name):
     return obj(name, components=[
         fields,
         {"type": "NavigationAgent", "radius": 0.4, "height": 1.6, "acceleration": 10, "angular_speed": 540},
-        {"type": "CapsuleCollider", "radius": 0.35, "height": 1.5, "center": [0, 0.75, 0]},
+        # As tall as the figure with its ears, so a gun on a car's roof (1.6 above the ground) hits it.
+        {"type": "CapsuleCollider", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]},
         {"type": "AudioSource", "volume": 0.8},
         {"type": "Animation", "clips": goblin_clips(kind), "clip": "idle basic", "play_automatically": True},
     ], children=[

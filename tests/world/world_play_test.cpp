@@ -13,12 +13,15 @@
 #include "model/catalogue/menu_image.h"
 #include "model/catalogue/scene_names.h"
 #include "model/catalogue/settings_keys.h"
+#include "machine/messages.h"
 #include "platform/core/scene.h"
+#include "platform/physics/fixed_joint.h"
 #include "platform/render/animator.h"
 #include "platform/ui/text.h"
 #include "platform/services/services.h"
 #include "platform/storage/settings.h"
 #include "scenarios/game_scenes.h"
+#include "world/DamageHit.h"
 #include "world/castle_destroyer.h"
 #include "world/wood_house.h"
 
@@ -76,6 +79,31 @@ TEST(WorldPlay, AHouseSetAlightBurnsDownAfterSevenSeconds) {
   const auto r = report(g);
   EXPECT_EQ(r["world"]["houses_destroyed"], 1);
   EXPECT_EQ(keys::get_int(st, keys::Money) - before, 10 + r["world"]["coins_taken"].get<int>());
+}
+
+// A hard crash beside a fence knocks its boards loose from their posts; a fence far away keeps
+// its boards.
+TEST(WorldPlay, AHardCrashBesideAFenceKnocksBoardsLoose) {
+  scenarios::HeadlessGame g("world-fence");
+  const std::string fence = "world/decor/village_east/fence_0";
+  ASSERT_TRUE(scenarios::car_facing(g, fence, 2.0f)) << g.error();
+  g.root().set_position(g.root().position() + Vec3(0, 22, 0));  // it will land at about 20 units/s
+  g.game().frames(10);  // the editor's kinematic root carries no speed of its move into play
+  ASSERT_TRUE(g.press_play()) << g.error();
+  g.root().broadcast(msg::Immortality, true);  // hurting collisions on, as the settings switch does
+  g.game().frames(60 * 4);
+  int loose = 0;  // boards of this fence
+  for (const auto& b : g.scene().find(fence)->children()) {
+    auto* d = b->get<DamageHit>();
+    if (!d) continue;
+    loose += d->allready_dam ? 1 : 0;
+    EXPECT_EQ(d->allready_dam, b->get<FixedJoint>() == nullptr) << "a loose board has no joint, a held one has";
+  }
+  EXPECT_GT(loose, 0) << "the crash knocked boards loose";
+  // Another village's fence, far from the crash, keeps all its boards.
+  for (const auto& b : g.scene().find("world/decor/village_south/fence_0")->children()) {
+    if (auto* d = b->get<DamageHit>()) EXPECT_FALSE(d->allready_dam);
+  }
 }
 
 TEST(WorldPlay, ACastleFightsBackFallsOnTheTenthHitAndItsRewardIsKept) {

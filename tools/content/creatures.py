@@ -452,7 +452,7 @@ def chicken(name, feathers, comb, money, energy):
         {"type": "SphereCollider", "radius": 0.3, "center": [0, 0.35, 0]},
         {"type": "AudioSource", "volume": 0.6},
         {"type": "Animation", "clips": clips, "clip": "stay", "play_automatically": True},
-    ], children=[body] + legs) | {"tag": "enemy"}
+    ], children=[body] + legs, scale=1.3) | {"tag": "enemy"}
 
 
 def feathers():

@@ -19,7 +19,7 @@ Routine game_starter::Start() {
 }
 
 void game_starter::StartG() {
-  if (ga) ga->send(msg::PlayStarted);
+  if (ga) ga->send(msg::StartPlay);
 }
 
 void SocialMedia::handlers(Handlers<SocialMedia>& h) { h.on(msg::RateUs, &SocialMedia::RateUs); }

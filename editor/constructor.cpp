@@ -71,7 +71,7 @@ void constructor::handlers(Handlers<constructor>& h) {
   h.on(msg::StartPlay, &constructor::StartGame);
   h.on(msg::BackToEditor, &constructor::ReloadLevel);
   h.on(msg::ToggleLamps, &constructor::FariOnOff);
-  h.on(msg::HideControls, &constructor::DisableGameGui);
+  h.on(msg::ButtonStepDone, &constructor::DisableGameGui);
   // Drive controls.
   h.on(msg::DriveForward, &constructor::Rool);
   h.on(msg::DriveBack, &constructor::RoolBack);

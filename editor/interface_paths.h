@@ -5,12 +5,14 @@
 // interface holds each of them.
 #include <string_view>
 
+#include "model/catalogue/scene_names.h"
+
 namespace gy::ui_path {
 inline constexpr std::string_view HelpQuestion = "help_q";  // the first-start question whether to see the help
 inline constexpr std::string_view RecentreButton = "recenter";  // the camera target button
 inline constexpr std::string_view RecentreButtonLabel = "recenter/Text";
 inline constexpr std::string_view RecentreHint = "recenter_help";  // the hint shown while choosing a camera target
-inline constexpr std::string_view EditorPanel = "constructor";  // the editor panel; carries the press guard
+inline constexpr std::string_view EditorPanel = part::EditorPanel;  // the editor panel; carries the press guard
 inline constexpr std::string_view SelectedBlockImage = "constructor/obj_img";
 inline constexpr std::string_view BuildButtonLabel = "constructor/build/Text";
 inline constexpr std::string_view RemoveButtonLabel = "constructor/destroy/Text";
@@ -134,7 +136,7 @@ inline constexpr std::string_view BanNotice = "ban_mess";
 // templates and the palette's areas below the editor panel.
 namespace gy::ui_part {
 
-inline constexpr std::string_view Text = "Text";    // a button's label
+inline constexpr std::string_view Text = part::CounterText;  // a button's label, named as a counter's number
 inline constexpr std::string_view Image = "Image";  // a button's picture
 inline constexpr std::string_view Lock = "lock";    // a palette button's lock of a locked entry
 inline constexpr std::string_view Price = "cost";   // the lock's price

@@ -59,8 +59,8 @@ void library::handlers(Handlers<library>& h) {
   h.on(msg::CancelLoad, &library::CenselLoad);
   h.on(msg::OpenSharedList, &library::OpenUsersMechs);
   h.on(msg::CloseSharedList, &library::CloseUserMecs);
-  h.on(msg::PreviousPage, &library::LeftPage);
-  h.on(msg::NextPage, &library::RightPage);
+  h.on(msg::shared_list::PreviousPage, &library::LeftPage);
+  h.on(msg::shared_list::NextPage, &library::RightPage);
   h.on(msg::SortByRating, &library::SortByRating);
   h.on(msg::SortByDate, &library::SortByDate);
   h.on(msg::CloseAlreadyVoted, &library::AlreadyCloseMess);

@@ -4,6 +4,11 @@
 // use, which stored content relies on and must not change.
 #include <string_view>
 
+// The switch into play, the removal toggle's spelling and the custom buttons' step message are
+// shared with the machine and the world.
+#include "machine/messages.h"
+#include "model/catalogue/messages.h"
+
 namespace gy::msg {
 
 // ---- start-up and loading (constructor) ----
@@ -26,7 +31,7 @@ inline constexpr std::string_view TurnPreview = "rotate";
 inline constexpr std::string_view TurnPreviewTen = "rotate_ten";
 inline constexpr std::string_view TiltPreviewTen = "rotatex_ten";
 inline constexpr std::string_view Place = "Create";
-inline constexpr std::string_view ToggleRemoval = "destr";
+inline constexpr std::string_view ToggleRemoval = Destroy;
 inline constexpr std::string_view AskRemoveAll = "RenoveQ";
 inline constexpr std::string_view RemoveAll = "RemoveAll";
 inline constexpr std::string_view CancelRemoveAll = "RemoveAllCansel";
@@ -35,10 +40,8 @@ inline constexpr std::string_view CloseForeignBlockNotice = "CloseBuildNatificat
 inline constexpr std::string_view RemoveForeignMachine = "RemoveBuildNatification";
 
 // ---- play (constructor) ----
-inline constexpr std::string_view StartPlay = "StartGame";
 inline constexpr std::string_view BackToEditor = "ReloadLevel";
 inline constexpr std::string_view ToggleLamps = "FariOnOff";
-inline constexpr std::string_view HideControls = "DisableGameGui";
 // The drive controls (bool: held), forwarded to the machine.
 inline constexpr std::string_view DriveForward = "Rool";
 inline constexpr std::string_view DriveBack = "RoolBack";
@@ -59,8 +62,7 @@ inline constexpr std::string_view DeleteMachine = "Remove";             // strin
 inline constexpr std::string_view CancelLoad = "CenselLoad";
 inline constexpr std::string_view OpenSharedList = "OpenUsersMechs";
 inline constexpr std::string_view CloseSharedList = "CloseUserMecs";
-inline constexpr std::string_view PreviousPage = "LeftPage";
-inline constexpr std::string_view NextPage = "RightPage";
+// Its page turns keep the shared list's own names (msg::shared_list), which the editor passes on.
 inline constexpr std::string_view SortByRating = "SortByRating";
 inline constexpr std::string_view SortByDate = "SortByDate";
 inline constexpr std::string_view CloseAlreadyVoted = "AlreadyCloseMess";

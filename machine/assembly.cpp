@@ -111,7 +111,7 @@ std::vector<Mechanism*> assemble_machine(SceneObject& root, SceneObject* camera_
       }
   });
   // 2.
-  if (camera_rig) camera_rig->send(msg::PlayStarted);
+  if (camera_rig) camera_rig->send(msg::StartPlay);
   // 3. Every block assembles itself; drive blocks pass the message on into their moving parts.
   root.broadcast(msg::Assemble);
   // 4.

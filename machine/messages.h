@@ -4,6 +4,9 @@
 // use, which stored content relies on and must not change.
 #include <string_view>
 
+// The switch into play is shared with the editor and the world.
+#include "model/catalogue/messages.h"
+
 namespace gy::msg {
 
 // ---- drive controls, broadcast through the machine while play runs (bool: held) ----
@@ -38,7 +41,6 @@ inline constexpr std::string_view HeavyJointBreak = "BigBreack";   // a joint ga
 inline constexpr std::string_view AutoSteer = "AutoRul";
 
 // ---- the orbit camera ----
-inline constexpr std::string_view PlayStarted = "StartGame";
 inline constexpr std::string_view CameraTarget = "NewTarget";        // object: the new target
 inline constexpr std::string_view CameraOnMachine = "GetTarget";     // back to the machine
 inline constexpr std::string_view FollowMachine = "AutoCame";        // bool: the camera follows in play

@@ -13,7 +13,7 @@
 namespace gy {
 
 void orbit_camera::handlers(Handlers<orbit_camera>& h) {
-  h.on(msg::PlayStarted, &orbit_camera::StartGame);
+  h.on(msg::StartPlay, &orbit_camera::StartGame);
   h.on(msg::CameraTarget, &orbit_camera::NewTarget);
   h.on(msg::CameraOnMachine, &orbit_camera::GetTarget);
   h.on(msg::FollowMachine, &orbit_camera::AutoCame);

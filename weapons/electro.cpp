@@ -62,7 +62,7 @@ Routine electro::zap() {
     const Vec3 struck = target->position() + Vec3(0, kAimHeight, 0);
     if (sparks) scene().remove_after(scene().spawn(*sparks, struck, identity_quat()), kSparksLife);
     if (weapon_stats* s = weapon_stats::at(tally)) ++s->hits;
-    target->send(msg::Electrocuted);
+    target->send(msg::LightningDeath);
     ++zaps;
   }
   if (LR) LR->set_position_count(1);

@@ -15,11 +15,11 @@ void knife::on_collision_enter(const Contact& c) {
   // removed by the first message's answer.
   ObjRef other(c.other);
   // Only what answers the cut counts as a hit, not the ground a spike scrapes.
-  if (!c.points.empty() && other && answers(*other, msg::Cut))
+  if (!c.points.empty() && other && answers(*other, msg::BladeDeath))
     if (weapon_stats* s = weapon_stats::at(tally)) ++s->hits;
   for (size_t i = 0; i < c.points.size(); ++i) {
     if (!other) return;
-    other->send(msg::Cut);
+    other->send(msg::BladeDeath);
     ++cuts;
   }
 }

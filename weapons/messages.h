@@ -3,29 +3,15 @@
 // what the message does; its value is the spelling content and other components use.
 #include <string_view>
 
+// What the weapons tell the world they hit (damage, deaths, flame) is shared with the world.
+#include "model/catalogue/messages.h"
+
 namespace gy::msg {
 
-// What a player's shot tells an enemy or a building it hits (int: the damage).
-inline constexpr std::string_view HitByShot = "AddDamage";
-// The death a shot or a flame deals; each projectile names one of these in its template.
-inline constexpr std::string_view DeathFrozen = "ClodDead";     // the default: the enemy freezes and shatters
-inline constexpr std::string_view DeathLight = "DeadLite";
-inline constexpr std::string_view DeathInParts = "DeadOnParts";
-inline constexpr std::string_view DeathInHalves = "DeadOnHalfs";
-inline constexpr std::string_view DeathSmall = "DeadSmall";
 // A rocket launcher tells its rocket to go.
 inline constexpr std::string_view Launch = "Lunch";
 // Puts a target dummy before the machine (float: how far ahead, 0 for the usual distance).
 inline constexpr std::string_view PlaceTarget = "PlaceTarget";
-
-
-// ---- flame, lightning and blades ----
-// What a flamethrower's heat sets alight (the usual value of a flamethrower's `mess`).
-inline constexpr std::string_view Burn = "Flame";
-// What a lightning gun's arc kills.
-inline constexpr std::string_view Electrocuted = "ElectroDead";
-// What a blade cuts down.
-inline constexpr std::string_view Cut = "Dead";
 
 }  // namespace gy::msg
 

@@ -15,7 +15,7 @@ constexpr float kNotUnder = 3;  // world units
 
 void EnemySpawn::handlers(Handlers<EnemySpawn>& h) {
   h.on(msg::GoblinDied, &EnemySpawn::IamDead);
-  h.on(msg::StartSpawning, &EnemySpawn::StartGame);
+  h.on(msg::StartPlay, &EnemySpawn::StartGame);
 }
 
 void EnemySpawn::on_create() {

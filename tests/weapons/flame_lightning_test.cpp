@@ -31,7 +31,7 @@ TEST(Flamethrower, HeatsUpForASecondThenBurnsEveryFrameAndCoolsWhenTheEnemyLeave
   ASSERT_NE(f, nullptr);
   auto* ft = f->get<flamethrower>();
   ASSERT_NE(ft, nullptr);
-  EXPECT_EQ(ft->mess, msg::Burn);
+  EXPECT_EQ(ft->mess, msg::SetOnFire);
   EXPECT_FLOAT_EQ(ft->timer, 1);
   auto* flame = f->find(part::WeaponMouth)->get<ParticleSystem>();
   ASSERT_NE(flame, nullptr);

@@ -28,9 +28,9 @@ struct hit_log : ComponentOf<hit_log> {
   int flames = 0, zaps = 0, cuts = 0, damage = 0, damage_messages = 0;
   std::vector<double> flame_times;
   static void handlers(Handlers<hit_log>& h) {
-    h.on(msg::Burn, &hit_log::Flame);
-    h.on(msg::Electrocuted, &hit_log::ElectroDead);
-    h.on(msg::Cut, &hit_log::Dead);
+    h.on(msg::SetOnFire, &hit_log::Flame);
+    h.on(msg::LightningDeath, &hit_log::ElectroDead);
+    h.on(msg::BladeDeath, &hit_log::Dead);
     h.on(msg::Damage, &hit_log::Damage);
   }
   void Flame() {

@@ -102,7 +102,8 @@ TEST(WorldPlay, AHardCrashBesideAFenceKnocksBoardsLoose) {
   EXPECT_GT(loose, 0) << "the crash knocked boards loose";
   // Another village's fence, far from the crash, keeps all its boards.
   for (const auto& b : g.scene().find("world/decor/village_south/fence_0")->children()) {
-    if (auto* d = b->get<DamageHit>()) EXPECT_FALSE(d->allready_dam);
+    auto* d = b->get<DamageHit>();
+    EXPECT_TRUE(!d || !d->allready_dam) << b->name;
   }
 }
 

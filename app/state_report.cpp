@@ -41,6 +41,7 @@
 #include "world/castle_destroyer.h"
 #include "world/chiken.h"
 #include "world/mishen.h"
+#include "world/strela.h"
 #include "world/money_take.h"
 #include "world/terrain.h"
 #include "world/wood_house.h"
@@ -231,6 +232,8 @@ Json damage_report(Scene& scene, SceneObject* root) {
     RigidBody* b = top->active_self() ? top->get<RigidBody>() : nullptr;
     // (The splinters of a destroyed block are no piece of the machine.)
     if (!b || parts.bodies.count(b) || top->layer == kDebrisLayer) continue;
+    // (Nor are the shots in flight or lying about: bullets, shells, balls and goblins' arrows.)
+    if (top->get<ice_bullet>() || top->get<strela>()) continue;
     Json height = nullptr;
     if (physics)
       for (const RaycastHit& hit : physics->raycast_all(top->position(), Vec3(0, -1, 0), 1000.0f, kAllLayers,

@@ -250,6 +250,7 @@ bool Animation::cross_fade(std::string_view name, float seconds) {
     // A cut keeps a clip that is already playing at its time.
     Layer* l = layer_of(name);
     Layer keep = l ? *l : Layer{c, 0, 1, 1, 0, true};
+    if (!keep.playing) keep.time = 0;  // one that ran to its end plays again from the start
     keep.weight = keep.target = 1;
     keep.playing = true;
     layers_.assign(1, keep);
@@ -262,6 +263,9 @@ bool Animation::cross_fade(std::string_view name, float seconds) {
     l.fade_rate = rate;
   }
   if (Layer* l = layer_of(name)) {
+    // A clip that ran to its end plays again from the start (a shot, a blow: each fade to it is
+    // one more), not at its last key.
+    if (!l->playing) l->time = 0;
     l->target = 1;
     l->playing = true;
   } else {

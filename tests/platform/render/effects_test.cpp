@@ -154,6 +154,18 @@ TEST_F(RenderEffects, CrossFadeReachesTheTargetClip) {
   anim->advance(1);
   EXPECT_FALSE(anim->is_playing());
   EXPECT_NEAR(door->local_position().z, 10, 1e-4f);
+  // Faded (or cut) to again once it has ended, it plays once more from its start: an archer's
+  // shot clip faded to after each arrow gives one arrow per shot, not one per frame.
+  for (float fade : {0.2f, 0.0f}) {
+    ASSERT_TRUE(anim->cross_fade("open", fade));
+    EXPECT_TRUE(anim->is_playing("open")) << fade;
+    EXPECT_NEAR(anim->time("open"), 0, 1e-5f) << fade;
+    anim->advance(0.5f);
+    EXPECT_NEAR(anim->time("open"), 0.5f, 1e-4f) << fade;
+    EXPECT_TRUE(anim->is_playing("open")) << fade;
+    anim->advance(1);
+    EXPECT_FALSE(anim->is_playing()) << fade;
+  }
 }
 
 TEST_F(RenderEffects, AnimatorTransitionsOnTriggersAndBools) {

@@ -265,12 +265,18 @@ def goblin(name):
 
 def blood(name="goblin_blood", color="#c01818", tint=None, amount=1.0):
     """A fountain of blood that spurts up and falls, then the object goes."""
-    o = obj(name, components=[{"type": "time_destrucor", "timer": 2.2, "molnia": True}], children=[
+    o = obj(name, components=[{"type": "time_destrucor", "timer": 3.2, "molnia": True}], children=[
+        pool(1.3 * amount),
         particles("spurt", color, tint or [0.5, 0.05, 0.05, 0.5], 90 * amount, 0.9, 5.5, 0.22, looping=False,
                   duration=0.6, gravity=1.4, angle=18, radius=0.15, end_size=0.6, rotation=[-90, 0, 0],
                   position=[0, 0.9, 0]),
     ])
     return o
+
+
+def pool(size):
+    """A dark red pool on the ground where the blood fell; it goes with its remains."""
+    return obj("pool", [0, 0.1, 0], part("cylinder", [size, 0.04, size * 0.8], "#8e1414", segments=9))
 
 
 def piece(name, position, rotation, shape, size, color, collider):
@@ -294,8 +300,8 @@ def parts_remains():
         piece("leg_r", [0.15, 0.4, 0], [0, 300, 0], "capsule", [0.17, 0.55, 0.17], trim, {"type": "CapsuleCollider", "radius": 0.085, "height": 0.55}),
         piece("club", [0.4, 0.8, 0.3], [0, 40, 0], "cylinder", [0.12, 0.7, 0.12], CLUB, {"type": "BoxCollider", "size": [0.12, 0.7, 0.12]}),
     ]
-    return obj("goblin_parts", components=[{"type": "time_destrucor", "timer": 2.5, "molnia": True}],
-               children=pieces + [particles("burst", "#c01818", [0.5, 0.05, 0.05, 0.5], 200, 0.8, 4, 0.25,
+    return obj("goblin_parts", components=[{"type": "time_destrucor", "timer": 4, "molnia": True}],
+               children=pieces + [pool(1.6), particles("burst", "#c01818", [0.5, 0.05, 0.05, 0.5], 200, 0.8, 4, 0.25,
                                             looping=False, duration=0.25, gravity=1.2, angle=80, radius=0.4,
                                             rotation=[-90, 0, 0], position=[0, 1, 0])])
 
@@ -325,8 +331,8 @@ def halves_remains():
         obj("leg_r", [0.14, -0.35, 0], part("capsule", [0.17, 0.55, 0.17], trim)),
         obj("cut", [0, 0.11, 0], part("box", [0.44, 0.04, 0.3], "#9e1a1a")),
     ], rotation=[0, 20, 0])
-    return obj("goblin_halves", components=[{"type": "time_destrucor", "timer": 2.5, "molnia": True}],
-               children=[upper, lower, particles("burst", "#c01818", [0.5, 0.05, 0.05, 0.5], 160, 0.8, 3.5, 0.25,
+    return obj("goblin_halves", components=[{"type": "time_destrucor", "timer": 4, "molnia": True}],
+               children=[upper, lower, pool(1.4), particles("burst", "#c01818", [0.5, 0.05, 0.05, 0.5], 160, 0.8, 3.5, 0.25,
                                                  looping=False, duration=0.3, gravity=1.2, angle=60, radius=0.3,
                                                  rotation=[-90, 0, 0], position=[0, 0.9, 0])])
 

@@ -34,6 +34,7 @@
 #include "weapons/weapons_components.h"
 #include "world/terrain.h"
 #include "world/world_components.h"
+#include "model/catalogue/scene_names.h"
 
 namespace gy {
 
@@ -126,7 +127,7 @@ void Game::prepare_replay() {
   options_.data_dir = replay_dir_;
   if (!header->device.empty()) write_file_atomic(replay_dir_ / "device_id", header->device + "\n");
   if (!header->machine.empty()) {
-    const std::string name = header->opened.empty() ? std::string("temp") : header->opened;
+    const std::string name = header->opened.empty() ? std::string(machine_name::WorkingCopy) : header->opened;
     write_file_atomic(replay_dir_ / "saves1" / (name + ".rgm"), header->machine);
     // A session that opened a machine file at start opens the same machine again.
     if (!header->opened.empty()) options_.machine = replay_dir_ / "saves1" / (name + ".rgm");
@@ -252,7 +253,7 @@ void Game::add_block_pictures() {
     auto& picture = block_pictures_[mi->img];
     if (!picture) {
       ThumbnailView view;
-      view.skip_names = {"joint"};  // the anchors' dots
+      view.skip_names = {std::string(part::Anchor)};  // the anchors' dots
       if (const auto* v = t->get<palette_view>(); v && glm::length(v->forward) > 1e-4f) view.forward = v->forward;
       Thumbnail th = render_thumbnail(*t, kSide, view);
       if (th.empty()) continue;

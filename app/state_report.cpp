@@ -322,7 +322,7 @@ Json world_report(Scene& scene) {
   Json w = Json::object();
   // Creatures alive now, by kind: goblins not yet dead, chickens not yet dying.
   Json alive = Json::object();
-  for (const char* k : {"goblin", "spear_man", "archer", "chicken", "gold_chicken"}) alive[k] = 0;
+  for (std::string_view k : {kind::Goblin, kind::SpearMan, kind::Archer, kind::Chicken, kind::GoldChicken}) alive[std::string(k)] = 0;
   for (const auto& top : scene.roots()) {
     if (!top->active_self()) continue;
     for (const ai* g : top->get_all_in_children<ai>())
@@ -376,7 +376,7 @@ Json weapons_report(Scene& scene) {
   long long kills = tally ? tally->kills : 0;
   if (const world_tally* t = world_tally::of(scene))
     for (const auto& [kind, n] : t->killed)
-      if (kind != "chicken" && kind != "gold_chicken") kills += n;
+      if (kind != kind::Chicken && kind != kind::GoldChicken) kills += n;
   w["kills"] = kills;
   w["explosions"] = tally ? tally->explosions : 0;
   int guns = 0, ready = 0, bound = 0, in_flight = 0;

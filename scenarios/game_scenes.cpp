@@ -15,6 +15,9 @@
 #include "platform/ui/ui_system.h"
 #include "platform/physics/physics_world.h"
 #include "world/terrain.h"
+#include "editor/messages.h"
+#include "editor/editor_state.h"
+#include "editor/interface_paths.h"
 
 namespace gy::scenarios {
 
@@ -28,7 +31,7 @@ HeadlessGame::HeadlessGame(const std::string& name, GameOptions options, bool wi
   game_ = std::make_unique<Game>(options);
   if (!game_->load_scene(&error_)) return;
   editor_ = game_->scene().find_component<constructor>();
-  root_ = game_->scene().find_with_tag("Player");
+  root_ = game_->scene().find_with_tag(tag::Machine);
   if (!editor_ || !root_) error_ = "the editor scene has no editor or no root";
 }
 
@@ -48,14 +51,14 @@ bool HeadlessGame::fail(const std::string& why) {
 bool HeadlessGame::start_editor() {
   if (!editor_) return false;
   game_->frames(30);
-  if (editor_->state != "help_q") return fail("the first start does not ask about help (" + editor_->state + ")");
+  if (editor_->state != editor_state::HelpQuestion) return fail("the first start does not ask about help (" + editor_->state + ")");
   for (const char* p : {"help_q/no", "wats_new/ok"}) {
     std::string why;
     if (!game_->ui().press(p, &why)) return fail(why);
     game_->frames(1);
   }
   game_->frames(60);
-  if (editor_->state != "constructor") return fail("the editor is in \"" + editor_->state + "\" after the first start");
+  if (editor_->state != editor_state::Building) return fail("the editor is in \"" + editor_->state + "\" after the first start");
   return true;
 }
 
@@ -79,10 +82,10 @@ int HeadlessGame::block_count() const {
 }
 
 bool HeadlessGame::load(const std::string& name, int blocks, int max_frames) {
-  game_->scene().find_with_tag("MainCamera")->send("Loading", name);
+  game_->scene().find_with_tag(tag::MainCamera)->send(msg::Load, name);
   game_->frames(1);  // the machine on the stage goes at the end of the frame
   for (int i = 0; i < max_frames; ++i) {
-    if (editor_->state == "constructor" && block_count() >= blocks) return true;
+    if (editor_->state == editor_state::Building && block_count() >= blocks) return true;
     game_->frame();
   }
   return fail(name + " loaded " + std::to_string(block_count()) + " of " + std::to_string(blocks) + " blocks");
@@ -90,7 +93,7 @@ bool HeadlessGame::load(const std::string& name, int blocks, int max_frames) {
 
 bool HeadlessGame::press_play() {
   std::string why;
-  if (!game_->ui().press("constructor/play", &why)) return fail(why);
+  if (!game_->ui().press(ui_path::PlayButton, &why)) return fail(why);
   if (editor_->state != "game") return fail("Play left the editor in \"" + editor_->state + "\"");
   return true;
 }
@@ -124,7 +127,7 @@ struct Grid {
       auto it = placed.find({std::get<0>(c) + s[0], std::get<1>(c) + s[1], std::get<2>(c) + s[2]});
       if (it == placed.end()) continue;
       for (SceneObject* o : scene_index(*it->second))
-        if (o->name == "joint" && glm::length(o->position() - want) < 0.05f &&
+        if (o->name == part::Anchor && glm::length(o->position() - want) < 0.05f &&
             (o->parent() == it->second || o->parent()->parent() == it->second))
           return o;
     }

@@ -25,6 +25,9 @@ namespace kind {
 inline constexpr std::string_view Goblin = "goblin";
 inline constexpr std::string_view SpearMan = "spear_man";
 inline constexpr std::string_view Archer = "archer";
+// A chicken counts under its template's name; chickens are game, not kills.
+inline constexpr std::string_view Chicken = "chicken";
+inline constexpr std::string_view GoldChicken = "gold_chicken";
 }  // namespace kind
 
 // The world tally's names of the player's other deeds.

@@ -10,18 +10,19 @@
 #include "platform/core/component.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "machine/messages.h"
+#include "model/catalogue/messages.h"
 
 using namespace gy;
 
 namespace {
 
-// The benchmark's messages, written once: two of its own and the machine's spellings of the
-// messages its stand-in blocks answer.
+// The benchmark's own two messages; its stand-in blocks answer the machine's real ones.
 constexpr std::string_view kPing = "Ping";
 constexpr std::string_view kNoOneListens = "NoOneListens";
-constexpr std::string_view kGo = "go";
-constexpr std::string_view kNewParent = "NewParent";
-constexpr std::string_view kDamage = "Damage";
+constexpr std::string_view kGo = msg::Forward;
+constexpr std::string_view kNewParent = msg::Assemble;
+constexpr std::string_view kDamage = msg::Damage;
 
 struct Counter : ComponentOf<Counter> {
   GY_COMPONENT_NAME("Counter")

@@ -17,6 +17,7 @@
 #include "platform/core/scene.h"
 #include "platform/physics/rigid_body.h"
 #include "scenarios/game_scenes.h"
+#include "editor/editor_state.h"
 
 using namespace gy;
 using bench::cpu_seconds;
@@ -71,7 +72,7 @@ void run(int blocks, bool load) {
       std::vector<int> at;
       // One block a frame; the count is only looked at once they should all be there.
       for (int i = 0; i < 20 * blocks + 1000; ++i) {
-        if (i >= blocks && g.editor().state == "constructor" && g.block_count() >= blocks) break;
+        if (i >= blocks && g.editor().state == editor_state::Building && g.block_count() >= blocks) break;
         at.push_back(std::min(i, blocks));
         during.push_back(frame_ms(game));
       }

@@ -152,7 +152,7 @@ int listing(int records) {
   auto g = start_game(data, server);
   if (!g) return 1;
   fireb* f = g->scene().find_component<fireb>();
-  g->ui().press("constructor/menu");
+  g->ui().press(ui_path::MenuButton);
   g->frames(1);
   g->ui().press("menu_window/shared");
   // The 2 s splash first, then the request; the frame in which the answer is handed out sorts.
@@ -201,15 +201,15 @@ int scrolling(int machines) {
   if (!g) return 1;
   fireb* f = g->scene().find_component<fireb>();
   SceneObject* gui = g->scene().find_with_tag(tag::Interface);
-  g->ui().press("constructor/menu");
+  g->ui().press(ui_path::MenuButton);
   g->frames(1);
   g->ui().press("menu_window/shared");
   std::vector<double> all = run_flow(*g, *f);
   std::vector<double> scroll;
-  SceneObject* view = gui->find("users_mechs/scroll");
+  SceneObject* view = gui->find(ui_path::SharedListScroll);
   for (int page = 0; page * 10 < machines; ++page) {
     if (page > 0) {
-      g->ui().press("users_mechs/right");
+      g->ui().press(ui_path::SharedListRight);
       auto ms = run_flow(*g, *f);
       all.insert(all.end(), ms.begin(), ms.end());
     }

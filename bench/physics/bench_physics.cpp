@@ -16,6 +16,7 @@
 #include "platform/physics/rigid_body.h"
 #include "raw_bullet.h"
 #include "scenarios/physics_scenes.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 using bench::cpu_seconds;
@@ -165,7 +166,7 @@ void casts() {
     b->set_local_position({float(i % 10) - 4.5f, float(i / 50), float((i / 10) % 5) - 2});
     b->add<BoxCollider>();
     if (i % 3 == 0) {  // anchors, as the editor leaves them
-      SceneObject* a = scene.create("joint", b);
+      SceneObject* a = scene.create(std::string(part::Anchor), b);
       a->set_local_position({0, 0.5f, 0});
       auto* s = a->add<BoxCollider>();
       s->size = Vec3(0.2f);

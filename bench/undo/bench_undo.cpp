@@ -47,7 +47,7 @@ bool place_box(scenarios::HeadlessGame& g) {
   cam->send(msg::SelectBlock, 0);
   std::vector<ObjRef> anchors;
   for (SceneObject* o : scene_index(g.root()))
-    if (o->name == "joint") anchors.emplace_back(o);
+    if (o->name == part::Anchor) anchors.emplace_back(o);
   // The outermost anchors first: the slab's edge is where boxes fit.
   for (auto it = anchors.rbegin(); it != anchors.rend(); ++it) {
     if (!*it) continue;

@@ -11,6 +11,10 @@
 #include "app/analitics.h"
 #include "model/catalogue/settings_keys.h"
 #include "platform/services/services.h"
+#include "model/catalogue/service_messages.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 
@@ -26,7 +30,7 @@ struct Ads : test_support::ShippedGame {
     for (const char* type : {"Rewarded", "Video", "Interstitial"}) policy().client.set_ready(type, on);
   }
   // Leaving play rebuilds the scene: the interface is looked up afresh.
-  SceneObject* ui() { return gui = game->scene().find_with_tag("GUI"); }
+  SceneObject* ui() { return gui = game->scene().find_with_tag(tag::Interface); }
   bool no_ad_window() { return ui()->find("has_not_ad")->active_self(); }
   bool overlay() { return ui()->find("ad_overlay")->active_self(); }
   void close_ad() {
@@ -62,7 +66,7 @@ TEST(Ads, TheServicesAreMadeOnceAndHearEverySceneLoad) {
   for (const auto& e : s.analytics().client->events) loads += e.category == "GameStart" && e.label == "LoadLevel";
   EXPECT_EQ(loads, 3);
   // The editor of the reloaded scene is the one that gets the rewards.
-  EXPECT_EQ(s.offers().cam.get(), s.game->scene().find_with_tag("MainCamera"));
+  EXPECT_EQ(s.offers().cam.get(), s.game->scene().find_with_tag(tag::MainCamera));
 
   // A second ad policy made while one lives goes at once.
   SceneObject* copy = s.game->services_scene()->create("second");
@@ -83,7 +87,7 @@ TEST(Ads, EachOfferPaysOnceAfterItsAdsAndALaterAdClosePaysNothing) {
   };
   for (const Case c : {Case{"100", 1, 100}, Case{"1000", 2, 1000}, Case{"3000", 3, 3000}}) {
     const int before = s.money();
-    s.game->scene().find_with_tag("MainCamera")->send("TrueBayGold", std::string(c.offer));
+    s.game->scene().find_with_tag(tag::MainCamera)->send(msg::BuyMoney, std::string(c.offer));
     s.game->frames(1);
     for (int i = 0; i < c.ads; ++i) {
       EXPECT_EQ(s.money(), before) << c.offer << ": nothing before the last ad closes";
@@ -100,10 +104,10 @@ TEST(Ads, EachOfferPaysOnceAfterItsAdsAndALaterAdClosePaysNothing) {
   EXPECT_EQ(s.money(), before);
 
   // Free money pays the policy's coins once; the silver set and endless fuel are stored.
-  s.game->scene().find_with_tag("billing")->send("GetFreeMoney");
+  s.game->scene().find_with_tag(tag::Purchases)->send(msg::purchases::FreeMoney);
   ASSERT_NO_FATAL_FAILURE(s.close_ad());
   EXPECT_EQ(s.money(), before + s.policy().coinsForRewardedAd);
-  s.game->scene().find_with_tag("billing")->send("BaySilver");
+  s.game->scene().find_with_tag(tag::Purchases)->send(msg::purchases::BuySilver);
   ASSERT_NO_FATAL_FAILURE(s.close_ad());
   EXPECT_EQ(keys::get_int(s.game->services().settings(), keys::Siver), 1);
   EXPECT_EQ(s.money(), before + s.policy().coinsForRewardedAd) << "the silver offer pays no money";
@@ -114,7 +118,7 @@ TEST(Ads, WithoutAReadyAdTheAnswerIsAdErrorAtOnce) {
   s.close_first_start_notices();
   s.ready(false);
   const int before = s.money();
-  ASSERT_TRUE(s.press("constructor/money"));
+  ASSERT_TRUE(s.press(ui_path::MoneyCounter));
   ASSERT_TRUE(s.press("constructor/shop/m1000"));
   EXPECT_TRUE(s.no_ad_window()) << "the editor shows its no-ad window";
   EXPECT_FALSE(s.overlay());
@@ -129,7 +133,7 @@ TEST(Ads, WithoutAReadyAdTheAnswerIsAdErrorAtOnce) {
   // A follow-up ad that is not ready ends the offer unpaid, with the no-ad window.
   ASSERT_TRUE(s.press("has_not_ad/ok"));
   s.ready(true);
-  s.game->scene().find_with_tag("billing")->send("TrueBay", std::string("3000"));
+  s.game->scene().find_with_tag(tag::Purchases)->send(msg::purchases::Buy, std::string("3000"));
   s.game->frames(1);
   s.ready(false);
   ASSERT_NO_FATAL_FAILURE(s.close_ad());
@@ -159,13 +163,13 @@ TEST(Analytics, EventsGoOutUnderTheCategoryNamedLastIntoThePlayersLog) {
   Ads s("analytics");
   analitics& a = s.analytics();
   EXPECT_TRUE(a.client->tracking && a.client->advertising_id);
-  SceneObject* o = s.game->scene().find_with_tag("analit");
+  SceneObject* o = s.game->scene().find_with_tag(tag::Analytics);
   ASSERT_NE(o, nullptr);
   EXPECT_TRUE(s.has_event("moneyHave", std::to_string(s.money()))) << "the editor's start";
-  o->send("SendEvent", std::string("CastelDestroyed:castle"));
+  o->send(msg::analytics::Event, std::string("CastelDestroyed:castle"));
   EXPECT_TRUE(s.has_event("moneyHave", "CastelDestroyed:castle")) << "the category named last";
-  o->send("SetCat", std::string("Base"));
-  o->send("SendEvent", std::string("OPenBase"));
+  o->send(msg::analytics::SetCategory, std::string("Base"));
+  o->send(msg::analytics::Event, std::string("OPenBase"));
   std::ifstream log(a.client->log());
   std::stringstream text;
   text << log.rdbuf();
@@ -182,7 +186,7 @@ TEST(Ads, TheFifthStartOfPlayShowsAFullScreenAdAndItsClosePaysNoOffer) {
   // Past the editor starts at which the silver offer opens by itself.
   keys::set_int(s.game->services().settings(), keys::Big, 100);
   for (int start = 1; start <= 5; ++start) {
-    ASSERT_TRUE(s.press("constructor/play")) << start;
+    ASSERT_TRUE(s.press(ui_path::PlayButton)) << start;
     s.game->frames(5);
     EXPECT_EQ(s.overlay(), start == 5) << "start " << start;
     if (start == 5) {

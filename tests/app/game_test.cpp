@@ -28,6 +28,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -83,7 +84,7 @@ TEST(Game, HeadlessFirstFramesOnTheShippedContent) {
   ASSERT_NE(run.editor, nullptr);
   ASSERT_NE(run.rig, nullptr);
   ASSERT_NE(run.root, nullptr);
-  ASSERT_NE(run.game->scene().find_with_tag("MainCamera"), nullptr);
+  ASSERT_NE(run.game->scene().find_with_tag(tag::MainCamera), nullptr);
   EXPECT_TRUE(run.game->renderer().headless());
   run.game->frames(120);
   EXPECT_EQ(run.game->frame_count(), 120);

@@ -32,6 +32,8 @@
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/shipped_game.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 
@@ -97,7 +99,7 @@ struct Restless : test_support::ShippedGame {
         {"controls/forward", "go"},   {"controls/back", "go_back"}, {"controls/left", "turnleft"},
         {"controls/right", "turnright"}, {"controls/up", "fun_up"}, {"controls/down", "fun_down"}};
     auto it = sent.find(path);
-    SceneObject* root = game->scene().find_with_tag("Player");
+    SceneObject* root = game->scene().find_with_tag(tag::Machine);
     if (it == sent.end() || !root) return true;
     for (SceneObject* o : scene_index(*root))
       for (const auto& c : o->components())
@@ -174,7 +176,7 @@ struct Restless : test_support::ShippedGame {
       }
       s << "|" << (e->temp_obj ? e->temp_obj->name : "-");
     }
-    if (SceneObject* root = game->scene().find_with_tag("Player")) {
+    if (SceneObject* root = game->scene().find_with_tag(tag::Machine)) {
       s << "|blocks " << scene_index(*root).size();
       for (SceneObject* o : scene_index(*root)) {  // turning parts: a steered wheel, a hinge
         const Quat q = o->rotation();
@@ -232,7 +234,7 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
                             std::uniform_int_distribution<int>(0, 5)(run.rng) == 0;
     if (on_machine) {
       // A tap on the machine: one of its parts or anchors, where it shows on screen.
-      SceneObject* root = run.game->scene().find_with_tag("Player");
+      SceneObject* root = run.game->scene().find_with_tag(tag::Machine);
       std::vector<SceneObject*> parts = root ? scene_index(*root) : std::vector<SceneObject*>{};
       SceneObject* part = parts.empty() ? nullptr : parts[std::uniform_int_distribution<size_t>(0, parts.size() - 1)(run.rng)];
       const Vec2 size = run.game->input().screen_size();
@@ -256,7 +258,7 @@ TEST(RestlessPlayer, RandomTapsNeverLeaveThePlayerStuck) {
                                    std::filesystem::copy_options::overwrite_existing);
       }
       what = there ? "a downloaded machine" : "a downloaded machine whose file is gone";
-      run.game->scene().find_with_tag("MainCamera")->send("Loading", std::string("tempory_user_mech"));
+      run.game->scene().find_with_tag(tag::MainCamera)->send(msg::Load, std::string("tempory_user_mech"));
       run.game->frames(1);
     }
     std::string path, held;

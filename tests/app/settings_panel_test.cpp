@@ -14,6 +14,9 @@
 #include "platform/services/services.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/toggle.h"
+#include "machine/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 
@@ -26,8 +29,8 @@ struct Heard : ComponentOf<Heard> {
   GY_COMPONENT_NAME("test_settings_heard")
   std::vector<std::pair<std::string, bool>> got;
   static void handlers(Handlers<Heard>& h) {
-    h.on("ImmoMess", &Heard::Immo);
-    h.on("LightEnable", &Heard::Lights);
+    h.on(msg::Immortality, &Heard::Immo);
+    h.on(msg::Lamps, &Heard::Lights);
   }
   void Immo(bool v) { got.emplace_back("ImmoMess", v); }
   void Lights(bool v) { got.emplace_back("LightEnable", v); }
@@ -44,16 +47,16 @@ struct Panel : test_support::ShippedGame {
     game = std::make_unique<Game>(o);
     ASSERT_TRUE(game->load_scene());
     editor = game->scene().find_component<constructor>();
-    root = game->scene().find_with_tag("Player");
-    gui = game->scene().find_with_tag("GUI");
+    root = game->scene().find_with_tag(tag::Machine);
+    gui = game->scene().find_with_tag(tag::Interface);
   }
   graphics_manager& gm() { return *game->scene().find_component<graphics_manager>(); }
   Settings& st() { return game->services().settings(); }
   RenderSettings& rs() { return game->renderer().settings(); }
   ui::Toggle* toggle(const std::string& name) { return gui->find(kPanel + name)->get<ui::Toggle>(); }
   ui::Slider* quality() { return gui->find(std::string(kPanel) + "shadows_quality")->get<ui::Slider>(); }
-  Light* sun() { return game->scene().find_with_tag("lit")->get<Light>(); }
-  bool fps_shown() { return game->scene().find_with_tag("fps") != nullptr; }  // tag lookups see active objects
+  Light* sun() { return game->scene().find_with_tag(tag::Sun)->get<Light>(); }
+  bool fps_shown() { return game->scene().find_with_tag(tag::FrameRate) != nullptr; }  // tag lookups see active objects
 };
 
 const std::map<std::string, int> kDefaults = {{"Immo", 1},     {"AutoRul", 1}, {"FPSCounter", 1},
@@ -78,7 +81,7 @@ TEST(SettingsPanel, TheFirstStartStoresTheDefaultsAndTheNextRestoresWhatWasStore
 
   // The player changes everything; the next start shows it as left.
   p.close_first_start_notices();
-  ASSERT_TRUE(p.press("constructor/menu"));
+  ASSERT_TRUE(p.press(ui_path::MenuButton));
   ASSERT_TRUE(p.press("menu_window/settings"));
   for (const char* name : {"immortality", "auto_rul", "fps", "cam", "night", "swadows", "lights", "deph", "bloom"})
     ASSERT_TRUE(p.press(std::string(kPanel) + name)) << name;

@@ -11,6 +11,8 @@
 #include "platform/core/scene.h"
 #include "platform/services/services.h"
 #include "platform/ui/text.h"
+#include "app/messages.h"
+#include "model/catalogue/messages.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -20,7 +22,7 @@ namespace {
 struct Heard : ComponentOf<Heard> {
   GY_COMPONENT_NAME("test_startup_heard")
   int started = 0;
-  static void handlers(Handlers<Heard>& h) { h.on("StartGame", &Heard::StartGame); }
+  static void handlers(Handlers<Heard>& h) { h.on(msg::StartPlay, &Heard::StartGame); }
   void StartGame() { ++started; }
 };
 
@@ -78,9 +80,9 @@ TEST(StartUp, TheGameStarterStartsPlayAfterTenSecondsAndTheStoreButtonOpensThePa
 
   auto* button = scene.create("rate");
   auto* sm = button->add<SocialMedia>();
-  button->send("RateUs");
+  button->send(msg::RateUs);
   sm->package_id = "game.gearyard";
-  button->send("RateUs");
+  button->send(msg::RateUs);
   ASSERT_EQ(services.opened.size(), 2u);
   EXPECT_EQ(services.opened[0], sm->store_page);
   EXPECT_EQ(services.opened[1], sm->store_page + "?id=game.gearyard");

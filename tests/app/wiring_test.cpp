@@ -113,7 +113,7 @@ TEST(Wiring, EveryConfiguredCallReachesAHandler) {
   for (const auto& [name, where] : spawned) {
     SceneObject* t = scene.template_named(name);
     ASSERT_NE(t, nullptr) << name;
-    SceneObject* gui = scene.find_with_tag("GUI");
+    SceneObject* gui = scene.find_with_tag(tag::Interface);
     ASSERT_NE(gui, nullptr);
     SceneObject* parent = gui->find(std::string(where).substr(4));
     ASSERT_NE(parent, nullptr) << where;

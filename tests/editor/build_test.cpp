@@ -5,6 +5,8 @@
 #include "editor/button_press.h"
 #include "editor/helper.h"
 #include "play_fixture.h"
+#include "editor/messages.h"
+#include "model/catalogue/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -41,12 +43,12 @@ TEST(EditorBuild, PlaceTurnRefuseAndRemoveASubTree) {
   const Color refused = visible(f.editor->prewiev_object.get());
   EXPECT_EQ(Vec3(refused.r, refused.g, refused.b), Vec3(1, 0, 0)) << "pure red, as see-through as before";
   // Turned once more it lies flat again: green, placed, with the turned rotation.
-  f.cam->send("rotate");
+  f.cam->send(msg::TurnPreview);
   f.frames(12);
   EXPECT_TRUE(f.editor->can_create);
   const Color accepted = visible(f.editor->prewiev_object.get());
   EXPECT_NE(Vec3(accepted.r, accepted.g, accepted.b), Vec3(1, 0, 0));
-  f.cam->send("Create");
+  f.cam->send(msg::Place);
   f.frames(1);
   SceneObject* plank = f.root->child(f.root->child_count() - 1);
   ASSERT_EQ(plank->name, "plank");
@@ -61,14 +63,14 @@ TEST(EditorBuild, PlaceTurnRefuseAndRemoveASubTree) {
 
   // Removal mode: a tap on the first box shows it and its child in red; the action button
   // removes both; the root's own anchors stay.
-  f.cam->send("destr");
+  f.cam->send(msg::Destroy);
   EXPECT_EQ(f.editor->state, "destroy");
   f.tap(a->position());
   ASSERT_EQ(f.editor->temp_obj.get(), a);
   EXPECT_EQ(visible(a), (Color{1, 0, 0, 1}));
   EXPECT_EQ(visible(b), (Color{1, 0, 0, 1}));
   EXPECT_NE(visible(plank), (Color{1, 0, 0, 1}));
-  f.cam->send("Create");
+  f.cam->send(msg::Place);
   f.frames(2);
   EXPECT_EQ(f.blocks().size(), 1u);
   EXPECT_EQ(f.root_blocks(), std::vector<std::string>{"plank"});
@@ -79,7 +81,7 @@ TEST(EditorBuild, PlaceTurnRefuseAndRemoveASubTree) {
   // Choosing another block and leaving removal mode gives the colours back.
   f.tap(plank->position());
   EXPECT_EQ(visible(plank), (Color{1, 0, 0, 1}));
-  f.cam->send("destr");
+  f.cam->send(msg::Destroy);
   EXPECT_EQ(f.editor->state, "constructor");
   EXPECT_EQ(visible(plank), (Color{0.6f, 0.4f, 0.2f, 1}));
   EXPECT_EQ(f.root_blocks(), std::vector<std::string>{"plank"}) << "leaving removal mode removes nothing";
@@ -92,13 +94,13 @@ TEST(EditorBuild, NoVerdictNoBlockAndMovingThePreviewResetsIt) {
   SceneObject* left = PlayFixture::anchor(f.root, {-1, 0, 0});
   f.tap(right->position());
   ASSERT_NE(f.editor->prewiev_object.get(), nullptr);
-  f.cam->send("Create");  // within 0.1 s of the tap
+  f.cam->send(msg::Place);  // within 0.1 s of the tap
   f.frames(1);
   EXPECT_TRUE(f.root_blocks().empty());
 
   f.frames(12);
   EXPECT_TRUE(f.editor->can_create);
-  f.cam->send("rotate");
+  f.cam->send(msg::TurnPreview);
   EXPECT_FALSE(f.editor->can_create) << "a turned preview waits for a new verdict";
   f.frames(12);
   // A second anchor moves the same preview there, with that anchor's rotation.
@@ -109,7 +111,7 @@ TEST(EditorBuild, NoVerdictNoBlockAndMovingThePreviewResetsIt) {
   EXPECT_FALSE(f.editor->can_create);
   // Placed; a tap on the block's body (it now covers the anchor) shows no preview.
   f.frames(12);
-  f.cam->send("Create");
+  f.cam->send(msg::Place);
   f.frames(1);
   ASSERT_EQ(f.root_blocks().size(), 1u);
   f.tap(left->position());
@@ -143,13 +145,13 @@ TEST(EditorBuild, TwoFingersGuardAndInterfacePressesPickNothing) {
        }},
       {"guard held, building, touch", "constructor",
        [](PlayFixture& f, Vec2 at) {
-         f.gui->find("constructor")->send("Down");
+         f.gui->find("constructor")->send(msg::GuardDown);
          f.tap(at);
        }},
       {"guard held, removing, mouse", "destroy",
        [](PlayFixture& f, Vec2 at) {
          f.input.set_touch_device(false);  // with a mouse only "Up" lets the guard go
-         f.gui->find("constructor")->send("Down");
+         f.gui->find("constructor")->send(msg::GuardDown);
          f.input.mouse_move(at);
          f.input.mouse_button(kMouseLeft, true);
          f.frames(1);
@@ -169,13 +171,13 @@ TEST(EditorBuild, TwoFingersGuardAndInterfacePressesPickNothing) {
     SceneObject* block = f.place(kBox, PlayFixture::anchor(f.root, {1, 0, 0}));
     ASSERT_NE(block, nullptr);
     SceneObject* anchor = PlayFixture::anchor(f.root, {-1, 0, 0});
-    if (std::string(c.mode) == "destroy") f.cam->send("destr");
+    if (std::string(c.mode) == "destroy") f.cam->send(msg::Destroy);
     const Vec3 target = std::string(c.mode) == "destroy" ? block->position() : anchor->position();
     c.press(f, f.screen_of(target));
     EXPECT_EQ(f.editor->prewiev_object.get(), nullptr);
     EXPECT_EQ(f.editor->temp_obj.get(), nullptr);
     // Once let go, the same tap picks.
-    f.gui->find("constructor")->send("Up");
+    f.gui->find("constructor")->send(msg::GuardUp);
     set_anchored_position(f.menu_button, Vec2(0));
     f.tap(target);
     if (std::string(c.mode) == "destroy")
@@ -194,7 +196,7 @@ TEST(EditorBuild, ForeignBlocksShowTheNoticeAndTheFlagFollowsRemoval) {
   f.place(kBox, PlayFixture::anchor(f.root, {1, 0, 0}))->get<menu_image>()->block_id = "another-device";
   const nrbf::machine m = capture_machine(*f.root, {}, nullptr);
   ASSERT_TRUE(nrbf::write_machine_file(f.save("theirs"), m).ok());
-  f.cam->send("Loading", std::string("theirs"));
+  f.cam->send(msg::Load, std::string("theirs"));
   f.frames(10);
   ASSERT_TRUE(f.editor->can_build_ban);
 
@@ -203,22 +205,22 @@ TEST(EditorBuild, ForeignBlocksShowTheNoticeAndTheFlagFollowsRemoval) {
   ASSERT_NE(mine, nullptr);
   EXPECT_EQ(f.editor->state, "cant_build");
   EXPECT_TRUE(f.shown("constructor/build_1"));
-  f.cam->send("CloseBuildNatification");
+  f.cam->send(msg::CloseForeignBlockNotice);
   EXPECT_EQ(f.editor->state, "constructor");
 
   // Removing the foreign block clears the flag 0.1 s later.
-  f.cam->send("destr");
+  f.cam->send(msg::Destroy);
   f.tap(f.root_child("box")->position());
-  f.cam->send("Create");
+  f.cam->send(msg::Place);
   f.frames(3);
   EXPECT_TRUE(f.editor->can_build_ban) << "not before 0.1 s";
   f.frames(10);
   EXPECT_FALSE(f.editor->can_build_ban);
 
   // Removing everything: the question, then an empty root with its anchors.
-  f.cam->send("RenoveQ");
+  f.cam->send(msg::AskRemoveAll);
   EXPECT_EQ(f.editor->state, "remove_all");
-  f.cam->send("RemoveAll");
+  f.cam->send(msg::RemoveAll);
   f.frames(1);
   EXPECT_EQ(f.editor->state, "destroy");
   EXPECT_TRUE(f.root_blocks().empty());
@@ -239,25 +241,25 @@ TEST(EditorBuild, ModeSwitchFromAHelperAndOnTheHelpPages) {
   using Labels = std::pair<std::string, std::string>;
 
   // On the help pages the switch only swaps the labels, back and forth.
-  f.cam->send("Help_q_Yes");
-  demo->send("ToDestroy");
+  f.cam->send(msg::HelpYes);
+  demo->send(msg::ToRemoval);
   EXPECT_EQ(f.editor->state, "help");
   EXPECT_EQ(labels(), (Labels{"Remove", "Build"}));
-  demo->send("ToDestroy");
+  demo->send(msg::ToRemoval);
   EXPECT_EQ(labels(), (Labels{"Building", "Removing"}));
   EXPECT_TRUE(f.shown("constructor/play"));
   EXPECT_FALSE(f.shown("constructor/del_help"));
 
   // In the editor it switches the mode, as the mode button does.
-  f.cam->send("CloseNewHelps");
+  f.cam->send(msg::CloseHelpPages);
   f.frames(10);
   ASSERT_EQ(f.editor->state, "constructor");
-  demo->send("ToDestroy");
+  demo->send(msg::ToRemoval);
   EXPECT_EQ(f.editor->state, "destroy");
   EXPECT_EQ(labels(), (Labels{"Building", "Removing"}));
   EXPECT_FALSE(f.shown("constructor/play"));
   EXPECT_TRUE(f.shown("constructor/del_help"));
-  demo->send("ToDestroy");
+  demo->send(msg::ToRemoval);
   EXPECT_EQ(f.editor->state, "constructor");
   EXPECT_EQ(labels(), (Labels{"Remove", "Build"}));
   EXPECT_TRUE(f.shown("constructor/play"));

@@ -20,6 +20,11 @@
 #include "platform/render/camera.h"
 #include "platform/ui/ui_system.h"
 #include "scenarios/game_scenes.h"
+#include "editor/messages.h"
+#include "machine/messages.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 using nlohmann::json;
@@ -37,21 +42,21 @@ struct ButtonGame {
   scenarios::HeadlessGame g;
   explicit ButtonGame(const std::string& name) : g("buttons-" + name, {}, shot_dir() != nullptr) {
     EXPECT_TRUE(g.start_editor()) << g.error();
-    send("TakeMoney", 100000);
-    send("destr");
-    send("RenoveQ");
-    send("RemoveAll");
-    send("destr");
+    send(msg::TakeMoney, 100000);
+    send(msg::Destroy);
+    send(msg::AskRemoveAll);
+    send(msg::RemoveAll);
+    send(msg::Destroy);
     g.game().frames(3);
   }
 
   constructor& editor() { return *g.scene().find_component<constructor>(); }
   button_editor& buttons() { return *editor().button_editor_part(); }
-  SceneObject& root() { return *g.scene().find_with_tag("Player"); }
-  void send(const char* message, const Arg& arg = {}) { g.scene().find_with_tag("MainCamera")->send(message, arg); }
+  SceneObject& root() { return *g.scene().find_with_tag(tag::Machine); }
+  void send(std::string_view message, const Arg& arg = {}) { g.scene().find_with_tag(tag::MainCamera)->send(message, arg); }
   void seconds(float s) { g.game().frames(static_cast<int>(s * 60 + 0.5f)); }
   json report() { return json::parse(state_report(g.game())); }
-  bool press(const std::string& path) {
+  bool press(std::string_view path) {
     std::string why;
     const bool ok = g.game().ui().press(path, &why);
     EXPECT_TRUE(ok) << why;
@@ -72,8 +77,8 @@ struct ButtonGame {
     int index = -1;
     for (size_t i = 0; i < e.objs.size(); ++i)
       if (e.objs[i] && e.objs[i]->name == key) index = static_cast<int>(i);
-    send("Changeobj", index);
-    if (e.state == "true_bai_item") send("TrueBayItem");
+    send(msg::SelectBlock, index);
+    if (e.state == "true_bai_item") send(msg::ConfirmUnlock);
     g.game().frames(1);
     EXPECT_EQ(e.state, "constructor");
     e.show_preview_on(anchor);
@@ -95,24 +100,24 @@ struct ButtonGame {
 
   // Makes a button bound to both hinges through the editor's four steps.
   void make_button() {
-    send("Controlsq");
-    send("CreateButton");
+    send(msg::OpenControlsMenu);
+    send(msg::NewButton);
     ASSERT_EQ(editor().state, "create_button");
     buttons().place_button({300, -40});
-    send("CreateButtonReady");
+    send(msg::NewButtonPlaced);
     ASSERT_EQ(editor().state, "add_objs_to_button");
     buttons().bind_part(left->find("owheel"));
     buttons().bind_part(right->find("owheel"));
-    send("SelectObjsReady");
+    send(msg::PartsBound);
     ASSERT_EQ(editor().state, "change_objs_rotation");
   }
   void finish_button(int icon) {
-    send("ChangeObjRotReady");
-    send("SelectIcoReady", icon);
+    send(msg::DirectionsChosen);
+    send(msg::IconChosen, icon);
     ASSERT_EQ(editor().state, "constructor");
   }
 
-  SceneObject* button(const std::string& name) { return g.scene().find_with_tag("GUI")->find("controls/" + name); }
+  SceneObject* button(const std::string& name) { return g.scene().find_with_tag(tag::Interface)->find("controls/" + name); }
 
   SceneObject *box = nullptr, *left = nullptr, *right = nullptr;
 };
@@ -145,7 +150,7 @@ void expect_bound_to_hinges(const json& r, ButtonGame& t) {
 // both, and the turns are mirror images: the same change of target about opposite axes.
 void expect_button_drives(ButtonGame& t) {
   // (The scenario's own pointers die with a reload: the play button is pressed here.)
-  ASSERT_TRUE(t.press("constructor/play"));
+  ASSERT_TRUE(t.press(ui_path::PlayButton));
   ASSERT_EQ(t.editor().state, "game");
   t.seconds(1);
   const std::vector<float> t0 = targets(t.report(), "cbutton1");
@@ -158,10 +163,10 @@ void expect_button_drives(ButtonGame& t) {
   EXPECT_EQ(targets(t.report(), "cbutton1"), t0) << "the fixed controls leave bound parts alone";
   SceneObject* b = t.button("cbutton1");
   ASSERT_NE(b, nullptr);
-  b->send("Pressed");
+  b->send(msg::ButtonPressed);
   t.seconds(1);
   const json r = t.report();  // before the release: a released hinge may return to the middle
-  b->send("Released");
+  b->send(msg::ButtonReleased);
   const std::vector<float> t1 = targets(r, "cbutton1");
   ASSERT_EQ(t1.size(), 2u);
   std::vector<Vec3> turns;
@@ -178,10 +183,10 @@ void expect_button_drives(ButtonGame& t) {
 
 // Back to the editor: the scene is loaded again from the working copy.
 void back_to_editor(ButtonGame& t) {
-  t.send("ReloadLevel");
+  t.send(msg::BackToEditor);
   t.g.game().frames(400);
   // The third start of the editor offers the silver set.
-  if (t.editor().state == "true_bay_silver_skin") t.send("CanselBaySilverSkin");
+  if (t.editor().state == "true_bay_silver_skin") t.send(msg::CancelSilver);
   ASSERT_EQ(t.editor().state, "constructor");
 }
 
@@ -235,11 +240,11 @@ TEST(CustomButtons, DriveTwoOppositeHingesAndKeepTheirBindingsThroughSavesAndEdi
     if (c->name == "box") box = c.get();
   ASSERT_NE(box, nullptr);
   const int box_size = static_cast<int>(scene_index(*box).size());
-  t.send("destr");
+  t.send(msg::Destroy);
   t.editor().temp_obj = box;
-  t.send("Create");
+  t.send(msg::Place);
   t.g.game().frames(3);
-  t.send("destr");
+  t.send(msg::Destroy);
   const std::vector<int> after = t.button("cbutton1")->get<custom_button_component>()->objs_indexis;
   ASSERT_EQ(after.size(), 2u);
   for (size_t k = 0; k < 2; ++k) EXPECT_EQ(after[k], before[k] - box_size);
@@ -263,14 +268,14 @@ TEST(CustomButtons, APlainWheelTurnsWithItsButton) {
   SceneObject* lamp = t.put("lamp", t.root_anchor({-1, 0, 0}));
   ASSERT_TRUE(tyre && lamp);
   t.seconds(1.2f);
-  t.send("Controlsq");
-  t.send("CreateButton");
+  t.send(msg::OpenControlsMenu);
+  t.send(msg::NewButton);
   t.buttons().place_button({300, -40});
-  t.send("CreateButtonReady");
+  t.send(msg::NewButtonPlaced);
   ASSERT_EQ(t.editor().state, "add_objs_to_button");
   t.buttons().bind_part(lamp->find("owheel"));
   t.buttons().bind_part(tyre->find("owheel"));
-  t.send("SelectObjsReady");
+  t.send(msg::PartsBound);
   json r = t.report();
   ASSERT_EQ(r["buttons"]["list"][0]["parts"].size(), 1u) << "only the wheel is bound: " << r["buttons"].dump();
   const json made = r["buttons"]["list"][0]["parts"][0];
@@ -280,20 +285,20 @@ TEST(CustomButtons, APlainWheelTurnsWithItsButton) {
   const std::string arrow = made["arrow"];
   ASSERT_NO_FATAL_FAILURE(t.finish_button(0));
 
-  ASSERT_TRUE(t.press("constructor/play"));
+  ASSERT_TRUE(t.press(ui_path::PlayButton));
   t.seconds(1);
   auto part = [&]() { return t.report()["buttons"]["list"][0]["parts"][0]; };
   EXPECT_EQ(part()["custom_control"], true);
-  t.send("Rool", true);
+  t.send(msg::DriveForward, true);
   t.seconds(0.5f);
   EXPECT_EQ(part()["target"], 0) << "the drive controls leave a bound wheel alone";
-  t.send("Rool", false);
+  t.send(msg::DriveForward, false);
   SceneObject* b = t.button("cbutton1");
   ASSERT_NE(b, nullptr);
-  b->send("Pressed");
+  b->send(msg::ButtonPressed);
   t.seconds(1);
   const json held = part();
-  b->send("Released");
+  b->send(msg::ButtonReleased);
   t.seconds(0.2f);
   std::cout << "a wheel on its button: " << held.dump() << "\n";
   EXPECT_NEAR(std::abs(held["target"].get<float>()), 400, 1);
@@ -336,9 +341,9 @@ TEST(CustomButtons, MadeCancelledAndDeletedWithTaps) {
     return n;
   };
 
-  t.send("Controlsq");
-  t.send("CreateButton");
-  t.send("CreateButtonReady");
+  t.send(msg::OpenControlsMenu);
+  t.send(msg::NewButton);
+  t.send(msg::NewButtonPlaced);
   EXPECT_EQ(t.editor().state, "create_button") << "no button placed yet";
   const Vec2 size = t.g.game().input().screen_size();
   tap(t, {size.x * 0.25f, size.y * 0.5f});
@@ -346,9 +351,9 @@ TEST(CustomButtons, MadeCancelledAndDeletedWithTaps) {
   const auto all = t.buttons().buttons();
   ASSERT_EQ(all.size(), 1u) << "the second tap moves the new button";
   EXPECT_GT(anchored_position(all[0]->object()).x, 0) << "it stands where the second tap was";
-  t.send("CreateButtonReady");
+  t.send(msg::NewButtonPlaced);
   ASSERT_EQ(t.editor().state, "add_objs_to_button");
-  t.send("SelectObjsReady");
+  t.send(msg::PartsBound);
   EXPECT_EQ(t.editor().state, "add_objs_to_button") << "no part bound yet";
   tap(t, on_screen(t, part->find("drum")));
   ASSERT_EQ(all[0]->objs.size(), 1u) << "a tap on the drum binds the hinge's moving part";
@@ -356,7 +361,7 @@ TEST(CustomButtons, MadeCancelledAndDeletedWithTaps) {
   tap(t, on_screen(t, part->find("drum")));
   EXPECT_TRUE(all[0]->objs.empty()) << "a second tap unbinds it";
   tap(t, on_screen(t, part->find("drum")));
-  t.send("SelectObjsReady");
+  t.send(msg::PartsBound);
   ASSERT_EQ(t.editor().state, "change_objs_rotation");
   EXPECT_EQ(bound_hinges(), 1);
   const int first = all[0]->directs[0];
@@ -369,12 +374,12 @@ TEST(CustomButtons, MadeCancelledAndDeletedWithTaps) {
   EXPECT_EQ(all[0]->face_of(0), face);
 
   // Cancelled: the button goes and the hinge answers its own controls again.
-  t.send("CanselCreateButton");
+  t.send(msg::CancelNewButton);
   t.g.game().frames(2);
   EXPECT_EQ(t.editor().state, "constructor");
   EXPECT_TRUE(t.buttons().buttons().empty());
   EXPECT_FALSE(t.right->get<conf_joint_rull>()->custon_control);
-  EXPECT_TRUE(t.g.scene().find_with_tag("GUI")->find("constructor")->active_self());
+  EXPECT_TRUE(t.g.scene().find_with_tag(tag::Interface)->find("constructor")->active_self());
 
   // Two buttons made: the count goes on from the cancelled one, which was named already.
   for (int i = 0; i < 2; ++i) {
@@ -387,16 +392,16 @@ TEST(CustomButtons, MadeCancelledAndDeletedWithTaps) {
   EXPECT_EQ(r["buttons"]["list"][1]["name"], "cbutton3");
 
   // Deleting: a press in delete mode removes the button; the last one gone frees the hinges.
-  t.send("Controlsq");
-  t.send("DeleteButton");
+  t.send(msg::OpenControlsMenu);
+  t.send(msg::DeleteButtons);
   ASSERT_EQ(t.editor().state, "delete_button");
   EXPECT_TRUE(t.report()["buttons"]["list"][0]["delete_mode"]);
-  t.button("cbutton2")->send("Pressed");
+  t.button("cbutton2")->send(msg::ButtonPressed);
   t.g.game().frames(2);
   EXPECT_EQ(t.report()["buttons"]["list"].size(), 1u);
-  t.button("cbutton3")->send("Pressed");
+  t.button("cbutton3")->send(msg::ButtonPressed);
   t.g.game().frames(2);
-  t.send("DeletButtonReady");
+  t.send(msg::DeleteButtonsDone);
   EXPECT_EQ(t.editor().state, "constructor");
   EXPECT_TRUE(t.report()["buttons"]["list"].empty());
   EXPECT_FALSE(t.left->get<conf_joint_rull>()->custon_control);
@@ -407,8 +412,8 @@ TEST(CustomButtons, MadeCancelledAndDeletedWithTaps) {
 TEST(CustomButtons, TheDelayDialogSetsAWorkPauseCycle) {
   ButtonGame t("delay");
   ASSERT_NO_FATAL_FAILURE(t.build_machine());
-  t.send("Controlsq");
-  t.send("OpenDelayDialog");
+  t.send(msg::OpenControlsMenu);
+  t.send(msg::OpenDelay);
   ASSERT_EQ(t.editor().state, "delay_select_obj");
   tap(t, on_screen(t, t.box));
   EXPECT_EQ(t.editor().state, "delay_select_obj") << "a box has no work/pause cycle";
@@ -419,7 +424,7 @@ TEST(CustomButtons, TheDelayDialogSetsAWorkPauseCycle) {
   t.g.game().frames(1);
   EXPECT_EQ(get_text(t.editor().delay_text.get()), "3.5");
   EXPECT_EQ(get_text(t.editor().doing_text.get()), "∞");
-  t.send("DelayControlReady");
+  t.send(msg::DelayDone);
   EXPECT_EQ(t.editor().state, "constructor");
   const auto* m = t.right->get<conf_joint_rull>();
   EXPECT_TRUE(m->doing);
@@ -478,5 +483,5 @@ TEST(CustomButtons, BindingsThatNameNoPartAreDroppedOnLoad) {
   const auto& windows = r["windows"];
   EXPECT_NE(std::find(windows.begin(), windows.end(), "bindings_dropped"), windows.end()) << "the player is told";
   ASSERT_TRUE(t.press("bindings_dropped/ok"));
-  EXPECT_FALSE(t.g.scene().find_with_tag("GUI")->find("bindings_dropped")->active_self());
+  EXPECT_FALSE(t.g.scene().find_with_tag(tag::Interface)->find("bindings_dropped")->active_self());
 }

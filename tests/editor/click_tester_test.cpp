@@ -10,6 +10,7 @@
 #include "platform/ui/pointer_events.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "editor/messages.h"
 
 namespace gy {
 namespace {
@@ -17,9 +18,9 @@ namespace {
 // Stands in for the palette buttons' relay: "Up" goes on to the parent.
 struct Relay : ComponentOf<Relay> {
   GY_COMPONENT_NAME("Relay")
-  static void handlers(Handlers<Relay>& h) { h.on("Up", &Relay::Up); }
+  static void handlers(Handlers<Relay>& h) { h.on(msg::GuardUp, &Relay::Up); }
   void Up() {
-    if (obj().parent()) obj().parent()->send("Up");
+    if (obj().parent()) obj().parent()->send(msg::GuardUp);
   }
 };
 
@@ -101,7 +102,7 @@ TEST_F(Guard, OnATouchDeviceNoFingerMeansNoPress) {
 
 TEST_F(Guard, WithAMouseOnlyUpClearsIt) {
   ASSERT_FALSE(input.is_touch_device());
-  panel->send("Down");
+  panel->send(msg::GuardDown);
   frame(3);
   EXPECT_TRUE(guard->down) << "no per-frame clear on a desktop";
   input.mouse_move(on_scene());
@@ -122,11 +123,11 @@ TEST_F(Guard, APaletteClickClearsItThroughTheRelayedUp) {
   panel->get<ui::PointerEvents>()->on_release.calls.clear();
   ASSERT_TRUE(ui.press("constructor/buttons/wheel"));
   EXPECT_FALSE(guard->down) << "pressed by the panel, cleared by the relayed Up";
-  panel->send("Down");
+  panel->send(msg::GuardDown);
   palette_button->get<ui::Button>()->on_click.invoke(*palette_button);
   EXPECT_FALSE(guard->down);
   // A panel that is hidden while it holds a press lets go of it.
-  panel->send("Down");
+  panel->send(msg::GuardDown);
   panel->set_active(false);
   EXPECT_FALSE(guard->down);
   EXPECT_FALSE(ui::press_guard_down(nullptr));

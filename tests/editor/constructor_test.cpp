@@ -4,6 +4,7 @@
 
 #include "editor_fixture.h"
 #include "model/catalogue/settings_keys.h"
+#include "editor/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -26,7 +27,7 @@ TEST(EditorStart, FirstStartAsksForHelpThenLoadsTheDefault) {
   EXPECT_EQ(f.editor->state, "help_q");
   EXPECT_TRUE(f.root_blocks().empty()) << "nothing loads until the question is answered";
 
-  f.cam->send("Help_q_No");
+  f.cam->send(msg::HelpNo);
   f.frames(kStartFrames);
   EXPECT_FALSE(f.shown("help_q"));
   EXPECT_TRUE(keys::has(f.settings(), keys::FirstLoad));
@@ -39,16 +40,16 @@ TEST(EditorStart, HelpPagesAnswerAlsoLoadsOnce) {
   EditorFixture f("help");
   f.build();
   f.frames(kStartFrames);
-  f.cam->send("Help_q_Yes");
+  f.cam->send(msg::HelpYes);
   EXPECT_EQ(f.editor->state, "help");
   EXPECT_TRUE(f.shown("new_helps"));
   EXPECT_FALSE(f.shown("constructor"));
-  f.cam->send("CloseNewHelps");
+  f.cam->send(msg::CloseHelpPages);
   f.frames(kStartFrames);
   EXPECT_FALSE(f.shown("new_helps"));
   EXPECT_TRUE(f.shown("constructor"));
   EXPECT_EQ(f.root_blocks().size(), 2u);
-  f.cam->send("CloseNewHelps");  // a second close loads nothing more
+  f.cam->send(msg::CloseHelpPages);  // a second close loads nothing more
   f.frames(kStartFrames);
   EXPECT_EQ(f.root_blocks().size(), 2u);
 }
@@ -59,7 +60,7 @@ TEST(EditorStart, LaterStartLoadsTheWorkingCopyAndCountsStarts) {
     EditorFixture first("later1", data);
     first.build();
     first.frames(kStartFrames);
-    first.cam->send("Help_q_No");
+    first.cam->send(msg::HelpNo);
     first.frames(kStartFrames);
   }
   EditorFixture f("later2", data);
@@ -119,19 +120,19 @@ TEST(EditorLoading, FailurePathsAndTheDownloadedMachine) {
   ASSERT_EQ(f.root_blocks().size(), 2u);
 
   // A named machine whose file is missing: the notice, and the old blocks are gone.
-  f.cam->send("Loading", std::string("nothing_here"));
+  f.cam->send(msg::Load, std::string("nothing_here"));
   f.frames(10);
   EXPECT_TRUE(f.shown("mes"));
   EXPECT_TRUE(f.root_blocks().empty());
   EXPECT_EQ(f.editor->state, "mes") << "the notice holds the editor until it is answered";
   // Loading closed the menu, so its button goes back to the editor, not to a menu not shown.
-  f.cam->send("PonMes");
+  f.cam->send(msg::CloseNoMachineNotice);
   EXPECT_EQ(f.editor->state, "constructor");
   EXPECT_FALSE(f.shown("mes"));
 
   // A file that is not a machine: the notice, and only the root with its anchors.
   std::ofstream(f.save("broken"), std::ios::binary) << "not a machine at all";
-  f.cam->send("Loading", std::string("broken"));
+  f.cam->send(msg::Load, std::string("broken"));
   f.frames(10);
   EXPECT_TRUE(f.shown("mech_load_error"));
   EXPECT_TRUE(f.root_blocks().empty());
@@ -140,12 +141,12 @@ TEST(EditorLoading, FailurePathsAndTheDownloadedMachine) {
 
   // A downloaded machine loads once and its file goes.
   f.write_machine(f.save("tempory_user_mech"), {{"box", 0}});
-  f.cam->send("Loading", std::string("tempory_user_mech"));
+  f.cam->send(msg::Load, std::string("tempory_user_mech"));
   f.frames(10);
   EXPECT_EQ(f.root_blocks(), std::vector<std::string>{"box"});
   EXPECT_FALSE(fs::exists(f.save("tempory_user_mech")));
   f.path(f.gui, "mes")->set_active(false);
-  f.cam->send("Loading", std::string("tempory_user_mech"));
+  f.cam->send(msg::Load, std::string("tempory_user_mech"));
   f.frames(10);
   EXPECT_TRUE(f.shown("mes"));
 }
@@ -177,13 +178,13 @@ TEST(EditorLoading, SilverBlocksWaitForTheSilverSet) {
   f.write_machine(f.save("shiny"), {{"box", 0}, {"plate", 0}});
   f.build();
   f.frames(kStartFrames);
-  f.cam->send("Loading", std::string("shiny"));
+  f.cam->send(msg::Load, std::string("shiny"));
   f.frames(10);
   EXPECT_TRUE(f.shown("constructor/no_silver_skin"));
   EXPECT_EQ(f.editor->state, "no_silver_skin");
   EXPECT_EQ(f.editor->shop_part()->temp_load_mech_with_silver, "shiny");
   EXPECT_TRUE(f.root_blocks().empty());
-  f.cam->send("CanselNoSilverLoad");
+  f.cam->send(msg::CancelSilverLoad);
   EXPECT_EQ(f.editor->state, "constructor");
   EXPECT_TRUE(f.editor->shop_part()->temp_load_mech_with_silver.empty());
 }
@@ -196,7 +197,7 @@ TEST(EditorLoading, ForeignBlockFlagAndBlockIds) {
   f.frames(kStartFrames);
   const std::string me = f.services->device_id();
   f.write_machine(f.save("theirs"), {{"box", 0}, {"box", 0}}, {"someone-else"});
-  f.cam->send("Loading", std::string("theirs"));
+  f.cam->send(msg::Load, std::string("theirs"));
   f.frames(10);
   EXPECT_TRUE(f.editor->can_build_ban);
   auto* second = f.root->child(3)->get<menu_image>();
@@ -204,7 +205,7 @@ TEST(EditorLoading, ForeignBlockFlagAndBlockIds) {
   EXPECT_EQ(second->block_id, "0000000000") << "a null id becomes ten zeros";
 
   f.write_machine(f.save("mine"), {{"box", 0}}, {me});
-  f.cam->send("Loading", std::string("mine"));
+  f.cam->send(msg::Load, std::string("mine"));
   f.frames(10);
   EXPECT_FALSE(f.editor->can_build_ban) << "a machine of this device clears the flag";
 
@@ -214,7 +215,7 @@ TEST(EditorLoading, ForeignBlockFlagAndBlockIds) {
   nrbf::machine m = std::move(record.value());
   m.block_id.reset();
   ASSERT_TRUE(nrbf::write_machine_file(f.save("no_ids"), m).ok());
-  f.cam->send("Loading", std::string("no_ids"));
+  f.cam->send(msg::Load, std::string("no_ids"));
   f.frames(10);
   ASSERT_EQ(f.root_blocks(), std::vector<std::string>{"box"});
   EXPECT_TRUE(f.editor->can_build_ban);

@@ -23,6 +23,9 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui_system.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -89,7 +92,7 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
   for (int round = 0; round < 3 && placed < 3; ++round)
     for (SceneObject* anchor : run.reachable_anchors()) {
       if (placed >= 3) break;
-      run.game->scene().find_with_tag("MainCamera")->send("Changeobj", 0);
+      run.game->scene().find_with_tag(tag::MainCamera)->send(msg::SelectBlock, 0);
       run.game->input().tap(run.screen_of(anchor->position()));
       run.game->frames(14);
       ASSERT_NE(run.editor->prewiev_object.get(), nullptr) << "a tap on a reachable anchor shows the preview";
@@ -108,17 +111,17 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
   EXPECT_EQ(run.editor->root_obj->get_all_in_children<menu_image>().size(), default_blocks + 3);
 
   // Save it under a typed name and find it in the load list with its picture.
-  ASSERT_TRUE(run.press("constructor/menu"));
+  ASSERT_TRUE(run.press(ui_path::MenuButton));
   EXPECT_EQ(run.editor->state, "menu");
-  run.game->scene().find_with_tag("MainCamera")->send("Save", false);
+  run.game->scene().find_with_tag(tag::MainCamera)->send(msg::OpenSave, false);
   set_input_text(run.editor->library_part()->input.get(), "built by a test");
-  run.game->scene().find_with_tag("MainCamera")->send("EnterEnded");
+  run.game->scene().find_with_tag(tag::MainCamera)->send(msg::SaveNameEntered);
   run.game->frames(3);
   EXPECT_EQ(run.editor->state, "constructor");
   EXPECT_TRUE(fs::exists(run.data / "saves1" / "built by a test.rgm"));
   EXPECT_TRUE(fs::exists(run.data / "saves1" / "built by a test.jpg"));
-  ASSERT_TRUE(run.press("constructor/menu"));
-  run.game->scene().find_with_tag("MainCamera")->send("Load");
+  ASSERT_TRUE(run.press(ui_path::MenuButton));
+  run.game->scene().find_with_tag(tag::MainCamera)->send(msg::OpenLoadList);
   EXPECT_EQ(run.editor->state, "load");
   ASSERT_EQ(run.editor->library_part()->buttons_scroll->child_count(), 1u);
   EXPECT_NE(picture_of(run.editor->library_part()->buttons_scroll->child(0)->find("Image")), nullptr);
@@ -128,15 +131,15 @@ TEST(EditorGame, FirstStartBuildSaveAndListWithTheShippedContent) {
   EXPECT_EQ(run.editor->state, "constructor");
   EXPECT_EQ(run.editor->root_obj->get_all_in_children<menu_image>().size(), default_blocks + 3);
   // Its delete button removes the machine and its picture.
-  ASSERT_TRUE(run.press("constructor/menu"));
-  run.game->scene().find_with_tag("MainCamera")->send("Load");
+  ASSERT_TRUE(run.press(ui_path::MenuButton));
+  run.game->scene().find_with_tag(tag::MainCamera)->send(msg::OpenLoadList);
   ASSERT_TRUE(run.press("load_gui/scroll/buttons/load_entry/delete"));
   run.game->frames(2);
   EXPECT_FALSE(fs::exists(run.data / "saves1" / "built by a test.rgm"));
   EXPECT_FALSE(fs::exists(run.data / "saves1" / "built by a test.jpg"));
   EXPECT_EQ(run.editor->library_part()->buttons_scroll->child_count(), 0u);
-  run.game->scene().find_with_tag("MainCamera")->send("CenselLoad");
-  run.game->scene().find_with_tag("MainCamera")->send("CloseMenu");
+  run.game->scene().find_with_tag(tag::MainCamera)->send(msg::CancelLoad);
+  run.game->scene().find_with_tag(tag::MainCamera)->send(msg::CloseMenu);
   run.game->frames(2);
 
   if (const char* shot = std::getenv("GEARYARD_EDITOR_SHOT")) {
@@ -164,13 +167,13 @@ TEST(EditorGame, ShippedMachinesLoadIntoTheListTheyWereSavedFrom) {
   ASSERT_TRUE(run.press("wats_new/ok"));
   run.game->frames(60);
   // Some seeds are built with the silver set (a player without it is asked to get it first).
-  run.game->scene().find_with_tag("MainCamera")->send("UnlockSilverSkin");
+  run.game->scene().find_with_tag(tag::MainCamera)->send(msg::UnlockSilver);
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const auto saved = nrbf::read_machine_file(file);
     ASSERT_TRUE(saved.ok()) << saved.failure().message;
     fs::copy_file(file, run.data / "saves1" / "shipped.rgm", fs::copy_options::overwrite_existing);
-    run.game->scene().find_with_tag("MainCamera")->send("Loading", std::string("shipped"));
+    run.game->scene().find_with_tag(tag::MainCamera)->send(msg::Load, std::string("shipped"));
     run.game->frames(400);
     ASSERT_EQ(run.editor->state, "constructor");
     EXPECT_FALSE(run.editor->load_mech_error && run.editor->load_mech_error->active_self());

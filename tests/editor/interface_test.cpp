@@ -18,6 +18,7 @@
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -58,7 +59,7 @@ TEST(EditorInterface, ShippedWidgetsCallTheEditorsOperations) {
   ASSERT_EQ(s.editor->state, "constructor");
 
   // Painting: a preset, the darkness slider, the palette picture.
-  ASSERT_TRUE(s.press("constructor/color_paint"));
+  ASSERT_TRUE(s.press(ui_path::PaintButton));
   EXPECT_EQ(s.editor->state, "color_paint");
   EXPECT_EQ(s.editor->painter_part()->color_p, (Color{0, 1, 0, 1})) << "the sliders start at the starting colour";
   ASSERT_TRUE(s.press("color_paint/color_buttons/c6"));
@@ -76,12 +77,12 @@ TEST(EditorInterface, ShippedWidgetsCallTheEditorsOperations) {
   ASSERT_TRUE(s.press("color_paint/close"));
 
   // The money display opens the offers.
-  ASSERT_TRUE(s.press("constructor/money"));
+  ASSERT_TRUE(s.press(ui_path::MoneyCounter));
   EXPECT_EQ(s.editor->state, "shop");
   ASSERT_TRUE(s.press("constructor/shop/close"));
 
   // The menu's share, and its links; the rating question's answer rates the game.
-  ASSERT_TRUE(s.press("constructor/menu"));
+  ASSERT_TRUE(s.press(ui_path::MenuButton));
   ASSERT_TRUE(s.press("menu_window/share"));
   ASSERT_TRUE(s.press("share_menu/share"));
   s.game->frames(2);

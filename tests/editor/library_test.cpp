@@ -8,6 +8,7 @@
 #include "platform/ui/sprites.h"
 #include "play_fixture.h"
 #include "recorder.h"
+#include "editor/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -38,20 +39,20 @@ const MaterialPtr& material(SceneObject* o) { return o->get<MeshRenderer>()->sha
 
 // Opens the menu and the save dialog, types the name and ends the input.
 void save_as(PlayFixture& f, const std::string& name) {
-  f.cam->send("OpemMenu");
-  f.cam->send("Save", false);
+  f.cam->send(msg::OpenMenu);
+  f.cam->send(msg::OpenSave, false);
   ASSERT_EQ(f.editor->state, "save");
   ASSERT_TRUE(f.shown("save_gui"));
   set_input_text(f.gui->find("save_gui/Panel/name"), name);
-  f.cam->send("EnterEnded");
+  f.cam->send(msg::SaveNameEntered);
   f.frames(2);
   EXPECT_EQ(f.editor->state, "constructor");
 }
 
 // The load list's entries by name.
 std::vector<SceneObject*> open_load_list(PlayFixture& f) {
-  f.cam->send("OpemMenu");
-  f.cam->send("Load");
+  f.cam->send(msg::OpenMenu);
+  f.cam->send(msg::OpenLoadList);
   std::vector<SceneObject*> out;
   if (SceneObject* list = f.gui->find("load_gui/scroll/buttons"))
     for (auto& c : list->children())
@@ -73,9 +74,9 @@ TEST(EditorLibrary, PaintSaveRestartLoadBackAndDelete) {
     ASSERT_TRUE(a && b && w);
 
     // Paint the two boxes red with taps: they share one material.
-    f.cam->send("OpenColorPaint");
+    f.cam->send(msg::OpenPainting);
     ASSERT_EQ(f.editor->state, "color_paint");
-    f.cam->send("SetColor", std::string("red"));
+    f.cam->send(msg::PresetColour, std::string("red"));
     f.frames(1);
     f.tap(a->position());
     f.tap(b->position());
@@ -83,13 +84,13 @@ TEST(EditorLibrary, PaintSaveRestartLoadBackAndDelete) {
     EXPECT_EQ(material(a), material(b)) << "one material for one colour";
     EXPECT_NE(material(a), material(f.root));
     // The wheel through its moving part: mount, moving part and trim alike, blue.
-    f.cam->send("SetColor", f.gui->find("color_paint/color_buttons/blue"));
+    f.cam->send(msg::PresetColour, f.gui->find("color_paint/color_buttons/blue"));
     f.frames(1);
     f.click(w->find("owheel")->position());
     for (SceneObject* part : {w, w->find("owheel"), w->find("Cube")})
       EXPECT_EQ(material(part)->main_color(), (Color{0, 0, 1, 1})) << part->name;
     EXPECT_EQ(material(w), material(w->find("Cube")));
-    f.cam->send("CloseColorPaint");
+    f.cam->send(msg::ClosePainting);
 
     SceneObject* on_wheel = f.place(kBox, PlayFixture::anchor(w->find("owheel"), {0, 0.7f, 0}), 1);
     ASSERT_NE(on_wheel, nullptr);
@@ -140,17 +141,17 @@ TEST(EditorLibrary, PaintSaveRestartLoadBackAndDelete) {
   EXPECT_EQ(material(a), material(b)) << "loading shares plain materials of one colour";
 
   // Delete it from the list: both files go, and the list is empty next time.
-  f.cam->send("CenselLoad");
+  f.cam->send(msg::CancelLoad);
   EXPECT_EQ(f.editor->state, "menu");
-  f.cam->send("CloseMenu");
+  f.cam->send(msg::CloseMenu);
   entries = open_load_list(f);
   ASSERT_EQ(entries.size(), 1u);
   entries[0]->get<load_button>()->SendRemove();
   f.frames(1);
   EXPECT_FALSE(fs::exists(f.save("racer")));
   EXPECT_FALSE(fs::exists(data / "saves1" / "racer.jpg"));
-  f.cam->send("CenselLoad");
-  f.cam->send("CloseMenu");
+  f.cam->send(msg::CancelLoad);
+  f.cam->send(msg::CloseMenu);
   EXPECT_TRUE(open_load_list(f).empty());
   EXPECT_EQ(f.editor->state, "mes");
   EXPECT_TRUE(f.shown("mes"));
@@ -199,11 +200,11 @@ TEST(EditorLibrary, NamesListingAndReplacing) {
   EXPECT_EQ(names[0], "broken");
   EXPECT_EQ(names[1].rfind("def", 0), 0u);
   EXPECT_EQ(names[2], "escape");
-  f.cam->send("CenselLoad");
-  f.cam->send("CloseMenu");
+  f.cam->send(msg::CancelLoad);
+  f.cam->send(msg::CloseMenu);
 
   // A broken file loads as an empty machine with the notice.
-  f.cam->send("Loading", std::string("broken"));
+  f.cam->send(msg::Load, std::string("broken"));
   f.frames(5);
   EXPECT_TRUE(f.shown("mech_load_error"));
   EXPECT_TRUE(f.root_blocks().empty());
@@ -234,8 +235,8 @@ TEST(EditorLibrary, AMachineNamedLikeTheWorkingCopyIsSavedBesideItWithANotice) {
   for (SceneObject* e : open_load_list(f)) names.push_back(get_text(e->find("Text")));
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"temp 1", "temp 2"}));
-  f.cam->send("CenselLoad");
-  f.cam->send("CloseMenu");
+  f.cam->send(msg::CancelLoad);
+  f.cam->send(msg::CloseMenu);
 
   // Any other name saves as typed, without the notice.
   save_as(f, "temp 9");
@@ -248,15 +249,15 @@ TEST(EditorLibrary, HostileNamesNeverLeaveTheSavesFolder) {
   f.start();
   const fs::path outside = f.data_dir / "precious.rgm";
   std::ofstream(outside) << "keep me";
-  f.cam->send("Remove", std::string("../precious"));
+  f.cam->send(msg::DeleteMachine, std::string("../precious"));
   EXPECT_TRUE(fs::exists(outside));
-  f.cam->send("Loading", std::string("../precious"));
+  f.cam->send(msg::Load, std::string("../precious"));
   f.frames(3);
   EXPECT_TRUE(f.shown("mes"));
   EXPECT_TRUE(fs::exists(outside));
   // A save under a name the dialog never made is refused.
   f.editor->library_part()->car_name = "../precious";
-  f.cam->send("SaveCar");
+  f.cam->send(msg::SaveMachine);
   EXPECT_EQ(*read_text_file(outside), "keep me");
 }
 
@@ -268,37 +269,37 @@ TEST(EditorLibrary, PublishingSendsTheSavedMachineOnce) {
   f.start();
   // Too few parts: the root and one box (anchors, moving parts and bodies do not count).
   f.place(kBox, PlayFixture::anchor(f.root, {1, 0, 0}));
-  f.cam->send("OpemMenu");
-  f.cam->send("SendApparatButton");
+  f.cam->send(msg::OpenMenu);
+  f.cam->send(msg::Publish);
   EXPECT_EQ(rec->count("CheckBanList"), 1);
-  f.cam->send("BanControl", true);
+  f.cam->send(msg::PublishAllowed, true);
   EXPECT_EQ(f.editor->state, "ban_20");
-  f.cam->send("CloseTwentyBan");
+  f.cam->send(msg::CloseTooSmall);
 
   // Nineteen parts with the root are too few, twenty are enough.
   auto add_box = [&](int i) { f.scene.spawn(*f.catalogue[kBox], Vec3(0, 10.0f + 2 * i, 0), identity_quat(), f.root); };
   for (int i = 0; i < 17; ++i) add_box(i);
-  f.cam->send("OpemMenu");
-  f.cam->send("BanControl", true);
+  f.cam->send(msg::OpenMenu);
+  f.cam->send(msg::PublishAllowed, true);
   EXPECT_EQ(f.editor->state, "ban_20");
-  f.cam->send("CloseTwentyBan");
+  f.cam->send(msg::CloseTooSmall);
   add_box(17);
-  f.cam->send("OpemMenu");
-  f.cam->send("BanControl", true);
+  f.cam->send(msg::OpenMenu);
+  f.cam->send(msg::PublishAllowed, true);
   ASSERT_EQ(f.editor->state, "send_q");
   f.settings().set_int("money", 150);
-  f.cam->send("UpdateMoney");
-  f.cam->send("BaySendApparat");
+  f.cam->send(msg::ShowMoney);
+  f.cam->send(msg::PayToPublish);
   EXPECT_EQ(f.settings().get_int("money"), 50);
   EXPECT_EQ(f.editor->state, "input_constructor_name");
   EXPECT_EQ(rec->count("FocusInput"), 1);
-  f.cam->send("SendMech");
+  f.cam->send(msg::SendMachine);
   EXPECT_EQ(f.editor->state, "save");
   EXPECT_EQ(rec->count("SetSenderName"), 1);
   EXPECT_EQ(rec->count("SetMech"), 0) << "not before the file is written";
   set_input_text(f.gui->find("save_gui/Panel/name"), "shared one");
-  f.cam->send("EnterEnded");
-  f.cam->send("EnterEnded");  // the field's end of input and the button: one save
+  f.cam->send(msg::SaveNameEntered);
+  f.cam->send(msg::SaveNameEntered);  // the field's end of input and the button: one save
   f.frames(3);
   EXPECT_EQ(rec->count("SetMech"), 1);
   EXPECT_EQ(rec->got.back().second.as_string(), "shared one");

@@ -5,6 +5,7 @@
 #include "platform/storage/files.h"
 #include "play_fixture.h"
 #include "recorder.h"
+#include "editor/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -27,8 +28,8 @@ TEST(EditorMenus, OperationsOutsideTheirStatesDoNothing) {
     EXPECT_EQ(f.editor->state, state) << op << " in " << state;
   }
   f.editor->state = "constructor";
-  f.cam->send("AddMoney", 5);  // play only
-  f.cam->send("rotate");       // without a preview
+  f.cam->send(msg::AddMoney, 5);  // play only
+  f.cam->send(msg::TurnPreview);       // without a preview
   EXPECT_EQ(f.editor->state, "constructor");
 }
 
@@ -36,34 +37,34 @@ TEST(EditorMenus, MenuHelpShareAndLinks) {
   PlayFixture f("menus");
   f.start();
   f.editor->GetText();
-  f.cam->send("OpemMenu");
+  f.cam->send(msg::OpenMenu);
   EXPECT_EQ(f.editor->state, "menu");
   EXPECT_TRUE(f.shown("menu_window"));
-  f.cam->send("OpenGraphics");
+  f.cam->send(msg::OpenSettings);
   EXPECT_EQ(f.editor->state, "graphics");
   EXPECT_TRUE(f.shown("constructor/graphics"));
   EXPECT_FALSE(f.shown("menu_window"));
-  f.cam->send("CloseGraphics");
+  f.cam->send(msg::CloseSettings);
   EXPECT_EQ(f.editor->state, "constructor");
   EXPECT_FALSE(f.shown("constructor/graphics"));
 
   // The description of the selected block, before and after its preview stands on an anchor.
-  f.cam->send("Changeobj", int(kPlank));
-  f.cam->send("OpenObjHelp");
+  f.cam->send(msg::SelectBlock, int(kPlank));
+  f.cam->send(msg::OpenBlockHelp);
   EXPECT_EQ(f.editor->state, "obj_help");
   EXPECT_EQ(get_text(f.gui->find("constructor/obj_help/Text")), "A long plank.");
-  f.cam->send("CloseObjHelp");
+  f.cam->send(msg::CloseBlockHelp);
   f.tap(PlayFixture::anchor(f.root, {1, 0, 0})->position());
-  f.cam->send("OpenObjHelp");
+  f.cam->send(msg::OpenBlockHelp);
   EXPECT_EQ(f.editor->state, "obj_help");
   EXPECT_EQ(get_text(f.gui->find("constructor/obj_help/Text")), "A long plank.");
-  f.cam->send("CloseObjHelp");
+  f.cam->send(msg::CloseBlockHelp);
   EXPECT_EQ(f.editor->state, "constructor");
 
   // Sharing: a picture of the scene and the caption go to the desktop's share form.
-  f.cam->send("OpenShareMenu");
+  f.cam->send(msg::OpenShareMenu);
   EXPECT_TRUE(f.shown("share_menu"));
-  f.cam->send("ShareImage");
+  f.cam->send(msg::SharePicture);
   f.frames(2);
   const fs::path shared = f.data_dir / "shared" / "gearyard-share.jpg";
   const ImageResult pic = read_jpeg(shared);
@@ -72,19 +73,19 @@ TEST(EditorMenus, MenuHelpShareAndLinks) {
   EXPECT_EQ(*read_text_file(f.data_dir / "shared" / "gearyard-share.txt"),
             "Share a picture\n" + f.editor->menus_part()->store_url + "\n");
   EXPECT_TRUE(f.gui->active_self());
-  f.cam->send("CloseShareMenu");
+  f.cam->send(msg::CloseShareMenu);
   EXPECT_FALSE(f.shown("share_menu"));
 
   // Links leave through the desktop, with the configured addresses.
   f.services->opened.clear();
-  f.cam->send("RateGame");
-  f.cam->send("OpenSite");
-  f.cam->send("OpenRulezz");
+  f.cam->send(msg::RateGame);
+  f.cam->send(msg::OpenSupportMail);
+  f.cam->send(msg::OpenRules);
   ASSERT_EQ(f.services->opened.size(), 3u);
   EXPECT_EQ(f.services->opened[0], f.editor->menus_part()->store_url);
   EXPECT_NE(f.services->opened[1].find(f.editor->menus_part()->support_mail), std::string::npos);
   EXPECT_EQ(f.services->opened[2], f.editor->menus_part()->rules_url);
-  f.cam->send("QuitGame");
+  f.cam->send(msg::QuitGame);
   EXPECT_TRUE(f.services->quit_requested());
 }
 
@@ -99,8 +100,8 @@ TEST(EditorMenus, CameraTargetRoundTripAndPick) {
   ASSERT_NE(box, nullptr);
   for (const char* from : {"constructor", "color_paint"}) {
     SCOPED_TRACE(from);
-    if (std::string(from) == "color_paint") f.cam->send("OpenColorPaint");
-    f.cam->send("RecenterCamera");
+    if (std::string(from) == "color_paint") f.cam->send(msg::OpenPainting);
+    f.cam->send(msg::RecentreCamera);
     EXPECT_EQ(f.editor->state, "recenter");
     EXPECT_TRUE(f.shown("recenter_help"));
     EXPECT_FALSE(f.shown("constructor"));
@@ -110,7 +111,7 @@ TEST(EditorMenus, CameraTargetRoundTripAndPick) {
     f.tap(PlayFixture::anchor(box, {0, 1, 0})->position());
     ASSERT_EQ(orbit->count("NewTarget"), 1);
     EXPECT_EQ(orbit->got[0].second.as_object(), box);
-    f.cam->send("RecenterCamera");
+    f.cam->send(msg::RecentreCamera);
     EXPECT_EQ(f.editor->state, from);
     EXPECT_FALSE(f.shown("recenter_help"));
     EXPECT_EQ(get_text(f.gui->find("recenter/Text")), "Zoom");
@@ -124,8 +125,8 @@ TEST(EditorPaint, PaletteSamplingDarknessAndTheLamp) {
   f.start();
   SceneObject* lamp = f.place(kLamp, PlayFixture::anchor(f.root, {0, 0, -1}));
   ASSERT_NE(lamp, nullptr);
-  f.cam->send("OpenColorPaint");
-  f.cam->send("OpenPalette");
+  f.cam->send(msg::OpenPainting);
+  f.cam->send(msg::OpenPalette);
   EXPECT_TRUE(f.shown("color_paint/palette"));
   EXPECT_FALSE(f.shown("color_paint/color_buttons"));
   f.frames(1);
@@ -145,13 +146,13 @@ TEST(EditorPaint, PaletteSamplingDarknessAndTheLamp) {
   // The darkness slider takes the same amount off red, green and blue, and it stays.
   SceneObject* dark = f.gui->find("color_paint/palette/a");
   set_slider_value(dark, 0.75f);
-  f.cam->send("Setblack");
+  f.cam->send(msg::Darken);
   f.frames(2);
   const Color darker = f.editor->painter_part()->color_p;
   EXPECT_NEAR(darker.r, std::max(0.0f, expected.r - 0.25f), 1e-5);
   EXPECT_NEAR(darker.g, std::max(0.0f, expected.g - 0.25f), 1e-5);
   set_slider_value(dark, 0.9f);  // raising it again does nothing
-  f.cam->send("Setblack");
+  f.cam->send(msg::Darken);
   EXPECT_EQ(f.editor->painter_part()->color_p, darker);
 
   // The lamp: glass tinted and its light in the paint colour.
@@ -160,6 +161,6 @@ TEST(EditorPaint, PaletteSamplingDarknessAndTheLamp) {
   EXPECT_EQ(glass->get<MeshRenderer>()->shared_material()->get_tint_color(), f.editor->painter_part()->color_p);
   EXPECT_EQ(glass->get<Light>()->color, f.editor->painter_part()->color_p);
   EXPECT_EQ(lamp->get<MeshRenderer>()->shared_material()->main_color(), f.editor->painter_part()->color_p);
-  f.cam->send("ClosePalette");
+  f.cam->send(msg::ClosePalette);
   EXPECT_TRUE(f.shown("color_paint/color_buttons"));
 }

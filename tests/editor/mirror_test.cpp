@@ -17,6 +17,9 @@
 #include "platform/core/scene.h"
 #include "platform/render/mesh_renderer.h"
 #include "scenarios/game_scenes.h"
+#include "editor/messages.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 
@@ -30,14 +33,14 @@ struct MirrorRun {
   explicit MirrorRun(const std::string& name, bool window = false)
       : g("mirror-" + name, {}, window), e(g.editor()), cam(nullptr) {
     EXPECT_TRUE(g.start_editor()) << g.error();
-    cam = g.scene().find_with_tag("MainCamera");
+    cam = g.scene().find_with_tag(tag::MainCamera);
     // Every block is the player's to use here.
     for (auto& t : e.objs)
       if (auto* mi = t ? t->get<menu_image>() : nullptr) mi->bayed = true;
-    cam->send("destr");
-    cam->send("RenoveQ");
-    cam->send("RemoveAll");
-    cam->send("destr");
+    cam->send(msg::Destroy);
+    cam->send(msg::AskRemoveAll);
+    cam->send(msg::RemoveAll);
+    cam->send(msg::Destroy);
     g.game().frames(3);
   }
 
@@ -64,13 +67,13 @@ struct MirrorRun {
   // Selects the block, shows its preview on the anchor at `p` and presses Build when it fits.
   bool place(const std::string& name, Vec3 p) {
     for (size_t i = 0; i < e.objs.size(); ++i)
-      if (e.objs[i] && e.objs[i]->name == name) cam->send("Changeobj", static_cast<int>(i));
+      if (e.objs[i] && e.objs[i]->name == name) cam->send(msg::SelectBlock, static_cast<int>(i));
     SceneObject* a = anchor_at(p);
     if (!a) return false;
     e.show_preview_on(a);
     g.game().frames(10);
     if (!e.can_create) return false;
-    cam->send("Create");
+    cam->send(msg::Place);
     g.game().frames(2);
     return true;
   }
@@ -91,7 +94,7 @@ struct MirrorRun {
 TEST(Mirror, ARightSideBuildsTheLeftAndTheCarDrivesStraight) {
   const char* shot = std::getenv("GEARYARD_MIRROR_SHOT");
   MirrorRun run("car", shot && std::getenv("DISPLAY"));
-  run.cam->send("MirrorOnOff");
+  run.cam->send(msg::MirrorOnOff);
   ASSERT_TRUE(run.e.mirror_part()->mirror_on);
 
   ASSERT_TRUE(run.place("box", {1, 0, 0}));
@@ -117,28 +120,28 @@ TEST(Mirror, ARightSideBuildsTheLeftAndTheCarDrivesStraight) {
   EXPECT_EQ(run.blocks(), 11);
   EXPECT_FALSE(run.notice_shown());
   // One undo takes back the centre box, the next the rear wheel and its image at once.
-  run.cam->send("Undo");
+  run.cam->send(msg::UndoEdit);
   run.g.game().frames(2);
   EXPECT_EQ(run.blocks(), 10);
-  run.cam->send("Undo");
+  run.cam->send(msg::UndoEdit);
   run.g.game().frames(2);
   EXPECT_EQ(run.blocks(), 8) << "a block and its image are one edit";
-  run.cam->send("Redo");
+  run.cam->send(msg::RedoEdit);
   run.g.game().frames(2);
   EXPECT_EQ(run.blocks(), 10);
 
   // Painting the right front box paints its image too.
-  run.cam->send("OpenColorPaint");
+  run.cam->send(msg::OpenPainting);
   run.e.painter_part()->color_p = Color{0.1f, 0.3f, 0.9f, 1};
   run.e.painter_part()->paint_pick(run.blocks_at({1, 0, 1})[0]);
-  run.cam->send("CloseColorPaint");
+  run.cam->send(msg::ClosePainting);
   auto colour = [&](Vec3 p) { return run.blocks_at(p)[0]->get<MeshRenderer>()->shared_material()->main_color(); };
   EXPECT_EQ(colour({-1, 0, 1}).b, colour({1, 0, 1}).b);
   EXPECT_NEAR(colour({-1, 0, 1}).b, 0.9f, 1e-4f);
 
   if (shot) {
     for (size_t i = 0; i < run.e.objs.size(); ++i)
-      if (run.e.objs[i] && run.e.objs[i]->name == "box") run.cam->send("Changeobj", static_cast<int>(i));
+      if (run.e.objs[i] && run.e.objs[i]->name == "box") run.cam->send(msg::SelectBlock, static_cast<int>(i));
     run.e.show_preview_on(run.anchor_at({1, 1, 1}));
     run.g.game().frames(30);
     EXPECT_NE(run.e.mirror_part()->twin.get(), nullptr) << "the preview's twin on the left";
@@ -152,10 +155,10 @@ TEST(Mirror, ARightSideBuildsTheLeftAndTheCarDrivesStraight) {
   ASSERT_TRUE(run.g.press_play()) << run.g.error();
   run.g.game().frames(60);
   const nlohmann::json before = run.report();
-  run.cam->send("Rool", true);
+  run.cam->send(msg::DriveForward, true);
   run.g.game().frames(180);
   const nlohmann::json after = run.report();
-  run.cam->send("Rool", false);
+  run.cam->send(msg::DriveForward, false);
   float turned = after["heading"].get<float>() - before["heading"].get<float>();
   if (turned > 180) turned -= 360;
   if (turned < -180) turned += 360;
@@ -173,7 +176,7 @@ TEST(Mirror, ATakenOrMissingMirrorSpotRefusesOnlyTheImage) {
   MirrorRun run("refused");
   // Built without the mirror: a box each side and one at the right front.
   for (Vec3 p : {Vec3(-1, 0, 0), Vec3(1, 0, 0), Vec3(1, 0, 1)}) ASSERT_TRUE(run.place("box", p));
-  run.cam->send("MirrorOnOff");
+  run.cam->send(msg::MirrorOnOff);
   // The left front's image would stand where the right front box stands.
   ASSERT_TRUE(run.place("box", {-1, 0, 1}));
   EXPECT_EQ(run.blocks(), 4) << "the block, not its image";
@@ -182,14 +185,14 @@ TEST(Mirror, ATakenOrMissingMirrorSpotRefusesOnlyTheImage) {
   run.g.game().frames(200);
   EXPECT_FALSE(run.notice_shown()) << "the notice goes by itself";
   // Beyond the right front box, the left has nothing to hang an image on.
-  run.cam->send("MirrorOnOff");
+  run.cam->send(msg::MirrorOnOff);
   ASSERT_TRUE(run.place("box", {2, 0, 1}));
-  run.cam->send("MirrorOnOff");
+  run.cam->send(msg::MirrorOnOff);
   ASSERT_TRUE(run.place("box", {3, 0, 1}));
   EXPECT_EQ(run.blocks(), 6);
   EXPECT_TRUE(run.notice_shown());
   // Undo takes back the block alone, as it was placed alone.
-  run.cam->send("Undo");
+  run.cam->send(msg::UndoEdit);
   run.g.game().frames(2);
   EXPECT_EQ(run.blocks(), 5);
 }

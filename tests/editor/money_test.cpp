@@ -4,6 +4,7 @@
 #include "model/catalogue/packed_date.h"
 #include "play_fixture.h"
 #include "recorder.h"
+#include "editor/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -18,11 +19,11 @@ TEST(EditorMoney, UnlockWithExactMoneyThenTooLittle) {
   ASSERT_TRUE(lock->active_self());
 
   keys::set_int(f.settings(), keys::Money, 55);  // exactly the motor's price
-  f.cam->send("UpdateMoney");
-  f.cam->send("Changeobj", int(kMotor));
+  f.cam->send(msg::ShowMoney);
+  f.cam->send(msg::SelectBlock, int(kMotor));
   EXPECT_EQ(f.editor->state, "true_bai_item");
   EXPECT_TRUE(f.shown("constructor/true_bay_element"));
-  f.cam->send("TrueBayItem");
+  f.cam->send(msg::ConfirmUnlock);
   EXPECT_EQ(f.editor->state, "constructor");
   EXPECT_EQ(keys::get_int(f.settings(), keys::Money), 0);
   EXPECT_EQ(get_text(f.gui->find("constructor/money/Text")), "0");
@@ -35,22 +36,22 @@ TEST(EditorMoney, UnlockWithExactMoneyThenTooLittle) {
   f.catalogue[kMotor]->get<menu_image>()->bayed = false;  // lock it again
   f.settings().erase("motor");
   keys::set_int(f.settings(), keys::Money, 1000);
-  f.cam->send("Changeobj", int(kMotor));
-  f.cam->send("TrueBayItem");
+  f.cam->send(msg::SelectBlock, int(kMotor));
+  f.cam->send(msg::ConfirmUnlock);
   EXPECT_EQ(f.editor->state, "no_money");
   EXPECT_TRUE(f.shown("constructor/no_money"));
   EXPECT_EQ(keys::get_int(f.settings(), keys::Money), 1000);
   EXPECT_EQ(events->got.back().second.as_string(), "NoMoneyFor:motor");
-  f.cam->send("OpenShop");
+  f.cam->send(msg::OpenShop);
   EXPECT_EQ(f.editor->state, "shop");
-  f.cam->send("CloseShop");
+  f.cam->send(msg::CloseShop);
   EXPECT_EQ(f.editor->state, "constructor");
 
   // A silver entry asks for the silver set; the reward unlocks it for good.
-  f.cam->send("Changeobj", int(kPlate));
+  f.cam->send(msg::SelectBlock, int(kPlate));
   EXPECT_EQ(f.editor->state, "true_bay_silver_skin");
-  f.cam->send("TrueBaySilverSkin");
-  f.cam->send("UnlockSilverSkin");
+  f.cam->send(msg::BuySilver);
+  f.cam->send(msg::UnlockSilver);
   EXPECT_EQ(f.settings().get_int("plate"), 1);
   EXPECT_FALSE(f.editor->all_buttons[kPlate]->find("lock")->active_self());
 }
@@ -59,17 +60,17 @@ TEST(EditorMoney, EarnedOnlyInPlayRewardsAlways) {
   PlayFixture f("earn");
   f.start();
   const int start = keys::get_int(f.settings(), keys::Money);
-  f.cam->send("AddMoney", 30);
+  f.cam->send(msg::AddMoney, 30);
   EXPECT_EQ(keys::get_int(f.settings(), keys::Money), start) << "nothing is earned in the editor";
-  f.cam->send("TakeMoney", 100);
+  f.cam->send(msg::TakeMoney, 100);
   EXPECT_EQ(keys::get_int(f.settings(), keys::Money), start + 100);
   f.editor->state = "game";
-  f.cam->send("AddMoney", 30);
+  f.cam->send(msg::AddMoney, 30);
   EXPECT_EQ(keys::get_int(f.settings(), keys::Money), start + 130);
   EXPECT_EQ(f.editor->shop_part()->gold, start + 130);
   // The balance saturates instead of wrapping round.
   keys::set_int(f.settings(), keys::Money, 2147483600);
-  f.cam->send("TakeMoney", 1000);
+  f.cam->send(msg::TakeMoney, 1000);
   EXPECT_EQ(keys::get_int(f.settings(), keys::Money), 2147483647);
 }
 
@@ -128,9 +129,9 @@ TEST(EditorFuel, RefillAfterAbsenceThenByTheClockAndDrainWhileDriving) {
   f.frames(30);
   f.editor->shop_part()->temp_time = 0;
   const int64_t before = f.editor->shop_part()->fuel;
-  f.cam->send("Rool", true);
+  f.cam->send(msg::DriveForward, true);
   f.frames(61);
   EXPECT_EQ(f.editor->shop_part()->fuel, before - 2000);
-  f.cam->send("Rool", false);
+  f.cam->send(msg::DriveForward, false);
   EXPECT_FALSE(f.editor->shop_part()->need_timer);
 }

@@ -30,6 +30,9 @@
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
 #include "tests/support/shipped_game.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 
@@ -193,7 +196,7 @@ TEST(NewPlayer, PreviewPictures) {
   };
   for (const Shot& s : shots) {
     SCOPED_TRACE(s.file);
-    run.game->scene().find_with_tag("MainCamera")->send("Changeobj", 4);
+    run.game->scene().find_with_tag(tag::MainCamera)->send(msg::SelectBlock, 4);
     SceneObject* a = anchor_at(root + s.anchor);
     ASSERT_NE(a, nullptr);
     rig->angle = Vec3(s.pitch, s.yaw, 0);
@@ -211,10 +214,10 @@ TEST(NewPlayer, PreviewPictures) {
 TEST(NewPlayer, TheFollowCameraStaysBehindAndTheKeysDriveAsSeen) {
   Player run("drive");
   ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
-  ASSERT_TRUE(run.press("constructor/play"));
+  ASSERT_TRUE(run.press(ui_path::PlayButton));
   ASSERT_EQ(run.editor->state, "game");
   SceneObject* cam = Camera::main_of(run.game->scene())->object();
-  SceneObject* car = run.game->scene().find_with_tag("Player");
+  SceneObject* car = run.game->scene().find_with_tag(tag::Machine);
   auto flat = [](Vec3 v) { return Vec3(v.x, 0, v.z); };
   run.game->frames(180);  // it lands, and the camera settles
   const Vec3 rest = car->position(), cam_rest = cam->position();

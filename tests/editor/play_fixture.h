@@ -30,6 +30,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 #include "platform/ui/ui_system.h"
+#include "editor/messages.h"
 
 namespace gy::test {
 
@@ -262,7 +263,7 @@ struct PlayFixture : EditorFixture {
     frames(20);
     if (first) {
       EXPECT_EQ(editor->state, "help_q");
-      cam->send("Help_q_No");
+      cam->send(msg::HelpNo);
     }
     frames(10);
     ASSERT_EQ(editor->state, "constructor");
@@ -298,14 +299,14 @@ struct PlayFixture : EditorFixture {
   // Selects an entry, taps the anchor, waits for the verdict and presses the action button.
   // Returns the block placed there, or null.
   SceneObject* place(int index, SceneObject* at, int turns = 0) {
-    cam->send("Changeobj", index);
+    cam->send(msg::SelectBlock, index);
     if (!at) return nullptr;
     tap(at->position());
-    for (int i = 0; i < turns; ++i) cam->send("rotate");
+    for (int i = 0; i < turns; ++i) cam->send(msg::TurnPreview);
     frames(12);  // the preview's verdict comes 0.1 s after it stands still
     SceneObject* parent = at->parent();
     const size_t before = parent->child_count();
-    cam->send("Create");
+    cam->send(msg::Place);
     frames(1);
     return parent->child_count() > before ? parent->child(parent->child_count() - 1) : nullptr;
   }

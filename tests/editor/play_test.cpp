@@ -23,6 +23,10 @@
 #include "platform/services/services.h"
 #include "platform/ui/ui_system.h"
 #include "editor/ui_bridge.h"
+#include "editor/messages.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -77,8 +81,8 @@ TEST(EditorPlay, PlayDriveAndBackToTheEditor) {
     std::string why;
     ASSERT_TRUE(game.load_scene(&why)) << why;
     auto editor = [&] { return game.scene().find_component<constructor>(); };
-    auto root = [&] { return game.scene().find_with_tag("Player"); };
-    auto press = [&](const std::string& path) {
+    auto root = [&] { return game.scene().find_with_tag(tag::Machine); };
+    auto press = [&](std::string_view path) {
       std::string why;
       EXPECT_TRUE(game.ui().press(path, &why)) << path << ": " << why;
       game.frames(1);
@@ -92,8 +96,8 @@ TEST(EditorPlay, PlayDriveAndBackToTheEditor) {
     ASSERT_GT(blocks, 4u) << "the starting car";
 
     // In removal, a tap on a steering wheel's tyre chooses the whole steering wheel.
-    SceneObject* cam = game.scene().find_with_tag("MainCamera");
-    cam->send("destr");
+    SceneObject* cam = game.scene().find_with_tag(tag::MainCamera);
+    cam->send(msg::Destroy);
     ASSERT_EQ(editor()->state, "destroy");
     int tapped = 0;
     for (SceneObject* block : scene_index(*root())) {
@@ -110,11 +114,11 @@ TEST(EditorPlay, PlayDriveAndBackToTheEditor) {
       ++tapped;
     }
     EXPECT_GT(tapped, 0) << "a steering tyre in view";
-    cam->send("destr");
+    cam->send(msg::Destroy);
     game.frames(2);
     ASSERT_EQ(editor()->state, "constructor");
 
-    press("constructor/play");
+    press(ui_path::PlayButton);
     ASSERT_EQ(editor()->state, "game");
     EXPECT_TRUE(fs::exists(game.services().data().saves() / "temp.rgm")) << "the working copy is written";
     EXPECT_FALSE(game.scene().find("GUI/constructor")->active_self());
@@ -180,8 +184,8 @@ TEST(EditorPlay, TheSwitchIntoPlayAndBackKeepsTheMachineAsBuilt) {
     std::string why;
     ASSERT_TRUE(game.load_scene(&why)) << why;
     auto editor = [&] { return game.scene().find_component<constructor>(); };
-    auto root = [&] { return game.scene().find_with_tag("Player"); };
-    auto press = [&](const std::string& path) {
+    auto root = [&] { return game.scene().find_with_tag(tag::Machine); };
+    auto press = [&](std::string_view path) {
       std::string why;
       EXPECT_TRUE(game.ui().press(path, &why)) << path << ": " << why;
       game.frames(1);
@@ -207,12 +211,12 @@ TEST(EditorPlay, TheSwitchIntoPlayAndBackKeepsTheMachineAsBuilt) {
 
     // Not from another state: in removal, Play does nothing.
     // The scene is made again when play is left: the camera is looked up each time.
-    auto cam = [&] { return game.scene().find_with_tag("MainCamera"); };
-    cam()->send("destr");
-    cam()->send("StartGame");
+    auto cam = [&] { return game.scene().find_with_tag(tag::MainCamera); };
+    cam()->send(msg::Destroy);
+    cam()->send(msg::StartPlay);
     EXPECT_EQ(editor()->state, "destroy");
     EXPECT_EQ(game.services().getCountAd(), 0);
-    cam()->send("destr");
+    cam()->send(msg::Destroy);
     ASSERT_EQ(editor()->state, "constructor");
 
     std::vector<uint8_t> built;
@@ -225,7 +229,7 @@ TEST(EditorPlay, TheSwitchIntoPlayAndBackKeepsTheMachineAsBuilt) {
           break;
         }
       ASSERT_NE(editor()->prewiev_object.get(), nullptr);
-      press("constructor/play");
+      press(ui_path::PlayButton);
       ASSERT_EQ(editor()->state, "game");
       EXPECT_EQ(editor()->prewiev_object.get(), nullptr) << "the preview is gone";
       // After play the editor shows the machine as built: the next switch writes the same record.
@@ -273,9 +277,9 @@ TEST(EditorPlay, TheSwitchIntoPlayAndBackKeepsTheMachineAsBuilt) {
         log->got.clear();
         press("controls/fari");
         EXPECT_FALSE(editor()->fari_state);
-        cam()->send("CloseNotYet");
+        cam()->send(msg::CloseNotYetNotice);
         press("controls/fari");
-        cam()->send("CloseNotYet");
+        cam()->send(msg::CloseNotYetNotice);
         EXPECT_EQ(log->got, (std::vector<std::pair<std::string, bool>>{{std::string(msg::Lamps), false},
                                                                         {std::string(msg::Lamps), true}}));
         // The speed slider sets the game's time scale.
@@ -288,12 +292,12 @@ TEST(EditorPlay, TheSwitchIntoPlayAndBackKeepsTheMachineAsBuilt) {
         game.input().key("up", true);
         game.frames(120);
         game.input().key("up", false);
-        cam()->send("DisableGameGui");
+        cam()->send(msg::ButtonStepDone);
         EXPECT_FALSE(game.scene().find("GUI/controls")->active_self());
         set_slider_value(game.scene().find("GUI/controls/time"), 1.5f);
         game.frames(1);
       }
-      cam()->send("ReloadLevel");
+      cam()->send(msg::BackToEditor);
       EXPECT_EQ(game.scene().time_scale(), 1.0f);
       back_in_editor();
     }

@@ -24,6 +24,10 @@
 #include "editor/rating_day.h"
 #include "tests/support/shipped_game.h"
 #include "tests/support/time_server.h"
+#include "model/catalogue/service_messages.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 namespace gy {
 namespace {
@@ -133,12 +137,12 @@ void build_publishable(Online& g) {
   const ObjRef box = g.editor->objs.at(0);
   for (int i = 0; i < 20; ++i) g.game->scene().spawn(*box, Vec3(0, 10.0f + 2 * i, 0), identity_quat(), g.root);
   g.sv().settings().set_int("money", 250);
-  g.game->scene().find_with_tag("MainCamera")->send("UpdateMoney");
+  g.game->scene().find_with_tag(tag::MainCamera)->send(msg::ShowMoney);
 }
 
 // The menu's Publish button to the saved machine: price, creator name, machine name.
 void publish_through_the_dialogue(Online& g, const std::string& creator, const std::string& name) {
-  ASSERT_TRUE(g.press("constructor/menu"));
+  ASSERT_TRUE(g.press(ui_path::MenuButton));
   ASSERT_TRUE(g.press("menu_window/publish"));
   ASSERT_TRUE(g.run_until([&] { return g.editor->state == "send_q"; })) << g.editor->state;
   g.shot("price");
@@ -212,7 +216,7 @@ TEST(Publishing, ABannedDeviceIsRefusedAndNothingChanges) {
   Online g("publish-banned", s);
   build_publishable(g);
   s.ban(g.sv().device_id());
-  ASSERT_TRUE(g.press("constructor/menu"));
+  ASSERT_TRUE(g.press(ui_path::MenuButton));
   ASSERT_TRUE(g.press("menu_window/publish"));
   ASSERT_TRUE(g.run_until([&] { return g.shown("ban_mess"); }));
   g.game->frames(10);
@@ -246,8 +250,8 @@ TEST(Publishing, APieceTheServerRefusesTakesTheOthersBackOff) {
     ASSERT_TRUE(write_file_atomic(g.saves() / (name + ".jpg"), Bytes(c.picture_bytes, 0x5A), &why)) << why;
     ASSERT_TRUE(write_file_atomic(g.saves() / (name + ".rgm"), Bytes(c.machine_bytes, 0xA5), &why)) << why;
     set_input_text(g.gui->find("sender_nick/Panel/name"), "");
-    g.fb->object()->send("SetSenderName");
-    g.fb->object()->send("SetMech", name);
+    g.fb->object()->send(msg::shared_list::TakeCreatorName);
+    g.fb->object()->send(msg::shared_list::Publish, name);
     ASSERT_TRUE(g.run_until([&] { return g.shown("connect_error") || g.shown("sended"); }));
     ASSERT_TRUE(g.shown("connect_error"));
     EXPECT_FALSE(g.shown("loading_splash"));
@@ -272,7 +276,7 @@ TEST(Publishing, APieceTheServerRefusesTakesTheOthersBackOff) {
   // A machine whose files cannot be read is not published at all: nothing is written.
   Online g("publish-unreadable", s);
   g.close_first_start_notices();
-  g.fb->object()->send("SetMech", std::string("never saved"));
+  g.fb->object()->send(msg::shared_list::Publish, std::string("never saved"));
   ASSERT_TRUE(g.run_until([&] { return g.shown("connect_error"); }));
   ASSERT_TRUE(g.run_until([&] { return g.fb->database->pending() == 0; }));
   ASSERT_EQ(g.fb->database->sent.size(), 1u);
@@ -295,7 +299,7 @@ TEST(Voting, AVoteWritesOneMemberAndASecondThatDayIsRefused) {
   EXPECT_TRUE(g.fb->can_rate) << "first start: voting is open at once";
   ASSERT_TRUE(keys::has(g.sv().settings(), keys::LastTime));
 
-  ASSERT_TRUE(g.press("constructor/menu"));
+  ASSERT_TRUE(g.press(ui_path::MenuButton));
   ASSERT_TRUE(g.press("menu_window/shared"));
   ASSERT_TRUE(g.run_until([&] { return g.fb->buttons->child_count() > 0 && !g.shown("loading_splash"); }));
   g.shot("list");
@@ -350,7 +354,7 @@ TEST(Voting, AFailedVoteShowsTheErrorClosesTheListAndStillCounts) {
   g.close_first_start_notices();
   ASSERT_TRUE(g.run_until([&] { return !g.fb->vote_clock; }));
   ASSERT_TRUE(g.fb->can_rate);
-  ASSERT_TRUE(g.press("constructor/menu"));
+  ASSERT_TRUE(g.press(ui_path::MenuButton));
   ASSERT_TRUE(g.press("menu_window/shared"));
   ASSERT_TRUE(g.run_until([&] { return g.fb->buttons->child_count() > 0 && !g.shown("loading_splash"); }));
   const std::string before = keys::get_text(g.sv().settings(), keys::LastTime);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/core/component.h"
+#include "model/catalogue/service_messages.h"
+#include "machine/messages.h"
 
 namespace gy::test {
 
@@ -32,20 +34,20 @@ struct Recorder : ComponentOf<Recorder> {
 #undef GY_RECORD
 
   static void handlers(Handlers<Recorder>& h) {
-    h.on("NewTarget", &Recorder::NewTarget);
-    h.on("GetTarget", &Recorder::GetTarget);
-    h.on("SetMech", &Recorder::SetMech);
-    h.on("GetMechs", &Recorder::GetMechs);
-    h.on("ClearData", &Recorder::ClearData);
-    h.on("LeftPage", &Recorder::LeftPage);
-    h.on("SortMechsByRating", &Recorder::SortMechsByRating);
-    h.on("CheckBanList", &Recorder::CheckBanList);
-    h.on("FocusInput", &Recorder::FocusInput);
-    h.on("SetSenderName", &Recorder::SetSenderName);
-    h.on("SetCat", &Recorder::SetCat);
-    h.on("SendEvent", &Recorder::SendEvent);
-    h.on("TrueBay", &Recorder::TrueBay);
-    h.on("BaySilver", &Recorder::BaySilver);
+    h.on(msg::CameraTarget, &Recorder::NewTarget);
+    h.on(msg::CameraOnMachine, &Recorder::GetTarget);
+    h.on(msg::shared_list::Publish, &Recorder::SetMech);
+    h.on(msg::shared_list::Open, &Recorder::GetMechs);
+    h.on(msg::shared_list::Close, &Recorder::ClearData);
+    h.on(msg::shared_list::PreviousPage, &Recorder::LeftPage);
+    h.on(msg::shared_list::SortByRating, &Recorder::SortMechsByRating);
+    h.on(msg::shared_list::CheckBan, &Recorder::CheckBanList);
+    h.on(msg::shared_list::FocusCreatorName, &Recorder::FocusInput);
+    h.on(msg::shared_list::TakeCreatorName, &Recorder::SetSenderName);
+    h.on(msg::analytics::SetCategory, &Recorder::SetCat);
+    h.on(msg::analytics::Event, &Recorder::SendEvent);
+    h.on(msg::purchases::Buy, &Recorder::TrueBay);
+    h.on(msg::purchases::BuySilver, &Recorder::BaySilver);
   }
 
   std::vector<std::string> names() const {

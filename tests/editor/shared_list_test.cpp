@@ -25,6 +25,7 @@
 #include "tests/platform/net/tls_stub.h"
 #include "tests/editor/exploding_machine.h"
 #include "tests/support/shipped_game.h"
+#include "editor/interface_paths.h"
 
 namespace gy {
 namespace {
@@ -166,7 +167,7 @@ TEST_F(SharedList, PagesSortsAndPictures) {
   ListGame run("pages", *server_);
   ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
   run.online()->database->record_sent = true;
-  run.press("constructor/menu");
+  run.press(ui_path::MenuButton);
   run.press("menu_window/shared");
   EXPECT_TRUE(run.shown("loading_splash"));
   ASSERT_TRUE(run.settle());
@@ -194,11 +195,11 @@ TEST_F(SharedList, PagesSortsAndPictures) {
   EXPECT_EQ(ListGame::text(run.rows()[2], "rait"), "2");
   EXPECT_NE(ListGame::text(run.rows()[2], "img/data").find("20"), std::string::npos);
 
-  run.press("users_mechs/right");
+  run.press(ui_path::SharedListRight);
   ASSERT_TRUE(run.settle());
   EXPECT_EQ(names_on_page().front(), "m14");
   EXPECT_TRUE(run.shown("users_mechs/left") && run.shown("users_mechs/right"));
-  run.press("users_mechs/right");
+  run.press(ui_path::SharedListRight);
   ASSERT_TRUE(run.settle());
   const auto page2 = names_on_page();
   ASSERT_EQ(page2.size(), 5u);
@@ -254,7 +255,7 @@ TEST_F(SharedList, ADownloadLoadsIntoTheEditorAndDrivesAndADamagedOrExplodingOne
   const size_t own_blocks = run.root->get_all_in_children<menu_image>().size();
   const fs::path downloaded = run.game->services().data().saves() / "tempory_user_mech.rgm";
   auto open_list = [&] {
-    run.press("constructor/menu");
+    run.press(ui_path::MenuButton);
     run.press("menu_window/shared");
     ASSERT_TRUE(run.settle());
     ASSERT_TRUE(run.shown("users_mechs"));
@@ -333,7 +334,7 @@ TEST_F(SharedList, ADownloadLoadsIntoTheEditorAndDrivesAndADamagedOrExplodingOne
   EXPECT_NE(blocks, own_blocks);
   EXPECT_TRUE(run.editor->can_build_ban) << "the blocks were placed on another device";
 
-  run.press("constructor/play");
+  run.press(ui_path::PlayButton);
   ASSERT_EQ(run.editor->state, "game");
   run.game->frames(60);
   const Vec3 start = run.root->position();
@@ -352,7 +353,7 @@ TEST(SharedListHostile, WrongTypesAndMissingMembersGiveTheFailureOrWhatStandsInF
   ListGame run("hostile", server);
   ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
   auto open_list = [&] {
-    run.press("constructor/menu");
+    run.press(ui_path::MenuButton);
     run.press("menu_window/shared");
     ASSERT_TRUE(run.settle());
   };
@@ -429,7 +430,7 @@ TEST(SharedListHostile, TenMegabytesOfJunkFromASlowServerLeaveTheGameResponsive)
   o.db_ca = stub.ca().string();
   test_support::ShippedGame run("shared-junk", o);
   ASSERT_NO_FATAL_FAILURE(run.close_first_start_notices());
-  run.press("constructor/menu");
+  run.press(ui_path::MenuButton);
   run.press("menu_window/shared");
   SceneObject* error = run.gui->find("connect_error");
   int frames = 0;

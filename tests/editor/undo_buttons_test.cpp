@@ -16,6 +16,9 @@
 #include "machine/custom_button.h"
 #include "platform/core/scene.h"
 #include "scenarios/game_scenes.h"
+#include "editor/messages.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 
@@ -27,17 +30,17 @@ struct ButtonUndo {
 
   ButtonUndo() {
     EXPECT_TRUE(g.start_editor()) << g.error();
-    send("TakeMoney", 100000);
-    send("destr");
-    send("RenoveQ");
-    send("RemoveAll");
-    send("destr");
+    send(msg::TakeMoney, 100000);
+    send(msg::Destroy);
+    send(msg::AskRemoveAll);
+    send(msg::RemoveAll);
+    send(msg::Destroy);
     g.game().frames(3);
   }
   constructor& e() { return *g.scene().find_component<constructor>(); }
   button_editor& be() { return *e().button_editor_part(); }
-  void send(const char* m, const Arg& a = {}) { g.scene().find_with_tag("MainCamera")->send(m, a); }
-  SceneObject& root() { return *g.scene().find_with_tag("Player"); }
+  void send(std::string_view m, const Arg& a = {}) { g.scene().find_with_tag(tag::MainCamera)->send(m, a); }
+  SceneObject& root() { return *g.scene().find_with_tag(tag::Machine); }
 
   SceneObject* root_anchor(Vec3 dir) {
     for (auto& c : root().children())
@@ -46,13 +49,13 @@ struct ButtonUndo {
   }
   SceneObject* put(const std::string& key, SceneObject* anchor) {
     for (size_t i = 0; i < e().objs.size(); ++i)
-      if (e().objs[i] && e().objs[i]->name == key) send("Changeobj", static_cast<int>(i));
-    if (e().state == "true_bai_item") send("TrueBayItem");
+      if (e().objs[i] && e().objs[i]->name == key) send(msg::SelectBlock, static_cast<int>(i));
+    if (e().state == "true_bai_item") send(msg::ConfirmUnlock);
     e().show_preview_on(anchor);
     for (int i = 0; i < 240 && !e().can_create; ++i) g.game().frames(1);
     SceneObject* parent = anchor->parent();
     const size_t before = parent->child_count();
-    send("Create");
+    send(msg::Place);
     g.game().frames(2);
     return parent->child_count() > before ? parent->child(parent->child_count() - 1) : nullptr;
   }
@@ -64,7 +67,7 @@ struct ButtonUndo {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   size_t button_count() { return be().buttons().size(); }
-  void step(const char* m) {
+  void step(std::string_view m) {
     send(m);
     g.game().frames(3);
   }
@@ -82,45 +85,45 @@ TEST(UndoButtons, MakingDeletingAndCyclesUndoToTheFileOfBefore) {
   const std::string no_button = t.saved();
 
   // Making a button through the four steps is one edit.
-  t.send("Controlsq");
-  t.send("CreateButton");
+  t.send(msg::OpenControlsMenu);
+  t.send(msg::NewButton);
   t.be().place_button({300, -40});
-  t.send("CreateButtonReady");
+  t.send(msg::NewButtonPlaced);
   t.be().bind_part(t.left->find("owheel"));
   t.be().bind_part(t.right->find("owheel"));
-  t.send("SelectObjsReady");
-  t.send("ChangeObjRotReady");
-  t.send("SelectIcoReady", 2);
+  t.send(msg::PartsBound);
+  t.send(msg::DirectionsChosen);
+  t.send(msg::IconChosen, 2);
   t.g.game().frames(3);
   ASSERT_EQ(t.button_count(), 1u);
   const std::string with_button = t.saved();
   ASSERT_NE(with_button, no_button);
-  t.step("Undo");
+  t.step(msg::UndoEdit);
   EXPECT_EQ(t.button_count(), 0u);
   EXPECT_EQ(t.saved(), no_button);
-  t.step("Redo");
+  t.step(msg::RedoEdit);
   EXPECT_EQ(t.saved(), with_button) << "the button is back, bound as it was";
 
   // Removing a bound hinge drops its binding; undoing brings hinge and binding back.
-  t.send("destr");
+  t.send(msg::Destroy);
   t.e().temp_obj = t.right;
-  t.send("Create");
-  t.send("destr");
+  t.send(msg::Place);
+  t.send(msg::Destroy);
   t.g.game().frames(3);
   ASSERT_NE(t.saved(), with_button);
-  t.step("Undo");
+  t.step(msg::UndoEdit);
   EXPECT_EQ(t.saved(), with_button);
   ASSERT_EQ(t.be().buttons()[0]->objs_indexis.size(), 2u);
 
   // Deleting buttons until Ready is one edit.
-  t.send("Controlsq");
-  t.send("DeleteButton");
+  t.send(msg::OpenControlsMenu);
+  t.send(msg::DeleteButtons);
   t.be().delete_button(t.be().buttons()[0]->object());
   t.g.game().frames(2);
-  t.send("DeletButtonReady");
+  t.send(msg::DeleteButtonsDone);
   t.g.game().frames(2);
   EXPECT_EQ(t.button_count(), 0u);
-  t.step("Undo");
+  t.step(msg::UndoEdit);
   EXPECT_EQ(t.saved(), with_button);
 
   // A work/pause cycle on a hinge.
@@ -131,19 +134,19 @@ TEST(UndoButtons, MakingDeletingAndCyclesUndoToTheFileOfBefore) {
   auto* m = left_hinge->get<conf_joint_rull>();
   const float pause0 = m->delay_time, work0 = m->doing_time;
   const bool doing0 = m->doing;
-  t.send("Controlsq");
-  t.send("OpenDelayDialog");
+  t.send(msg::OpenControlsMenu);
+  t.send(msg::OpenDelay);
   t.e().temp_obj = left_hinge->find("owheel");
-  t.send("OpenDelayControl");
+  t.send(msg::DelayPartPicked);
   set_slider_value(t.e().delay_scroll.get(), 0.35f);
   set_slider_value(t.e().doing_scroll.get(), 0.2f);
-  t.send("DelayControlReady");
+  t.send(msg::DelayDone);
   ASSERT_EQ(t.e().state, "constructor");
   EXPECT_NEAR(m->delay_time, 3.5f, 1e-4f);
-  t.step("Undo");
+  t.step(msg::UndoEdit);
   EXPECT_EQ(m->delay_time, pause0);
   EXPECT_EQ(m->doing_time, work0);
   EXPECT_EQ(m->doing, doing0);
-  t.step("Redo");
+  t.step(msg::RedoEdit);
   EXPECT_NEAR(m->doing_time, 2.0f, 1e-4f);
 }

@@ -18,6 +18,10 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "tests/support/shipped_game.h"
+#include "editor/messages.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -28,7 +32,7 @@ struct UndoRun : test_support::ShippedGame {
   explicit UndoRun(const std::string& name) : ShippedGame("undo-" + name) {}
 
   undo_history& undo() { return *editor->undo_part(); }
-  SceneObject* camera() { return game->scene().find_with_tag("MainCamera"); }
+  SceneObject* camera() { return game->scene().find_with_tag(tag::MainCamera); }
 
   // The machine file the editor writes now (saving leaves the editor building, so only from there).
   std::string saved() {
@@ -43,13 +47,13 @@ struct UndoRun : test_support::ShippedGame {
   // Places the selected block on the first free anchor (whose preview fits), the way the build
   // button does; the anchor it used, or null.
   SceneObject* place_somewhere(int block, SceneObject* on = nullptr) {
-    camera()->send("Changeobj", block);
+    camera()->send(msg::SelectBlock, block);
     for (SceneObject* a : scene_index(on ? *on : *root)) {
       if (a->name != "joint") continue;
       editor->show_preview_on(a);
       game->frames(10);
       if (!editor->can_create) continue;
-      camera()->send("Create");
+      camera()->send(msg::Place);
       game->frames(2);
       return a;
     }
@@ -130,7 +134,7 @@ TEST(Undo, EveryEditUndoesAndRedoesToTheSameFile) {
   ASSERT_NE(run.place_somewhere(0, first), nullptr);
   edited("placing another");
   // Turning the preview, then placing it turned.
-  run.camera()->send("Changeobj", 0);
+  run.camera()->send(msg::SelectBlock, 0);
   SceneObject* spot = nullptr;
   for (SceneObject* a : scene_index(*run.root))
     if (a->name == "joint") {
@@ -143,40 +147,40 @@ TEST(Undo, EveryEditUndoesAndRedoesToTheSameFile) {
     }
   ASSERT_NE(spot, nullptr);
   const Quat unturned = run.editor->prewiev_object->rotation();
-  run.camera()->send("rotate");
-  run.camera()->send("rotate");
+  run.camera()->send(msg::TurnPreview);
+  run.camera()->send(msg::TurnPreview);
   const size_t before_turns = run.undo().undo_count();
   EXPECT_EQ(before_turns, 2u + 2u) << "two placements and two turns";
-  run.camera()->send("Undo");
-  run.camera()->send("Undo");
+  run.camera()->send(msg::UndoEdit);
+  run.camera()->send(msg::UndoEdit);
   ASSERT_NE(run.editor->prewiev_object.get(), nullptr);
   EXPECT_GT(std::abs(glm::dot(run.editor->prewiev_object->rotation(), unturned)), 0.9999f) << "both turns taken back";
-  run.camera()->send("Redo");
+  run.camera()->send(msg::RedoEdit);
   run.game->frames(10);
   ASSERT_TRUE(run.editor->can_create);
-  run.camera()->send("Create");
+  run.camera()->send(msg::Place);
   edited("placing a turned block");
 
   // Painting a block (a lit colour that is new to the pool).
-  run.camera()->send("OpenColorPaint");
+  run.camera()->send(msg::OpenPainting);
   run.editor->painter_part()->color_p = Color{0.9f, 0.1f, 0.6f, 1};
   run.editor->painter_part()->paint_pick(run.last_block());
-  run.camera()->send("CloseColorPaint");
+  run.camera()->send(msg::ClosePainting);
   edited("painting");
 
   // Removing a block that carries another (the first box holds the second), chosen red.
-  run.camera()->send("destr");
+  run.camera()->send(msg::Destroy);
   ASSERT_GT(first->get_all_in_children<menu_image>().size(), 1u) << "the first box carries the second";
   run.editor->temp_obj = first;
-  run.camera()->send("Create");
-  run.camera()->send("destr");
+  run.camera()->send(msg::Place);
+  run.camera()->send(msg::Destroy);
   edited("removing a block with what it carries");
 
   // Removing everything.
-  run.camera()->send("destr");
-  run.camera()->send("RenoveQ");
-  run.camera()->send("RemoveAll");
-  run.camera()->send("destr");
+  run.camera()->send(msg::Destroy);
+  run.camera()->send(msg::AskRemoveAll);
+  run.camera()->send(msg::RemoveAll);
+  run.camera()->send(msg::Destroy);
   edited("removing everything");
   EXPECT_EQ(run.root->get_all_in_children<menu_image>().size(), 0u);
 
@@ -184,16 +188,16 @@ TEST(Undo, EveryEditUndoesAndRedoesToTheSameFile) {
   ASSERT_EQ(run.undo().undo_count(), steps + 1) << "the turn that was kept is a step too";
   // One back and forth at each step, then all the way back.
   for (size_t i = steps; i > 0; --i) {
-    run.camera()->send("Undo");
+    run.camera()->send(msg::UndoEdit);
     run.game->frames(2);
     EXPECT_TRUE(same_bytes(run.saved(), files[i - 1])) << "undoing edit " << i;
-    run.camera()->send("Redo");
+    run.camera()->send(msg::RedoEdit);
     run.game->frames(2);
     EXPECT_TRUE(same_bytes(run.saved(), files[i])) << "redoing edit " << i;
-    run.camera()->send("Undo");
+    run.camera()->send(msg::UndoEdit);
     run.game->frames(2);
     if (i == 3) {  // the turned placement: its turn comes before it
-      run.camera()->send("Undo");
+      run.camera()->send(msg::UndoEdit);
       run.game->frames(2);
     }
   }
@@ -216,13 +220,13 @@ TEST(Undo, KeptAcrossPlayAndKeysAndButtonsWork) {
   run.game->frames(3);
   const std::string placed = run.saved();
 
-  ASSERT_TRUE(run.press("constructor/play"));
+  ASSERT_TRUE(run.press(ui_path::PlayButton));
   ASSERT_EQ(run.editor->state, "game");
   run.game->frames(60);
-  run.camera()->send("ReloadLevel");
+  run.camera()->send(msg::BackToEditor);
   run.game->frames(3);
   run.editor = run.game->scene().find_component<constructor>();
-  run.root = run.game->scene().find_with_tag("Player");
+  run.root = run.game->scene().find_with_tag(tag::Machine);
   for (int i = 0; i < 600 && run.editor->state != "constructor"; ++i) run.game->frames(1);
   run.game->frames(10);
   ASSERT_EQ(run.editor->state, "constructor");
@@ -249,7 +253,7 @@ TEST(Undo, KeptAcrossPlayAndKeysAndButtonsWork) {
   run.game->frames(2);
   const std::string redone = run.saved();
   EXPECT_TRUE(same_machine(redone, placed));
-  run.camera()->send("Undo");
+  run.camera()->send(msg::UndoEdit);
   run.game->frames(2);
   EXPECT_TRUE(same_bytes(run.saved(), undone));
   in.key("y", true);
@@ -268,20 +272,20 @@ TEST(Undo, KeptAcrossPlayAndKeysAndButtonsWork) {
   in.key("z", false);
   run.game->frames(2);
   EXPECT_TRUE(same_bytes(run.saved(), undone)) << "the quick Ctrl+Z was taken";
-  run.camera()->send("Redo");
+  run.camera()->send(msg::RedoEdit);
   run.game->frames(2);
   EXPECT_TRUE(same_bytes(run.saved(), redone));
 
   // The two buttons of the editor panel.
-  ASSERT_TRUE(run.press("constructor/undo"));
+  ASSERT_TRUE(run.press(ui_path::UndoButton));
   run.game->frames(2);
   EXPECT_TRUE(same_bytes(run.saved(), undone));
-  ASSERT_TRUE(run.press("constructor/redo"));
+  ASSERT_TRUE(run.press(ui_path::RedoButton));
   run.game->frames(2);
   EXPECT_TRUE(same_bytes(run.saved(), redone));
 
   // Loading another machine starts a new history.
-  run.camera()->send("Loading", std::string("snapshot"));
+  run.camera()->send(msg::Load, std::string("snapshot"));
   for (int i = 0; i < 600 && run.editor->state != "constructor"; ++i) run.game->frames(1);
   EXPECT_EQ(run.undo().undo_count(), 0u);
 }
@@ -292,7 +296,7 @@ TEST(Undo, ARemovalChosenByTapComesBackInItsOwnColours) {
   UndoRun run("tap");
   run.close_first_start_notices();
   const std::string before = run.saved();
-  run.camera()->send("destr");
+  run.camera()->send(msg::Destroy);
   SceneObject* chosen = nullptr;
   for (auto& c : run.root->children()) {
     if (!c->get<menu_image>()) continue;
@@ -306,10 +310,10 @@ TEST(Undo, ARemovalChosenByTapComesBackInItsOwnColours) {
   ASSERT_NE(chosen, nullptr) << "a tap chose a block of the car";
   const Color red = chosen->get_in_children<MeshRenderer>()->shared_material()->visible_color();
   EXPECT_EQ(Vec3(red.r, red.g, red.b), Vec3(1, 0, 0)) << "the chosen block is red";
-  run.camera()->send("Create");
+  run.camera()->send(msg::Place);
   run.game->frames(2);
-  run.camera()->send("Undo");
+  run.camera()->send(msg::UndoEdit);
   run.game->frames(2);
-  run.camera()->send("destr");
+  run.camera()->send(msg::Destroy);
   EXPECT_TRUE(same_bytes(run.saved(), before));
 }

@@ -4,6 +4,8 @@
 #include "machine/rull.h"
 #include "machine/wheel.h"
 #include "platform/physics/fixed_joint.h"
+#include "machine/messages.h"
+#include "model/catalogue/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -16,7 +18,7 @@ struct test_mechanism : ComponentOf<test_mechanism>, Mechanism {
   GY_COMPONENT_NAME("test_mechanism")
   ObjRef part;
   bool wheel_kind = false;
-  static void handlers(Handlers<test_mechanism>& h) { h.on("NewParent", &test_mechanism::NewParent); }
+  static void handlers(Handlers<test_mechanism>& h) { h.on(msg::Assemble, &test_mechanism::NewParent); }
   void NewParent() {
     SceneObject* p = obj().find("owheel");
     p->set_parent(nullptr, true);
@@ -163,9 +165,9 @@ TEST(Assembly, ArmsBridgedByBlocksAreFixedTogetherOnce) {
   EXPECT_EQ(fixed(arms[1]), std::vector<SceneObject*>{arms[0]});
   EXPECT_TRUE(fixed(arms[0]).empty()) << "not a second time the other way";
   EXPECT_TRUE(fixed(f.root).empty()) << "the root body's blocks are not fixed to the arms";
-  f.root->broadcast("fun_up", true);
+  f.root->broadcast(msg::Raise, true);
   f.steps(50);
-  f.root->broadcast("fun_up", false);
+  f.root->broadcast(msg::Raise, false);
   f.steps(30);
   for (SceneObject* h : hinges) EXPECT_NEAR(h->get<conf_joint_rull>()->reached(), 45, 5) << "both arms lift together";
   EXPECT_LT(glm::distance(arms[0]->rotation() * Vec3(0, 1, 0), arms[1]->rotation() * Vec3(0, 1, 0)), 0.05f);

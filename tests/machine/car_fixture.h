@@ -2,7 +2,7 @@
 // A headless scene with its physics world, flat ground, the machine's root body and the shipped
 // block templates. Blocks are placed the way the editor places them: a copy of the template at
 // an anchor, made a child of the anchor's parent.
-//   CarFixture f;  f.car();  f.play();  f.root->broadcast("go", true);  f.steps(100);
+//   CarFixture f;  f.car();  f.play();  f.root->broadcast(msg::Forward, true);  f.steps(100);
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +16,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/storage/files.h"
+#include "machine/messages.h"
 
 namespace gy::test {
 

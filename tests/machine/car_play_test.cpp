@@ -8,6 +8,8 @@
 #include "platform/core/scene.h"
 #include "platform/physics/physics_world.h"
 #include "scenarios/game_scenes.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 
@@ -23,7 +25,7 @@ struct StartingCar {
     g.game().frames(60);
   }
   nlohmann::json report() { return nlohmann::json::parse(state_report(g.game())); }
-  void control(const char* name, bool on) { g.scene().find_with_tag("MainCamera")->send(name, on); }
+  void control(std::string_view name, bool on) { g.scene().find_with_tag(tag::MainCamera)->send(name, on); }
   void seconds(float s) { g.game().frames(static_cast<int>(s * 60 + 0.5f)); }
   std::vector<float> knuckles() {
     std::vector<float> out;
@@ -40,10 +42,10 @@ TEST(CarPlay, TheStartingCarSteersAtItsFullLockAndHoldsIt) {
   StartingCar car;
   ASSERT_EQ(car.knuckles().size(), 2u) << car.report().dump();
   const float start = car.report()["machine"]["heading"].get<float>();
-  car.control("TurnLeft", true);
+  car.control(msg::SteerLeft, true);
   car.seconds(1);
   for (float a : car.knuckles()) EXPECT_NEAR(std::abs(a), 30, 1) << "at the limit standing";
-  car.control("Rool", true);
+  car.control(msg::DriveForward, true);
   float least = 90;
   for (int i = 0; i < 6; ++i) {
     car.seconds(0.5f);
@@ -54,10 +56,10 @@ TEST(CarPlay, TheStartingCarSteersAtItsFullLockAndHoldsIt) {
   if (turned > 180) turned -= 360;
   if (turned < -180) turned += 360;
   EXPECT_LT(turned, -40) << "left turns the heading toward -x";
-  car.control("TurnLeft", false);
+  car.control(msg::SteerLeft, false);
   car.seconds(1);
   for (float a : car.knuckles()) EXPECT_NEAR(std::abs(a), 30, 1.5f) << "released, they stay turned";
-  car.control("Rool", false);
+  car.control(msg::DriveForward, false);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "scenarios/game_scenes.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 
@@ -252,17 +254,17 @@ TEST(Damage, TheCraneArmHoldsInUseAndSnapsOffInACrash) {
     };
     p.seconds(0.5f);
     ASSERT_TRUE(arm());
-    SceneObject* cam = p.g.scene().find_with_tag("MainCamera");
+    SceneObject* cam = p.g.scene().find_with_tag(tag::MainCamera);
     if (!crash) {
-      cam->send("FunUp", true);
+      cam->send(msg::LiftUp, true);
       p.seconds(1.5f);
-      cam->send("FunUp", false);
-      cam->send("Rool", true);
+      cam->send(msg::LiftUp, false);
+      cam->send(msg::DriveForward, true);
       p.seconds(3);
-      cam->send("Rool", false);
-      cam->send("FunDowm", true);
+      cam->send(msg::DriveForward, false);
+      cam->send(msg::LiftDown, true);
       p.seconds(2);
-      cam->send("FunDowm", false);
+      cam->send(msg::LiftDown, false);
     } else {
       p.seconds(3);
     }
@@ -346,17 +348,17 @@ TEST(Lamps, ATailLampIsLitOnlyWhileGoIsHeld) {
     EXPECT_EQ(lamp(false)["lit"], lights) << "the headlight follows the switch";
     EXPECT_EQ(lamp(true)["lit"], false);
     EXPECT_EQ(lamp(true)["glass"], "unlit");
-    SceneObject* editor = p.g.scene().find_with_tag("MainCamera");
-    editor->send("Rool", true);
+    SceneObject* editor = p.g.scene().find_with_tag(tag::MainCamera);
+    editor->send(msg::DriveForward, true);
     p.seconds(0.5f);
     EXPECT_EQ(lamp(true)["lit"], lights) << "while driving forward";
     EXPECT_EQ(lamp(true)["glass"], "lit");
     EXPECT_EQ(lamp(false)["lit"], lights) << "the headlight ignores the drive";
-    editor->send("Rool", false);
+    editor->send(msg::DriveForward, false);
     p.seconds(0.2f);
     EXPECT_EQ(lamp(true)["lit"], false);
     EXPECT_EQ(lamp(true)["glass"], "unlit");
-    editor->send("RoolBack", true);
+    editor->send(msg::DriveBack, true);
     p.seconds(0.2f);
     EXPECT_EQ(lamp(true)["lit"], false) << "reversing does not light it";
   }

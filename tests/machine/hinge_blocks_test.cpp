@@ -3,6 +3,8 @@
 #include "car_fixture.h"
 #include "machine/for_axis.h"
 #include "machine/rul_vis.h"
+#include "machine/messages.h"
+#include "model/catalogue/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -13,7 +15,7 @@ namespace {
 struct assemble_counter : ComponentOf<assemble_counter> {
   GY_COMPONENT_NAME("assemble_counter")
   int count = 0;
-  static void handlers(Handlers<assemble_counter>& h) { h.on("NewParent", &assemble_counter::NewParent); }
+  static void handlers(Handlers<assemble_counter>& h) { h.on(msg::Assemble, &assemble_counter::NewParent); }
   void NewParent() { ++count; }
 };
 
@@ -36,17 +38,17 @@ TEST(HingeBlocks, TheTippingHingeTurnsOneWayOnForwardAndBackOnReverse) {
   EXPECT_EQ(h->hinge()->connected_body.get(), f.root);
   EXPECT_NEAR(drum->get<RigidBody>()->mass, 0.1f + 0.01f, 1e-4f) << "the box adds its share to the drum";
   EXPECT_EQ(tip->find("Cube"), nullptr) << "the base stays with the root body";
-  f.root->broadcast("go", true);
+  f.root->broadcast(msg::Forward, true);
   EXPECT_EQ(h->motor.target, -45);
   f.steps(50);
-  f.root->broadcast("go", false);
+  f.root->broadcast(msg::Forward, false);
   f.steps(25);
   const float tipped = h->hinge()->angle();
   EXPECT_NEAR(tipped, -45, 5) << "45 degrees a second for a second";
   EXPECT_EQ(h->motor.target, 0);
-  f.root->broadcast("go_back", true);
+  f.root->broadcast(msg::Backward, true);
   f.steps(50);
-  f.root->broadcast("go_back", false);
+  f.root->broadcast(msg::Backward, false);
   f.steps(25);
   EXPECT_NEAR(h->hinge()->angle(), 0, 5) << "reverse brings it back";
 }
@@ -76,11 +78,11 @@ TEST(HingeBlocks, TheTurretTurnsWithTheDriveAndTiltsWithTheSteering) {
   EXPECT_EQ(c->fy_hinge()->connected_body.get(), disc) << "the drum rides on the disc";
   EXPECT_EQ(box->top(), drum);
 
-  f.root->broadcast("go", true);
-  f.root->broadcast("turnleft", true);
+  f.root->broadcast(msg::Forward, true);
+  f.root->broadcast(msg::Left, true);
   f.steps(50);
-  f.root->broadcast("go", false);
-  f.root->broadcast("turnleft", false);
+  f.root->broadcast(msg::Forward, false);
+  f.root->broadcast(msg::Left, false);
   f.steps(25);
   EXPECT_NEAR(c->fx_hinge()->angle(), 50, 5) << "forward turns the disc";
   EXPECT_NEAR(c->fy_hinge()->angle(), -50, 5) << "left tilts the drum";

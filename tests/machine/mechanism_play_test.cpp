@@ -17,6 +17,8 @@
 #include "platform/storage/settings.h"
 #include "scenarios/game_scenes.h"
 #include "world/terrain.h"
+#include "editor/messages.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -33,7 +35,7 @@ struct SeedInPlay {
     EXPECT_TRUE(g.start_editor()) << g.error();
     g.game().services().settings().set_int(keys::AutoRul.name, auto_centre ? 1 : 0);
     // The silver set (the hover fan) as the rewarded offer grants it.
-    g.scene().find_with_tag("MainCamera")->send("UnlockSilverSkin");
+    g.scene().find_with_tag(tag::MainCamera)->send(msg::UnlockSilver);
     fs::copy_file(fs::path(GEARYARD_SOURCE_DIR) / "tools/db/seed" / (name + ".rgm"), g.data() / "saves1" / (name + ".rgm"),
                   fs::copy_options::overwrite_existing);
     EXPECT_TRUE(g.load(name, blocks, 2000)) << g.error();
@@ -49,7 +51,7 @@ struct SeedInPlay {
   }
   nlohmann::json report() { return nlohmann::json::parse(state_report(g.game())); }
   // A control of the controls panel, as the panel calls the editor.
-  void control(const char* name, bool on) { g.scene().find_with_tag("MainCamera")->send(name, on); }
+  void control(std::string_view name, bool on) { g.scene().find_with_tag(tag::MainCamera)->send(name, on); }
   void seconds(float s) { g.game().frames(static_cast<int>(s * 60 + 0.5f)); }
   static std::vector<nlohmann::json> of_mode(const nlohmann::json& r, const std::string& mode) {
     std::vector<nlohmann::json> out;
@@ -68,18 +70,18 @@ TEST(MechanismPlay, TheCraneArmLiftsAndHolds) {
   auto hinges = SeedInPlay::of_mode(p.report(), "hinge");
   ASSERT_EQ(hinges.size(), 1u);
   EXPECT_NEAR(hinges[0]["reached"].get<float>(), 0, 3);
-  p.control("FunUp", true);
+  p.control(msg::LiftUp, true);
   p.seconds(1);
-  p.control("FunUp", false);
+  p.control(msg::LiftUp, false);
   p.seconds(2);
   auto r = p.report();
   const auto arm = SeedInPlay::of_mode(r, "hinge")[0];
   EXPECT_NEAR(arm["target"].get<float>(), 45, 2);
   EXPECT_NEAR(arm["reached"].get<float>(), 45, 4) << "held against the arm's weight";
   EXPECT_GT(r["machine"]["up"][1].get<float>(), 0.9f) << "the truck stands";
-  p.control("FunDowm", true);
+  p.control(msg::LiftDown, true);
   p.seconds(1);
-  p.control("FunDowm", false);
+  p.control(msg::LiftDown, false);
   p.seconds(1);
   EXPECT_NEAR(SeedInPlay::of_mode(p.report(), "hinge")[0]["reached"].get<float>(), 0, 4);
 }
@@ -106,9 +108,9 @@ TEST(MechanismPlay, TheKeysLiftAndLowerTheArm) {
 // middle on its own, its drive following the target all the way.
 TEST(MechanismPlay, WithAutomaticReturnTheArmComesBackToTheMiddle) {
   SeedInPlay p("Crane Truck", 12, true);
-  p.control("FunUp", true);
+  p.control(msg::LiftUp, true);
   p.seconds(1);
-  p.control("FunUp", false);
+  p.control(msg::LiftUp, false);
   p.seconds(1);
   const auto arm = SeedInPlay::of_mode(p.report(), "hinge")[0];
   EXPECT_NEAR(arm["target"].get<float>(), 45 * std::exp(-1.0f), 2);
@@ -120,9 +122,9 @@ TEST(MechanismPlay, ThePistonsPushOutToTheirTravel) {
   SeedInPlay p("Piston Press", 11);
   const nlohmann::json r0 = p.report();
   ASSERT_EQ(SeedInPlay::of_mode(r0, "piston").size(), 2u);
-  p.control("FunUp", true);
+  p.control(msg::LiftUp, true);
   p.seconds(1);
-  p.control("FunUp", false);
+  p.control(msg::LiftUp, false);
   p.seconds(0.5f);
   for (const auto& m : SeedInPlay::of_mode(p.report(), "piston")) {
     EXPECT_FLOAT_EQ(m["target"].get<float>(), 0.65f);
@@ -144,9 +146,9 @@ TEST(MechanismPlay, TheSprungBuggySettlesAndDrives) {
   }
   EXPECT_LT(std::abs(r["machine"]["velocity"][1].get<float>()), 0.1f) << "settled";
   const float x0 = r["machine"]["position"][0], z0 = r["machine"]["position"][2];
-  p.control("Rool", true);
+  p.control(msg::DriveForward, true);
   p.seconds(3);
-  p.control("Rool", false);
+  p.control(msg::DriveForward, false);
   r = p.report();
   const float moved = std::hypot(r["machine"]["position"][0].get<float>() - x0, r["machine"]["position"][2].get<float>() - z0);
   EXPECT_GT(moved, 4) << "it drives";

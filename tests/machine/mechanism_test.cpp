@@ -10,6 +10,7 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/mesh_filter.h"
 #include "platform/render/particle_system.h"
+#include "machine/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -54,9 +55,9 @@ TEST(Mechanisms, AHingeArmTurnsToItsTargetAndHoldsAgainstGravity) {
   const Quat start = part->rotation();
   const float tip0 = arm2->position().y;
 
-  f.root->broadcast("fun_up", true);
+  f.root->broadcast(msg::Raise, true);
   f.steps(50);  // 1 s at 45 deg/s
-  f.root->broadcast("fun_up", false);
+  f.root->broadcast(msg::Raise, false);
   EXPECT_NEAR(m->angle, 45, 1);
   f.steps(100);
   EXPECT_NEAR(m->reached(), 45, 3) << "the drive holds the arm where it was left";
@@ -64,24 +65,24 @@ TEST(Mechanisms, AHingeArmTurnsToItsTargetAndHoldsAgainstGravity) {
   EXPECT_NEAR(std::abs(world), 45, 4);
   EXPECT_GT(arm2->position().y, tip0 + 0.4f) << "up lifts the side the hinge faces";
 
-  f.root->broadcast("fun_up", true);
+  f.root->broadcast(msg::Raise, true);
   f.steps(150);
-  f.root->broadcast("fun_up", false);
+  f.root->broadcast(msg::Raise, false);
   EXPECT_FLOAT_EQ(m->angle, 90) << "stops at the limit";
   f.steps(50);
   // Near a quarter turn the arm's box meets the hinge's base, which holds it a little short.
   EXPECT_GT(m->reached(), 80);
   EXPECT_LT(m->reached(), 90.5f);
 
-  f.root->broadcast("fun_down", true);
+  f.root->broadcast(msg::Lower, true);
   f.steps(100);
-  f.root->broadcast("fun_down", false);
+  f.root->broadcast(msg::Lower, false);
   f.steps(50);
   EXPECT_NEAR(m->angle, 0, 1);
   EXPECT_NEAR(m->reached(), 0, 3);
   // Steering and driving do not move a lifting arm.
-  f.root->broadcast("turnleft", true);
-  f.root->broadcast("go", true);
+  f.root->broadcast(msg::Left, true);
+  f.root->broadcast(msg::Forward, true);
   f.steps(20);
   EXPECT_NEAR(m->angle, 0, 1e-4f);
 }
@@ -106,9 +107,9 @@ TEST(Mechanisms, APistonPushesABlock) {
   f.steps(10);
   const Vec3 load0 = load->position();
 
-  f.root->broadcast("fun_up", true);
+  f.root->broadcast(msg::Raise, true);
   f.steps(100);
-  f.root->broadcast("fun_up", false);
+  f.root->broadcast(msg::Raise, false);
   EXPECT_FLOAT_EQ(m->angle, 0.65f) << "the travel stops at its limit";
   f.steps(20);
   EXPECT_NEAR(m->reached(), 0.65f, 0.03f);
@@ -116,7 +117,7 @@ TEST(Mechanisms, APistonPushesABlock) {
   EXPECT_NEAR(glm::dot(out, f.root->forward()), 0.65f, 0.05f) << "the head slides out along the block's up";
   EXPECT_GT(load->position().z - load0.z, 0.5f) << "the block was pushed";
 
-  f.root->broadcast("fun_down", true);
+  f.root->broadcast(msg::Lower, true);
   f.steps(100);
   EXPECT_FLOAT_EQ(m->angle, 0) << "never back into the barrel";
   EXPECT_NEAR(glm::length(head->position() - head0), 0, 0.05f);
@@ -165,14 +166,14 @@ TEST(Mechanisms, ASprungCarSettlesAndTakesABump) {
   SceneObject* bump = f.scene.create("bump");
   bump->set_position({0, 0.05f, f.root->position().z + 4});
   bump->add<BoxCollider>()->size = {8, 0.1f, 0.6f};
-  f.root->broadcast("go", true);
+  f.root->broadcast(msg::Forward, true);
   float highest = rest, min_up = 1;
   for (int i = 0; i < 250; ++i) {
     f.steps(1);
     highest = std::max(highest, f.root->position().y);
     min_up = std::min(min_up, f.root->up().y);
   }
-  f.root->broadcast("go", false);
+  f.root->broadcast(msg::Forward, false);
   EXPECT_GT(f.root->position().z, bump->position().z + 2) << "it crossed the bump";
   EXPECT_LT(highest, rest + 0.5f) << "not thrown up";
   EXPECT_GT(min_up, 0.85f) << "never near tipping";
@@ -201,11 +202,11 @@ TEST(Mechanisms, AMechanismOnAMovingPartJoinsThatPart) {
   EXPECT_TRUE(f.physics.collision_ignored(drum->get<Collider>(), moving(table)->get<Collider>()));
 
   // Both work at once: the drum lifts while the table turns on it.
-  f.root->broadcast("fun_up", true);
-  f.root->broadcast("turnleft", true);
+  f.root->broadcast(msg::Raise, true);
+  f.root->broadcast(msg::Left, true);
   f.steps(25);
-  f.root->broadcast("fun_up", false);
-  f.root->broadcast("turnleft", false);
+  f.root->broadcast(msg::Raise, false);
+  f.root->broadcast(msg::Left, false);
   f.steps(40);
   EXPECT_NEAR(hinge->get<conf_joint_rull>()->reached(), 22.5f, 3);
   EXPECT_NEAR(inner->reached(), 30, 3);
@@ -413,7 +414,7 @@ TEST(Mechanisms, TheWorkPauseCycleAlternates) {
   auto* m = hinge->get<conf_joint_rull>();
   m->speed = 10;
   m->SendDelay({2, 3});
-  f.root->broadcast("fun_up", true);
+  f.root->broadcast(msg::Raise, true);
   f.steps(155);  // the phases count from the start of play
   EXPECT_NEAR(m->angle, 30, 0.5f);
   EXPECT_FALSE(m->can_do);

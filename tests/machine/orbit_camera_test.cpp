@@ -9,6 +9,8 @@
 #include "platform/ui/pointer.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics_world.h"
+#include "machine/messages.h"
+#include "model/catalogue/messages.h"
 
 namespace gy {
 namespace {
@@ -144,12 +146,12 @@ TEST_F(Camera, ThePanelsGuardAndHeldControlsStopTheOrbit) {
   EXPECT_EQ(oc->angle, a0) << "a press on the editor panel does not orbit";
   guard->down = false;
 
-  rig->send("can_orbit", false);  // two controls pressed
-  rig->send("can_orbit", false);
-  rig->send("can_orbit", true);   // one let go
+  rig->send(msg::AllowOrbit, false);  // two controls pressed
+  rig->send(msg::AllowOrbit, false);
+  rig->send(msg::AllowOrbit, true);   // one let go
   drag();
   EXPECT_EQ(oc->angle, a0) << "one control is still held";
-  rig->send("can_orbit", true);
+  rig->send(msg::AllowOrbit, true);
   EXPECT_TRUE(oc->can);
   drag();
   EXPECT_NE(oc->angle, a0);
@@ -171,13 +173,13 @@ TEST_F(Camera, ThePanelsGuardAndHeldControlsStopTheOrbit) {
 TEST_F(Camera, MessagesSetTheTargetAndTheFollowCamera) {
   SceneObject* block = scene.create("block");
   block->set_position({3, 0, 3});
-  rig->send("NewTarget", block);
+  rig->send(msg::CameraTarget, block);
   frame();
   EXPECT_EQ(rig->position(), block->position());
-  rig->send("GetTarget");
+  rig->send(msg::CameraOnMachine);
   EXPECT_EQ(oc->target.get(), root);
-  rig->send("AutoCame", true);
-  rig->send("StartGame");
+  rig->send(msg::FollowMachine, true);
+  rig->send(msg::StartPlay);
   EXPECT_TRUE(oc->game_start);
   EXPECT_FALSE(oc->orbit);
   EXPECT_EQ(oc->speed, 1);

@@ -5,6 +5,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/render/particle_system.h"
 #include "machine/wheel.h"
+#include "machine/messages.h"
 
 using namespace gy;
 using namespace gy::test;
@@ -25,7 +26,7 @@ TEST(Wheels, GoDrivesForwardAndReleasingLetsTheWheelsRollFree) {
   Driving f;
   EXPECT_NEAR(f.root->position().y, 1.2f - 0.45f, 0.1f) << "the car stands on its wheels";
   const Vec3 start = f.root->position();
-  f.root->broadcast("go", true);
+  f.root->broadcast(msg::Forward, true);
   f.steps(150);
   const Vec3 moved = f.root->position() - start;
   EXPECT_GT(moved.z, 6.0f) << "forward is +z";
@@ -33,7 +34,7 @@ TEST(Wheels, GoDrivesForwardAndReleasingLetsTheWheelsRollFree) {
   EXPECT_LT(std::abs(f.heading()), 3.0f);
   for (SceneObject* w : {f.drive_r, f.drive_l}) EXPECT_EQ(w->get<wheel>()->hinge()->motor.force, 100);
 
-  f.root->broadcast("go", false);
+  f.root->broadcast(msg::Forward, false);
   f.steps(1);
   for (SceneObject* w : {f.drive_r, f.drive_l}) {
     const auto& m = w->get<wheel>()->hinge()->motor;
@@ -46,7 +47,7 @@ TEST(Wheels, GoDrivesForwardAndReleasingLetsTheWheelsRollFree) {
 
   // Backward: the car comes back.
   const float z = f.root->position().z;
-  f.root->broadcast("go_back", true);
+  f.root->broadcast(msg::Backward, true);
   f.steps(250);
   EXPECT_LT(f.root->position().z, z - 2.0f);
 }
@@ -68,7 +69,7 @@ TEST(Wheels, SteeringTurnsTheKnucklesToTheirLimitAndTheyHoldThereWhileDriving) {
       const Vec3 rolling = glm::cross(r->owheel->transform_direction({0, 1, 0}), Vec3(0, 1, 0));
       EXPECT_GT(std::abs(rolling.x), std::sin(glm::radians(28.0f))) << c.control << ": the tyre points aside";
     }
-    f.root->broadcast("go", true);
+    f.root->broadcast(msg::Forward, true);
     float least = 90;
     for (int i = 0; i < 15; ++i) {
       f.steps(10);
@@ -116,7 +117,7 @@ TEST(Wheels, EveryWheelSizeDrivesACarOfFour) {
     f.steps(100);
     const Vec3 start = f.root->position();
     EXPECT_LT(f.root->get<RigidBody>()->velocity().y, 0.05f) << kind << " settled";
-    f.root->broadcast("go", true);
+    f.root->broadcast(msg::Forward, true);
     f.steps(150);
     const Vec3 moved = f.root->position() - start;
     std::cout << kind << ": " << moved.z << " units in 3 s, heading " << f.heading() << "\n";
@@ -124,8 +125,8 @@ TEST(Wheels, EveryWheelSizeDrivesACarOfFour) {
     EXPECT_LT(moved.z, c.most) << kind;
     EXPECT_LT(std::abs(f.heading()), 5.0f) << kind << " drives straight";
     EXPECT_GT(f.root->up().y, 0.95f) << kind << " stays upright";
-    f.root->broadcast("go", false);
-    f.root->broadcast("go_back", true);
+    f.root->broadcast(msg::Forward, false);
+    f.root->broadcast(msg::Backward, true);
     f.steps(250);
     EXPECT_LT(f.root->get<RigidBody>()->velocity().z, -1) << kind << " backs";
   }
@@ -146,7 +147,7 @@ TEST(Wheels, MotorWheelsPullAwayWithSmokeAndASquealThatStopWhenTheyGrip) {
   auto squealing = [](SceneObject* w) { return w->get<AudioSource>()->volume > 0.5f; };
   for (SceneObject* w : {f.drive_r, f.drive_l}) EXPECT_FALSE(smoking(w) || squealing(w)) << "standing still";
   const Vec3 start = f.root->position();
-  f.root->broadcast("go", true);
+  f.root->broadcast(msg::Forward, true);
   bool smoked = false, squealed = false;
   for (int i = 0; i < 15; ++i) {
     f.steps(1);
@@ -164,7 +165,7 @@ TEST(Wheels, MotorWheelsPullAwayWithSmokeAndASquealThatStopWhenTheyGrip) {
   EXPECT_GT(moved.z, 8) << "forward";
   EXPECT_LT(std::abs(f.heading()), 8.0f);
   for (SceneObject* w : {f.drive_r, f.drive_l}) EXPECT_FALSE(smoking(w)) << "gripping at speed";
-  f.root->broadcast("turnleft", true);
+  f.root->broadcast(msg::Left, true);
   f.steps(100);
   EXPECT_LT(f.heading(), -20) << "it steers";
 }

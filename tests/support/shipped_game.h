@@ -52,7 +52,7 @@ struct ShippedGame {
   }
 
   // Clicks the widget at a path below the interface root, then lets one frame pass.
-  bool press(const std::string& path) {
+  bool press(std::string_view path) {
     std::string why;
     const bool ok = game->ui().press(path, &why);
     EXPECT_TRUE(ok) << why;

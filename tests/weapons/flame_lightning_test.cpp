@@ -11,6 +11,7 @@
 #include "editor/button_editor.h"
 #include "model/catalogue/menu_image.h"
 #include "weapons_fixture.h"
+#include "editor/messages.h"
 
 using namespace gy;
 using namespace gy::weapons_test;
@@ -217,7 +218,7 @@ TEST(RoofWeapons, FlameAndLightningWorkFromTheRoofOfTheStartingCarInPlay) {
 TEST(RoofWeapons, BoundToAControlButtonTheyActOnlyWhileItIsPressed) {
   World w("roof-button");
   SceneObject& root = w.g.root();
-  auto send = [&](const char* m, const Arg& a = {}) { w.scene().find_with_tag(tag::MainCamera)->send(m, a); };
+  auto send = [&](std::string_view m, const Arg& a = {}) { w.scene().find_with_tag(tag::MainCamera)->send(m, a); };
   SceneObject* top = nullptr;
   for (auto& c : root.children())
     if (c->name == part::Anchor && glm::dot(c->position() - root.position(), Vec3(0, 1, 0)) > 0.9f) top = c.get();
@@ -240,17 +241,17 @@ TEST(RoofWeapons, BoundToAControlButtonTheyActOnlyWhileItIsPressed) {
   }
   ASSERT_TRUE(flame && tesla);
   w.frames(2);
-  send("TakeMoney", 100000);
-  send("Controlsq");
-  send("CreateButton");
+  send(msg::TakeMoney, 100000);
+  send(msg::OpenControlsMenu);
+  send(msg::NewButton);
   ASSERT_EQ(w.g.editor().state, "create_button");
   w.g.editor().button_editor_part()->place_button({300, -40});
-  send("CreateButtonReady");
+  send(msg::NewButtonPlaced);
   w.g.editor().button_editor_part()->bind_part(flame);
   w.g.editor().button_editor_part()->bind_part(tesla);
-  send("SelectObjsReady");
-  send("ChangeObjRotReady");
-  send("SelectIcoReady", 0);
+  send(msg::PartsBound);
+  send(msg::DirectionsChosen);
+  send(msg::IconChosen, 0);
   ASSERT_EQ(w.g.editor().state, "constructor");
   ASSERT_TRUE(w.g.press_play()) << w.g.error();
   w.seconds(1);

@@ -25,6 +25,7 @@
 #include "weapons/ice_bullet.h"
 #include "weapons/messages.h"
 #include "weapons/target_dummy.h"
+#include "editor/messages.h"
 
 using namespace gy;
 
@@ -301,7 +302,7 @@ TEST(Guns, AGunBoundToAControlButtonFiresWhileTheButtonIsHeld) {
   ASSERT_TRUE(g.start_editor()) << g.error();
   constructor& e = g.editor();
   SceneObject* cam = g.scene().find_with_tag(tag::MainCamera);
-  auto send = [&](const char* m, const Arg& a = {}) { cam->send(m, a); };
+  auto send = [&](std::string_view m, const Arg& a = {}) { cam->send(m, a); };
   // The gun on the root's front anchor, as the player builds it.
   SceneObject* front = nullptr;
   for (auto& c : g.root().children())
@@ -319,7 +320,7 @@ TEST(Guns, AGunBoundToAControlButtonFiresWhileTheButtonIsHeld) {
   int index = -1;
   for (size_t i = 0; i < e.objs.size(); ++i)
     if (e.objs[i] && e.objs[i]->name == "gun") index = static_cast<int>(i);
-  send("Changeobj", index);
+  send(msg::SelectBlock, index);
   g.game().frames(1);
   e.show_preview_on(anchor);
   for (int i = 0; i < 240 && !e.can_create; ++i) g.game().frames(1);
@@ -332,17 +333,17 @@ TEST(Guns, AGunBoundToAControlButtonFiresWhileTheButtonIsHeld) {
   gun* gn = block->get<gun>();
   ASSERT_NE(gn, nullptr);
 
-  send("Controlsq");
-  send("CreateButton");
+  send(msg::OpenControlsMenu);
+  send(msg::NewButton);
   button_editor& be = *e.button_editor_part();
   be.place_button({300, -40});
-  send("CreateButtonReady");
+  send(msg::NewButtonPlaced);
   SceneObject* picked = be.bindable_part(block->find("barrel"));
   EXPECT_EQ(picked, block) << "a tap on the barrel binds the gun block";
   be.bind_part(picked);
-  send("SelectObjsReady");
-  send("ChangeObjRotReady");
-  send("SelectIcoReady", 0);
+  send(msg::PartsBound);
+  send(msg::DirectionsChosen);
+  send(msg::IconChosen, 0);
   ASSERT_EQ(e.state, "constructor");
   ASSERT_TRUE(g.press_play()) << g.error();
   g.game().frames(10);

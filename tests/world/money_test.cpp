@@ -10,6 +10,7 @@
 #include "world/money_take.h"
 #include "world/world_tally.h"
 #include "world_fixture.h"
+#include "editor/messages.h"
 
 namespace gy::test {
 namespace {
@@ -102,11 +103,11 @@ struct Counter : Money {
 TEST_F(Counter, TwoGainsOfFiveRunTheCounterToTen) {
   make_counter();
   auto* anim = counter->obj().get<Animator>();
-  counter->obj().send("AddMoney", 5);
+  counter->obj().send(msg::AddMoney, 5);
   frame();
   EXPECT_EQ(anim->state(), "shown");
   seconds(1.0f);
-  counter->obj().send("AddMoney", 5);
+  counter->obj().send(msg::AddMoney, 5);
   // Watch the count: it only rises, by one at a time, to 10, then the counter hides.
   int last = 0, highest = 0;
   float top_pitch = 1;
@@ -134,7 +135,7 @@ TEST_F(Counter, TwoGainsOfFiveRunTheCounterToTen) {
 
 TEST_F(Counter, AGainOfTenTakesTenSeconds) {
   make_counter();
-  counter->obj().send("AddMoney", 10);
+  counter->obj().send(msg::AddMoney, 10);
   seconds(9.5f);
   EXPECT_EQ(text->text, "9");
   seconds(1);

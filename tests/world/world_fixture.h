@@ -17,6 +17,8 @@
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/renderer.h"
+#include "model/catalogue/service_messages.h"
+#include "editor/messages.h"
 
 namespace gy::test {
 
@@ -26,8 +28,8 @@ struct Till : ComponentOf<Till> {
   std::vector<int> paid;
   std::vector<std::string> events;
   static void handlers(Handlers<Till>& h) {
-    h.on("AddMoney", &Till::AddMoney);
-    h.on("SendEvent", &Till::SendEvent);
+    h.on(msg::AddMoney, &Till::AddMoney);
+    h.on(msg::analytics::Event, &Till::SendEvent);
   }
   void AddMoney(int m) { paid.push_back(m); }
   void SendEvent(std::string e) { events.push_back(std::move(e)); }

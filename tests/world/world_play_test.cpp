@@ -24,6 +24,7 @@
 #include "world/DamageHit.h"
 #include "world/castle_destroyer.h"
 #include "world/wood_house.h"
+#include "editor/messages.h"
 
 using namespace gy;
 
@@ -173,15 +174,15 @@ TEST(WorldPlay, ACastleFightsBackFallsOnTheTenthHitAndItsRewardIsKept) {
 
   // Back in the editor the money is still there and buys the block.
   const int balance = keys::get_int(st, keys::Money);
-  g.scene().find_with_tag(tag::MainCamera)->send("ReloadLevel");
+  g.scene().find_with_tag(tag::MainCamera)->send(msg::BackToEditor);
   g.game().frames(30);
   constructor* back = g.scene().find_component<constructor>();
   ASSERT_NE(back, nullptr);
   EXPECT_EQ(back->state, "constructor");
   EXPECT_EQ(keys::get_int(g.game().services().settings(), keys::Money), balance);
   SceneObject* cam = g.scene().find_with_tag(tag::MainCamera);
-  cam->send("Changeobj", pick);
-  cam->send("TrueBayItem");
+  cam->send(msg::SelectBlock, pick);
+  cam->send(msg::ConfirmUnlock);
   EXPECT_EQ(keys::get_int(g.game().services().settings(), keys::Money), balance - cost);
   EXPECT_EQ(g.game().services().settings().get_int(back->objs[pick]->name), 1) << "unlocked for good";
 }

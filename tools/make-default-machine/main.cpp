@@ -15,6 +15,7 @@
 #include "platform/content/loader.h"
 #include "platform/core/scene.h"
 #include "platform/services/services.h"
+#include "model/catalogue/scene_names.h"
 
 using namespace gy;
 
@@ -23,7 +24,7 @@ namespace {
 // The anchor of `block` at the given local position (rounded), or null.
 SceneObject* anchor_at(SceneObject* block, Vec3 local) {
   for (auto& c : block->children())
-    if (c->name == "joint" && glm::length(c->local_position() - local) < 0.01f) return c.get();
+    if (c->name == part::Anchor && glm::length(c->local_position() - local) < 0.01f) return c.get();
   return nullptr;
 }
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", e.message.c_str());
     return 1;
   }
-  SceneObject* root = scene.find_with_tag("Player");
+  SceneObject* root = scene.find_with_tag(tag::Machine);
   // A small car: a three-box chassis along z, steering wheels in front, driving wheels behind.
   SceneObject* front = place(scene, "box", root, {0, 0, 1});
   SceneObject* back = place(scene, "box", root, {0, 0, -1});

@@ -29,6 +29,10 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/services/services.h"
 #include "platform/ui/ui_system.h"
+#include "editor/messages.h"
+#include "model/catalogue/messages.h"
+#include "model/catalogue/scene_names.h"
+#include "editor/interface_paths.h"
 
 using namespace gy;
 namespace fs = std::filesystem;
@@ -76,7 +80,7 @@ class Seeder {
   Seeder(Game& game, const fs::path& data) : game_(game), data_(data) {
     editor_ = game.scene().find_component<constructor>();
     rig_ = game.scene().find_component<orbit_camera>();
-    root_ = game.scene().find_with_tag("Player");
+    root_ = game.scene().find_with_tag(tag::Machine);
     if (!editor_ || !rig_ || !root_) fail("the editor scene has no editor, camera rig or root");
   }
 
@@ -84,10 +88,10 @@ class Seeder {
   SceneObject* root() { return root_; }
 
   void frames(int n) { game_.frames(n); }
-  void send(const char* message, const Arg& arg = {}) { game_.scene().find_with_tag("MainCamera")->send(message, arg); }
-  void press(const std::string& path) {
+  void send(std::string_view message, const Arg& arg = {}) { game_.scene().find_with_tag(tag::MainCamera)->send(message, arg); }
+  void press(std::string_view path) {
     std::string why;
-    if (!game_.ui().press(path, &why)) fail("cannot press " + path + ": " + why);
+    if (!game_.ui().press(path, &why)) fail("cannot press " + std::string(path) + ": " + why);
     frames(1);
   }
   void expect_state(const std::string& want, const std::string& during) {
@@ -104,17 +108,17 @@ class Seeder {
     expect_state("constructor", "first start");
     // Enough money for every block the machines need, and the silver set (the hover fan, the
     // jet) as the rewarded offer grants it.
-    send("TakeMoney", 100000);
-    send("UnlockSilverSkin");
+    send(msg::TakeMoney, 100000);
+    send(msg::UnlockSilver);
     frames(1);
   }
 
   // Removal mode, remove everything, back to building.
   void clear() {
-    send("destr");
-    send("RenoveQ");
-    send("RemoveAll");
-    send("destr");
+    send(msg::Destroy);
+    send(msg::AskRemoveAll);
+    send(msg::RemoveAll);
+    send(msg::Destroy);
     frames(3);
     expect_state("constructor", "clearing the machine");
     to_paint_.clear();
@@ -127,9 +131,9 @@ class Seeder {
     for (size_t i = 0; i < editor_->objs.size(); ++i)
       if (editor_->objs[i] && editor_->objs[i]->name == key) index = static_cast<int>(i);
     if (index < 0) fail("no block \"" + key + "\" in the catalogue");
-    send("Changeobj", index);
+    send(msg::SelectBlock, index);
     if (editor_->state == "true_bai_item") {
-      send("TrueBayItem");
+      send(msg::ConfirmUnlock);
       frames(1);
     }
     if (editor_->state == "true_bay_silver_skin") fail("\"" + key + "\" needs the silver set");
@@ -160,8 +164,8 @@ class Seeder {
     SceneObject* a = anchor(on, at);
     if (!a) fail("no anchor for " + key + " on " + on->name);
     editor_->show_preview_on(a);
-    for (int i = 0; i < opt.turns; ++i) send("rotate");
-    for (int i = 0; i < opt.tilts; ++i) send("rotatex_ten");
+    for (int i = 0; i < opt.turns; ++i) send(msg::TurnPreview);
+    for (int i = 0; i < opt.tilts; ++i) send(msg::TiltPreviewTen);
     // The preview's tester gives its verdict a moment after the preview last moved.
     for (int i = 0; i < 240 && !editor_->can_create; ++i) frames(1);
     if (!editor_->prewiev_object) fail("no preview for " + key);
@@ -200,7 +204,7 @@ class Seeder {
 
   // The painting window: each colour set on the sliders, then the block painted.
   void paint() {
-    send("OpenColorPaint");
+    send(msg::OpenPainting);
     expect_state("color_paint", "painting");
     painter& brush = *editor_->painter_part();
     for (auto& [block, c] : to_paint_) {
@@ -213,7 +217,7 @@ class Seeder {
       brush.paint_pick(block);
       frames(1);
     }
-    send("CloseColorPaint");
+    send(msg::ClosePainting);
     expect_state("constructor", "painting");
   }
 
@@ -271,20 +275,20 @@ class Seeder {
 
   // The game's own publishing check: the machine is big enough to be offered for sending.
   void check_publishable(const std::string& name) {
-    send("BanControl", true);
+    send(msg::PublishAllowed, true);
     if (editor_->state != "send_q") fail(name + " would not be offered for publishing (state " + editor_->state + ")");
-    send("CanselSendApparat");
+    send(msg::CancelPublish);
     frames(1);
   }
 
   // The menu, Save, the name typed, Return.
   void save(const std::string& name) {
-    press("constructor/menu");
+    press(ui_path::MenuButton);
     expect_state("menu", "opening the menu");
-    send("Save", false);
+    send(msg::OpenSave, false);
     expect_state("save", "opening the save dialog");
     set_input_text(editor_->library_part()->input.get(), name);
-    send("EnterEnded");
+    send(msg::SaveNameEntered);
     for (int i = 0; i < 60 && editor_->state != "constructor"; ++i) frames(1);
     expect_state("constructor", "saving " + name);
     for (const char* ext : {".rgm", ".jpg"})
@@ -293,7 +297,7 @@ class Seeder {
 
   // Loads a saved machine in the editor; its blocks and part count must come back.
   void check_loads(const std::string& name, int blocks, int parts) {
-    send("Loading", name);
+    send(msg::Load, name);
     frames(3);  // the machine on the stage is removed at the end of a frame
     for (int i = 0; i < 600 && (editor_->state != "constructor" || block_count(*root_) < blocks); ++i) frames(1);
     frames(5);

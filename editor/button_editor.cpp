@@ -387,7 +387,7 @@ void button_editor::restore(const nrbf::machine& m) {
   if (!e.game_gui) return;
   for (custom_button_component* b : buttons()) scene().remove(b->object());
   if (!m.buttons || !e.custom_button) return;
-  const std::vector<SceneObject*> list = e.root_obj ? scene_index(*e.root_obj) : std::vector<SceneObject*>{};
+  const std::vector<SceneObject*> list = e.root_obj ? record_index(*e.root_obj) : std::vector<SceneObject*>{};
   for (size_t j = 0; j < m.buttons->size(); ++j) {
     const nrbf::CustomButton& rec = (*m.buttons)[j];
     const std::vector<int32_t> none;

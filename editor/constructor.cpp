@@ -480,7 +480,7 @@ Routine constructor::Loading(std::string name, fs::path from) {
           if (mi->block_id != device_id) can_build_ban = true;
         }
         const int parent_index = record.chaild_of && i < record.chaild_of->size() ? (*record.chaild_of)[i] : 0;
-        const std::vector<SceneObject*> now = scene_index(*root_obj);
+        const std::vector<SceneObject*> now = record_index(*root_obj);
         SceneObject* parent =
             parent_index >= 0 && static_cast<size_t>(parent_index) < now.size() ? now[static_cast<size_t>(parent_index)] : root_obj.get();
         inst->set_parent(parent, true);

@@ -43,7 +43,7 @@ bool going(const SceneObject* o) {
 // The machine's scene indices as they are once the objects removed this frame are gone.
 std::vector<SceneObject*> machine_list(Scene& scene) {
   SceneObject* root = scene.find_with_tag(tag::Machine);
-  std::vector<SceneObject*> list = root ? scene_index(*root) : std::vector<SceneObject*>{};
+  std::vector<SceneObject*> list = root ? record_index(*root) : std::vector<SceneObject*>{};
   std::erase_if(list, [](const SceneObject* o) { return going(o); });
   return list;
 }

@@ -9,7 +9,7 @@ namespace gy {
 
 nrbf::machine capture_machine(SceneObject& root, const std::vector<nrbf::CustomButton>& buttons,
                               const PaintAccess* paint) {
-  const std::vector<SceneObject*> list = scene_index(root);
+  const std::vector<SceneObject*> list = record_index(root);
   const size_t n = list.size();
   nrbf::machine m;
   m.obj_count = static_cast<int32_t>(n);
@@ -69,7 +69,7 @@ std::vector<SceneObject*> catalogue_matches(const std::vector<ObjRef>& catalogue
 
 void restore_colours(SceneObject& root, const nrbf::machine& m, PaintAccess& paint) {
   if (!m.color_r) return;
-  const std::vector<SceneObject*> list = scene_index(root);
+  const std::vector<SceneObject*> list = record_index(root);
   // A colour array shorter than the machine (a template changed since) colours what it has.
   size_t n = std::min(list.size(), static_cast<size_t>(std::max(m.obj_count, 0)));
   n = std::min({n, m.color_r->size(), m.color_g ? m.color_g->size() : 0, m.color_b ? m.color_b->size() : 0});

@@ -277,6 +277,10 @@ std::shared_ptr<SceneObject> ContentLoader::build(const json& jin, const std::st
     if (!it->is_boolean()) throw ContentError{here + ": \"active\" must be true or false"};
     if (!it->get<bool>()) o->set_active(false);
   }
+  if (auto it = j.find("in_record"); it != j.end()) {
+    if (!it->is_boolean()) throw ContentError{here + ": \"in_record\" must be true or false"};
+    o->in_record = it->get<bool>();
+  }
   if (auto it = j.find("components"); it != j.end()) {
     if (!it->is_array()) throw ContentError{here + ": components must be a list"};
     for (auto& cj : *it) {

@@ -368,6 +368,7 @@ std::shared_ptr<SceneObject> SceneObject::clone_tree(CloneMap& map) const {
   map.objects.emplace(this, copy.get());
   copy->tag = tag;
   copy->layer = layer;
+  copy->in_record = in_record;
   copy->active_ = active_;
   copy->active_in_hierarchy_ = active_;
   copy->local_ = local_;
@@ -414,6 +415,17 @@ std::vector<SceneObject*> scene_index(SceneObject& root) {
     out.push_back(o);
     for (auto& c : o->children())
       if (c->active_self() && !c->destroyed()) self(self, c.get());
+  };
+  walk(walk, &root);
+  return out;
+}
+
+std::vector<SceneObject*> record_index(SceneObject& root) {
+  std::vector<SceneObject*> out;
+  auto walk = [&](auto&& self, SceneObject* o) -> void {
+    out.push_back(o);
+    for (auto& c : o->children())
+      if (c->active_self() && !c->destroyed() && c->in_record) self(self, c.get());
   };
   walk(walk, &root);
   return out;

@@ -25,6 +25,10 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
   std::string name;
   std::string tag;
   int layer = 0;  // physics layer; 0 is the default ray layer
+  // False for a part a block shows only for effect (a muzzle flash, a rocket waiting on its rail):
+  // machine files and the indices they store skip it, so such a part added to a block later leaves
+  // the files saved before it readable.
+  bool in_record = true;
 
   Scene* scene() const { return scene_; }
   bool destroyed() const { return destroyed_; }
@@ -164,6 +168,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
 // The scene index: the root and its active descendants, depth first in pre-order, root first.
 std::vector<SceneObject*> scene_index(SceneObject& root);
+// The machine file's index: the scene index without the parts that are not in the record (and
+// everything below them). Machine files, their parent indices and button bindings count by it.
+std::vector<SceneObject*> record_index(SceneObject& root);
 
 template <class T>
 T* SceneObject::get_in_children() const {

@@ -31,8 +31,9 @@ LAUNCHER = [{"type": "gun", "shot_sound": "rocket_launch", "onse_shoot": True}, 
 
 
 def flash(size, lifetime, speed, colour="#ffd27a", tint=(0.75, 0.55, 0.3, 0.6)):
-    """A gun's muzzle flash, the child "fire" at its muzzle: it waits until a shot throws it."""
-    return {"name": "fire", "components": [
+    """A gun's muzzle flash, the child "fire" at its muzzle: it waits until a shot throws it. It is
+    not in the machine's record, so files saved before guns had it keep their indices."""
+    return {"name": "fire", "in_record": False, "components": [
         {"type": "ParticleSystem", "looping": False, "play_on_awake": False, "duration": 0.04,
          "max_particles": 120, "start_lifetime": lifetime, "lifetime_spread": 0.4, "start_speed": speed,
          "speed_spread": 0.6, "start_size": size, "size_spread": 0.4, "start_color": colour,
@@ -66,8 +67,9 @@ def exhaust():
 
 def rocket(position):
     """The rocket "rocket" on a launcher: it waits, its collider off, until "Lunch"; then it
-    flies straight on, burning, and bursts on the first enemy it meets."""
-    return {"name": "rocket", "position": list(position), "rotation": [0, 0, 0], "components": [
+    flies straight on, burning, and bursts on the first enemy it meets. Not in the machine's record,
+    like the muzzle flash."""
+    return {"name": "rocket", "in_record": False, "position": list(position), "rotation": [0, 0, 0], "components": [
         {"type": "ice_bullet", "wait_cunch": True, "speed": 24, "damage": 3, "dead_mess": "DeadOnParts",
          "need_exp": True, "explode": "template:explosion"},
         {"type": "RigidBody", "mass": 0.5, "is_kinematic": True, "use_gravity": False},

@@ -326,6 +326,25 @@ struct Seed {
 
 Options paint(const char* colour) { return Options{0, 0, hex(colour)}; }
 
+// The same block on the right and on the left of `on`: a pair of wheels, of wings.
+void both_sides(Seeder& s, const char* key, SceneObject* on, const Options& opt = {}) {
+  for (Vec3 side : {kRight, kLeft}) s.put(key, on, side, opt);
+}
+
+// The usual start of a machine: the root painted `root_colour`, and a block of `key` in the body
+// colour before it and one behind it.
+struct Chassis {
+  SceneObject* root;
+  SceneObject* front;
+  SceneObject* back;
+};
+Chassis chassis(Seeder& s, const char* key, const char* body, const char* root_colour) {
+  SceneObject* r = s.root();
+  s.colour(r, hex(root_colour));
+  SceneObject* front = s.put(key, r, kFront, paint(body));
+  return {r, front, s.put(key, r, kBack, paint(body))};
+}
+
 // ---- the machines; the front is +z ----
 
 void dune_buggy(Seeder& s) {
@@ -336,10 +355,8 @@ void dune_buggy(Seeder& s) {
   SceneObject* f2 = s.put("box", f1, kFront, paint(body));
   SceneObject* b1 = s.put("box", r, kBack, paint(body));
   SceneObject* b2 = s.put("box", b1, kBack, paint(body));
-  s.put("rul_wheel", f2, kRight);
-  s.put("rul_wheel", f2, kLeft);
-  s.put("wheel", b2, kRight);
-  s.put("wheel", b2, kLeft);
+  both_sides(s, "rul_wheel", f2);
+  both_sides(s, "wheel", b2);
   s.put("half_box", f2, kTop, paint(body));
   s.put("lamp", f2, kFront);
   s.put("plank", r, kTop, paint("#2b2b30"));
@@ -349,14 +366,10 @@ void dune_buggy(Seeder& s) {
 
 void big_hauler(Seeder& s) {
   const char* frame = "#3a3f47";
-  SceneObject* r = s.root();
-  s.colour(r, hex(frame));
-  SceneObject* f1 = s.put("metal_box", r, kFront, paint(frame));
-  SceneObject* b1 = s.put("metal_box", r, kBack, paint(frame));
+  auto [r, f1, b1] = chassis(s, "metal_box", frame, frame);
   SceneObject* b2 = s.put("metal_box", b1, kBack, paint(frame));
   for (SceneObject* axle : {f1, b2}) {
-    s.put("big_wheel", axle, kRight);
-    s.put("big_wheel", axle, kLeft);
+    both_sides(s, "big_wheel", axle);
   }
   SceneObject* cab = s.put("box", f1, kTop, paint("#2f6fd0"));
   s.put("plank", cab, kTop, paint("#f4f4f4"));
@@ -369,12 +382,8 @@ void big_hauler(Seeder& s) {
 
 void catamaran(Seeder& s) {
   const char* deck = "#f4f4f4";
-  SceneObject* r = s.root();
-  s.colour(r, hex(deck));
-  SceneObject* f1 = s.put("box", r, kFront, paint(deck));
-  SceneObject* b1 = s.put("box", r, kBack, paint(deck));
-  s.put("pontoon", r, kRight);
-  s.put("pontoon", r, kLeft);
+  auto [r, f1, b1] = chassis(s, "box", deck, deck);
+  both_sides(s, "pontoon", r);
   s.put("hull", f1, kFront, paint("#2a5db0"));
   s.put("water_screw", b1, kBack);
   s.put("plank", f1, kTop, paint("#c8964e"));
@@ -385,31 +394,22 @@ void catamaran(Seeder& s) {
 
 void sky_glider(Seeder& s) {
   const char* hull = "#f4f4f4";
-  SceneObject* r = s.root();
-  s.colour(r, hex("#2a5db0"));
-  SceneObject* f1 = s.put("box", r, kFront, paint(hull));
-  SceneObject* b1 = s.put("box", r, kBack, paint(hull));
+  auto [r, f1, b1] = chassis(s, "box", hull, "#2a5db0");
   SceneObject* b2 = s.put("box", b1, kBack, paint(hull));
   s.put("propeller", f1, kFront);
   // A wing on a side anchor reaches out flat; one on top stands upright as the fin.
-  s.put("wing", r, kRight, paint("#d8382e"));
-  s.put("wing", r, kLeft, paint("#d8382e"));
+  both_sides(s, "wing", r, paint("#d8382e"));
   s.put("wing", b2, kTop, paint("#d8382e"));
   SceneObject* gear = s.put("half_box", f1, kBottom, paint("#3a3f47"));
-  s.put("small_wheel", gear, kRight);
-  s.put("small_wheel", gear, kLeft);
+  both_sides(s, "small_wheel", gear);
 }
 
 void cannon_cart(Seeder& s) {
   const char* wood = "#8a5a2c";
-  SceneObject* r = s.root();
-  s.colour(r, hex(wood));
-  SceneObject* f1 = s.put("box", r, kFront, paint(wood));
-  SceneObject* b1 = s.put("box", r, kBack, paint(wood));
+  auto [r, f1, b1] = chassis(s, "box", wood, wood);
   SceneObject* b2 = s.put("box", b1, kBack, paint(wood));
   for (SceneObject* axle : {f1, b2}) {
-    s.put("wheel", axle, kRight);
-    s.put("wheel", axle, kLeft);
+    both_sides(s, "wheel", axle);
   }
   s.put("cannon", r, kTop);
   s.put("bomb", b1, kTop);
@@ -426,8 +426,7 @@ void spike_crawler(Seeder& s) {
   SceneObject* b1 = s.put("metal_box", r, kBack, paint(armour));
   SceneObject* b2 = s.put("metal_box", b1, kBack, paint(armour));
   for (SceneObject* axle : {f2, f1, r, b1, b2}) {
-    s.put("small_wheel", axle, kRight);
-    s.put("small_wheel", axle, kLeft);
+    both_sides(s, "small_wheel", axle);
   }
   s.put("spike", f2, kFront);
   s.put("spike", f2, kTop);
@@ -444,13 +443,9 @@ void spike_crawler(Seeder& s) {
 // drum; "up" lifts the arm.
 void crane(Seeder& s) {
   const char* body = "#f0b020";
-  SceneObject* r = s.root();
-  s.colour(r, hex("#3a3f47"));
-  SceneObject* f1 = s.put("box", r, kFront, paint(body));
-  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  auto [r, f1, b1] = chassis(s, "box", body, "#3a3f47");
   for (SceneObject* axle : {f1, b1}) {
-    s.put("wheel", axle, kRight);
-    s.put("wheel", axle, kLeft);
+    both_sides(s, "wheel", axle);
   }
   SceneObject* hinge = s.put("hinge", r, kTop);
   SceneObject* arm = s.put("box", hinge, kTop, paint("#3a3f47"));
@@ -468,8 +463,7 @@ void piston_press(Seeder& s) {
   SceneObject* f1 = s.put("metal_box", r, kFront, paint(body));
   SceneObject* b1 = s.put("box", r, kBack, paint(body));
   for (SceneObject* axle : {f1, b1}) {
-    s.put("wheel", axle, kRight);
-    s.put("wheel", axle, kLeft);
+    both_sides(s, "wheel", axle);
   }
   SceneObject* ram = s.put("piston", f1, kFront);
   s.put("plank", ram, kFront, paint("#d8382e"));
@@ -481,10 +475,7 @@ void piston_press(Seeder& s) {
 // A buggy whose four wheels stand on springs on the sides of its boxes.
 void sprung_buggy(Seeder& s) {
   const char* body = "#2aa05a";
-  SceneObject* r = s.root();
-  s.colour(r, hex("#2b2b30"));
-  SceneObject* f1 = s.put("box", r, kFront, paint(body));
-  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  auto [r, f1, b1] = chassis(s, "box", body, "#2b2b30");
   for (SceneObject* axle : {f1, b1})
     for (Vec3 side : {kRight, kLeft}) s.put("wheel", s.put("spring", axle, side), side);
   s.put("plank", r, kTop, paint(body));
@@ -510,30 +501,20 @@ void hull_boat(Seeder& s) {
 // off.
 void jet_plane(Seeder& s) {
   const char* body = "#f4f4f4";
-  SceneObject* r = s.root();
-  s.colour(r, hex("#d8382e"));
-  SceneObject* f1 = s.put("box", r, kFront, paint(body));
-  SceneObject* b1 = s.put("box", r, kBack, paint(body));
-  s.put("rul_wheel", f1, kRight);
-  s.put("rul_wheel", f1, kLeft);
-  s.put("wheel", b1, kRight);
-  s.put("wheel", b1, kLeft);
+  auto [r, f1, b1] = chassis(s, "box", body, "#d8382e");
+  both_sides(s, "rul_wheel", f1);
+  both_sides(s, "wheel", b1);
   SceneObject* cabin = s.put("box", r, kTop, paint("#2a5db0"));
-  s.put("wing", cabin, kRight, paint("#d8382e"));
-  s.put("wing", cabin, kLeft, paint("#d8382e"));
+  both_sides(s, "wing", cabin, paint("#d8382e"));
   s.put("thruster", b1, kBack);
 }
 
 // A car that floats on two hover fans under its ends, over the ground and over the lake.
 void hover_car(Seeder& s) {
   const char* body = "#8a3ad0";
-  SceneObject* r = s.root();
-  s.colour(r, hex("#2b2b30"));
-  SceneObject* f1 = s.put("box", r, kFront, paint(body));
-  SceneObject* b1 = s.put("box", r, kBack, paint(body));
+  auto [r, f1, b1] = chassis(s, "box", body, "#2b2b30");
   for (SceneObject* axle : {f1, b1}) {
-    s.put("wheel", axle, kRight);
-    s.put("wheel", axle, kLeft);
+    both_sides(s, "wheel", axle);
     s.put("fan", axle, kBottom);
     s.put("half_box", axle, kTop, paint("#2b2b30"));
   }
@@ -547,14 +528,9 @@ void hover_car(Seeder& s) {
 // let go it hovers, Down brings it back to its wheels; a thruster behind pushes it along.
 void rotor_craft(Seeder& s) {
   const char* body = "#2a9d8f";
-  SceneObject* r = s.root();
-  s.colour(r, hex("#2b2b30"));
-  SceneObject* f1 = s.put("box", r, kFront, paint(body));
-  SceneObject* b1 = s.put("box", r, kBack, paint(body));
-  s.put("rul_wheel", f1, kRight);
-  s.put("rul_wheel", f1, kLeft);
-  s.put("wheel", b1, kRight);
-  s.put("wheel", b1, kLeft);
+  auto [r, f1, b1] = chassis(s, "box", body, "#2b2b30");
+  both_sides(s, "rul_wheel", f1);
+  both_sides(s, "wheel", b1);
   s.put("propeller", f1, kTop);
   s.put("left_propeller", b1, kTop);
   s.put("plank", r, kTop, paint("#f0a030"));  // low, so the vanes turn clear above it

@@ -61,6 +61,17 @@ Json vec(Vec3 v) { return Json::array({rounded(v.x), rounded(v.y), rounded(v.z)}
 // The machine is the root's body and every body joined to it, joint by joint: moving parts
 // leave the root object at the start of play but still belong to the machine, and a piece that
 // broke loose does not.
+// Every component of type T below the scene's active top objects, in hierarchy order; with
+// `inactive`, also those on inactive objects below them.
+template <class T>
+std::vector<T*> in_play(Scene& scene, bool inactive = false) {
+  std::vector<T*> all;
+  for (const auto& top : scene.roots())
+    if (top->active_self())
+      for (T* c : top->get_all_in_children<T>(inactive)) all.push_back(c);
+  return all;
+}
+
 // The body an object moves with: its own or its nearest ancestor's.
 RigidBody* top_body_of(const SceneObject& o) { return o.get_in_parent<RigidBody>(); }
 
@@ -111,16 +122,13 @@ Json machine_report(Scene& scene, SceneObject* root) {
   // The fastest body of any block, joined or loose: a machine that flies apart shows here first.
   int blocks = 0, detached = 0;
   float top_speed = 0;
-  for (const auto& r : scene.roots()) {
-    if (!r->active_self()) continue;
-    for (auto* b : r->get_all_in_children<menu_image>()) {
-      if (b->object() == root) continue;
-      RigidBody* body = top_body_of(*b->object());
-      if (!body) continue;
-      (parts.bodies.count(body) ? blocks : detached) += 1;
-      const float v = glm::length(body->velocity());
-      if (!(v <= top_speed)) top_speed = v;  // a NaN wins and stays
-    }
+  for (auto* b : in_play<menu_image>(scene)) {
+    if (b->object() == root) continue;
+    RigidBody* body = top_body_of(*b->object());
+    if (!body) continue;
+    (parts.bodies.count(body) ? blocks : detached) += 1;
+    const float v = glm::length(body->velocity());
+    if (!(v <= top_speed)) top_speed = v;  // a NaN wins and stays
   }
   if (RigidBody* body = top_body_of(*root)) {
     const float v = glm::length(body->velocity());
@@ -205,13 +213,10 @@ Json damage_report(Scene& scene, SceneObject* root) {
   const root_obj* r = root ? root->get<root_obj>() : nullptr;
   if (!r) return d;
   int alive = 0, knocked_off = 0, sticking = 0;
-  for (const auto& top : scene.roots()) {
-    if (!top->active_self()) continue;
-    for (auto* b : top->get_all_in_children<obj_tupe>()) {
-      ++alive;
-      knocked_off += b->allready_dam ? 1 : 0;
-      sticking += b->sticking() ? 1 : 0;
-    }
+  for (auto* b : in_play<obj_tupe>(scene)) {
+    ++alive;
+    knocked_off += b->allready_dam ? 1 : 0;
+    sticking += b->sticking() ? 1 : 0;
   }
   d["can_collision"] = r->can_collision;
   d["armed"] = r->can_big_hit;
@@ -299,19 +304,16 @@ Json buttons_report(const constructor* editor) {
 // (whether each plays, at what pitch), everywhere in the scene.
 void lamps_and_engines(Scene& scene, Json& r) {
   Json lamps = Json::array(), engines = Json::array();
-  for (const auto& top : scene.roots()) {
-    if (!top->active_self()) continue;
-    for (const fara_zad* l : top->get_all_in_children<fara_zad>()) {
-      const menu_image* block = l->object()->get_in_parent<menu_image>();
-      lamps.push_back(Json{{"block", block ? block->object()->name : l->object()->name}, {"react", l->need_react}, {"lights", l->en_lit},
-                           {"lit", l->light_on()}, {"glass", l->need_react ? (l->shows_lit ? "lit" : "unlit") : "plain"}});
-    }
-    for (const motor_sound* m : top->get_all_in_children<motor_sound>())
-      engines.push_back(Json{{"part", m->object()->name},
-                             {"playing", m->aud && m->aud->is_playing()},
-                             {"pitch", rounded(m->pitch)},
-                             {"max_speed", rounded(m->max_speed)}});
+  for (const fara_zad* l : in_play<fara_zad>(scene)) {
+    const menu_image* block = l->object()->get_in_parent<menu_image>();
+    lamps.push_back(Json{{"block", block ? block->object()->name : l->object()->name}, {"react", l->need_react}, {"lights", l->en_lit},
+                         {"lit", l->light_on()}, {"glass", l->need_react ? (l->shows_lit ? "lit" : "unlit") : "plain"}});
   }
+  for (const motor_sound* m : in_play<motor_sound>(scene))
+    engines.push_back(Json{{"part", m->object()->name},
+                           {"playing", m->aud && m->aud->is_playing()},
+                           {"pitch", rounded(m->pitch)},
+                           {"max_speed", rounded(m->max_speed)}});
   r["lamps"] = lamps;
   r["engines"] = engines;
 }
@@ -323,13 +325,10 @@ Json world_report(Scene& scene) {
   // Creatures alive now, by kind: goblins not yet dead, chickens not yet dying.
   Json alive = Json::object();
   for (std::string_view k : {kind::Goblin, kind::SpearMan, kind::Archer, kind::Chicken, kind::GoldChicken}) alive[std::string(k)] = 0;
-  for (const auto& top : scene.roots()) {
-    if (!top->active_self()) continue;
-    for (const ai* g : top->get_all_in_children<ai>())
-      if (g->state != "dead") alive[std::string(g->kind())] = alive[std::string(g->kind())].get<int>() + 1;
-    for (const chiken* c : top->get_all_in_children<chiken>(true))
-      if (!c->dying()) alive[c->kind()] = alive.value(c->kind(), 0) + 1;
-  }
+  for (const ai* g : in_play<ai>(scene))
+    if (g->state != "dead") alive[std::string(g->kind())] = alive[std::string(g->kind())].get<int>() + 1;
+  for (const chiken* c : in_play<chiken>(scene, true))
+    if (!c->dying()) alive[c->kind()] = alive.value(c->kind(), 0) + 1;
   w["alive"] = alive;
   Json killed = Json::object();
   if (const world_tally* t = world_tally::of(scene)) {
@@ -345,18 +344,15 @@ Json world_report(Scene& scene) {
   // cannon with the balls it has fired.
   int castles = 0, houses = 0, targets = 0, coins = 0;
   Json cannons = Json::array();
-  for (const auto& top : scene.roots()) {
-    if (!top->active_self()) continue;
-    for (const castle_destroyer* c : top->get_all_in_children<castle_destroyer>()) castles += c->des ? 0 : 1;
-    for (const wood_house* h : top->get_all_in_children<wood_house>()) houses += h->fallen ? 0 : 1;
-    for (const mishen* m : top->get_all_in_children<mishen>()) targets += m->des ? 0 : 1;
-    coins += static_cast<int>(top->get_all_in_children<money_take>().size());
-    for (const cannon_enemy* c : top->get_all_in_children<cannon_enemy>())
-      cannons.push_back(Json{{"name", c->object()->name},
-                             {"kind", c->big ? "big" : c->litle ? "small" : "medium"},
-                             {"position", vec(c->object()->position())},
-                             {"shots", c->shots_fired}});
-  }
+  for (const castle_destroyer* c : in_play<castle_destroyer>(scene)) castles += c->des ? 0 : 1;
+  for (const wood_house* h : in_play<wood_house>(scene)) houses += h->fallen ? 0 : 1;
+  for (const mishen* m : in_play<mishen>(scene)) targets += m->des ? 0 : 1;
+  coins += static_cast<int>(in_play<money_take>(scene).size());
+  for (const cannon_enemy* c : in_play<cannon_enemy>(scene))
+    cannons.push_back(Json{{"name", c->object()->name},
+                           {"kind", c->big ? "big" : c->litle ? "small" : "medium"},
+                           {"position", vec(c->object()->position())},
+                           {"shots", c->shots_fired}});
   w["castle_parts_standing"] = castles;
   w["houses_standing"] = houses;
   w["targets_standing"] = targets;
@@ -381,18 +377,15 @@ Json weapons_report(Scene& scene) {
   w["explosions"] = tally ? tally->explosions : 0;
   int guns = 0, ready = 0, bound = 0, in_flight = 0;
   Json dummies = Json::array();
-  for (const auto& top : scene.roots()) {
-    if (!top->active_self()) continue;
-    for (const gun* g : top->get_all_in_children<gun>()) {
-      ++guns;
-      ready += g->can && !g->launched ? 1 : 0;
-      bound += g->custom_control ? 1 : 0;
-    }
-    for (const ice_bullet* b : top->get_all_in_children<ice_bullet>()) in_flight += b->wait_cunch || !b->col ? 0 : 1;
-    for (const target_dummy* d : top->get_all_in_children<target_dummy>())
-      dummies.push_back(Json{{"position", vec(d->object()->position())}, {"hits", d->hits}, {"falls", d->falls},
-                             {"down", d->down}});
+  for (const gun* g : in_play<gun>(scene)) {
+    ++guns;
+    ready += g->can && !g->launched ? 1 : 0;
+    bound += g->custom_control ? 1 : 0;
   }
+  for (const ice_bullet* b : in_play<ice_bullet>(scene)) in_flight += b->wait_cunch || !b->col ? 0 : 1;
+  for (const target_dummy* d : in_play<target_dummy>(scene))
+    dummies.push_back(Json{{"position", vec(d->object()->position())}, {"hits", d->hits}, {"falls", d->falls},
+                           {"down", d->down}});
   w["guns"] = guns;
   w["ready"] = ready;
   w["bound"] = bound;

@@ -60,13 +60,22 @@ void clear_of_housing(SceneObject& block, const std::vector<Collider*>& carried)
 }
 
 HingeJoint* add_hinge(SceneObject& part, const DriveBlockState& s, Vec3 axis, HingeMotorState motor) {
+  return add_hinge(part, s.root_body.get(), axis, motor);
+}
+
+HingeJoint* add_hinge(SceneObject& part, SceneObject* to, Vec3 axis, HingeMotorState motor) {
   auto* h = part.add<HingeJoint>();
-  h->connected_body = s.root_body;
+  h->connected_body = to;
   h->anchor = Vec3(0);
   h->axis = axis;
   h->use_motor = true;
   h->motor = {motor.target, motor.force};
   return h;
+}
+
+void HingeLimits::limit(HingeJoint& h) const {
+  h.use_limits = use_limits;
+  h.limits = {min_limit, max_limit};
 }
 
 void apply_motor(HingeJoint* h, const HingeMotorState& m) {

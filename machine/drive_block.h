@@ -24,6 +24,13 @@ struct DriveBlockState {
   bool game = false;      // assembled; nothing runs before
 };
 
+// A hinge block's limits, as its template sets them.
+struct HingeLimits {
+  bool use_limits = false;
+  float min_limit = 0, max_limit = 0;
+  void limit(HingeJoint& h) const;  // hands them to the hinge
+};
+
 struct HingeMotorState {
   float target = 0;  // [deg/s]
   float force = 0;
@@ -59,6 +66,8 @@ void clear_of_housing(SceneObject& block, const std::vector<Collider*>& carried)
 // The hinge from the moving part to the body the block stands on, about `axis` of the part's
 // frame through its centre, with the motor on.
 HingeJoint* add_hinge(SceneObject& part, const DriveBlockState& s, Vec3 axis, HingeMotorState motor);
+// The same to another body `to` (a second moving part hinged to the first).
+HingeJoint* add_hinge(SceneObject& part, SceneObject* to, Vec3 axis, HingeMotorState motor);
 
 // Hands the motor state to the hinge (each frame tick in play).
 void apply_motor(HingeJoint* h, const HingeMotorState& m);

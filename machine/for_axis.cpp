@@ -69,19 +69,9 @@ void for_axis::NewParent() {
   const std::vector<Collider*> carried = colliders_below(*fy);
   fy->broadcast(msg::Assemble);
   clear_of_housing(self, carried);
-  auto hinge = [&](SceneObject& part, SceneObject* to, Vec3 axis, HingeMotorState m) {
-    HingeJoint* h = part.add<HingeJoint>();
-    h->connected_body = to;
-    h->anchor = Vec3(0);
-    h->axis = axis;
-    h->use_motor = true;
-    h->motor = {m.target, m.force};
-    h->use_limits = use_limits;
-    h->limits = {min_limit, max_limit};
-  };
   fx_motor = fy_motor = {0, kForce};
-  hinge(*fx, root_body.get(), fx_body_axies, fx_motor);
-  hinge(*fy, fx, fy_body_axies, fy_motor);
+  limit(*add_hinge(*fx, *this, fx_body_axies, fx_motor));
+  limit(*add_hinge(*fy, fx, fy_body_axies, fy_motor));
   fy->send(msg::BodyReady);
   game = true;
 }

@@ -10,14 +10,12 @@ namespace gy {
 
 class HingeJoint;
 
-struct for_axis : ComponentOf<for_axis>, DriveBlockState {
+struct for_axis : ComponentOf<for_axis>, DriveBlockState, HingeLimits {
   GY_COMPONENT_NAME("for_axis")
   static constexpr float kSpeed = 50;     // [deg/s], both hinges
   static constexpr float kForce = 20000;  // both motors
   Vec3 fx_body_axies{0, 1, 0};  // the first hinge's axis in the first part's frame
   Vec3 fy_body_axies{1, 0, 0};  // the second hinge's axis in the second part's frame
-  bool use_limits = false;
-  float min_limit = 0, max_limit = 0;
   HingeMotorState fx_motor{0, kForce}, fy_motor{0, kForce};
 
   ObjRef fx_body, fy_body;  // the moving parts, once detached

@@ -47,9 +47,7 @@ void rul_vis::NewParent() {
   part->broadcast(msg::Assemble);
   clear_of_housing(self, carried);
   motor = {0, force};
-  HingeJoint* h = add_hinge(*part, *this, axies, motor);
-  h->use_limits = use_limits;
-  h->limits = {min_limit, max_limit};
+  limit(*add_hinge(*part, *this, axies, motor));
   part->send(msg::BodyReady);
   game = true;
 }

@@ -9,14 +9,12 @@ namespace gy {
 
 class HingeJoint;
 
-struct rul_vis : ComponentOf<rul_vis>, DriveBlockState {
+struct rul_vis : ComponentOf<rul_vis>, DriveBlockState, HingeLimits {
   GY_COMPONENT_NAME("rul_vis")
   float force = 20000;
   float speed = 50;     // [deg/s]
   float ang_speed = 7;  // [rad/s]
   Vec3 axies{1, 0, 0};  // hinge axis in the moving part's frame
-  bool use_limits = false;
-  float min_limit = 0, max_limit = 0;
   HingeMotorState motor{0, 20000};
 
   ObjRef owheel;  // the moving part, once detached

@@ -165,6 +165,7 @@ TextLayout FontLibrary::layout(std::string_view text, float px, float max_width,
       const float adv = c.advance + (i > begin ? kerning(chars[i - 1], c, px) : 0);
       if (max_width > 0 && i > begin && x + adv > max_width + 0.01f && !is_space(c.cp)) {
         if (last_break != std::string::npos && last_break > begin) i = last_break;
+        else ++out.split_words;
         break;
       }
       x += adv;

@@ -66,6 +66,7 @@ struct TextLayout {
   float pixel_size = 0;
   Vec2 size{0};      // width of the widest line, height of all lines
   int missing = 0;   // characters no font has
+  int split_words = 0;  // lines that had to break inside a word (it was wider than the line)
 };
 
 class FontLibrary {

@@ -625,7 +625,10 @@ void UiSystem::draw_text(SceneObject& o, float scale, const Rect& rect, bool has
     c.min_px = min_px;
     c.box = rect.size;
     c.layout = fonts_.layout(shown, static_cast<float>(c.px), max_w, t.line_spacing);
-    while (t.best_fit && c.px > min_px && (c.layout.size.y > rect.size.y + 0.5f || c.layout.size.x > rect.size.x + 0.5f)) {
+    // Smaller until it fits, and until no word is split over two lines ("Написат/ь" on a narrow
+    // button) unless the smallest size still has to.
+    while (t.best_fit && c.px > min_px &&
+           (c.layout.size.y > rect.size.y + 0.5f || c.layout.size.x > rect.size.x + 0.5f || c.layout.split_words > 0)) {
       --c.px;
       c.layout = fonts_.layout(shown, static_cast<float>(c.px), max_w, t.line_spacing);
     }

@@ -1,4 +1,6 @@
 // Text layout with Latin, Cyrillic and Chinese glyphs, and what the interface lists for drawing.
+#include <algorithm>
+
 #include "platform/ui/utf8.h"
 #include "ui_fixture.h"
 
@@ -37,6 +39,12 @@ TEST(Fonts, LinesBreakBetweenWordsAndBetweenChineseCharacters) {
   EXPECT_FLOAT_EQ(words.line_widths[0], word) << "the space at the break is not counted";
   const TextLayout chinese = fonts.layout("坦克大战游戏", 20, 61);
   EXPECT_EQ(chinese.line_widths.size(), 2u) << "three characters a line";
+  EXPECT_EQ(words.split_words, 0);
+  EXPECT_EQ(chinese.split_words, 0) << "Chinese breaks between any two characters";
+  // A word wider than the line has to be split, and the layout says so.
+  const TextLayout split = fonts.layout("Написать", 20, fonts.measure("Написать", 20) * 0.8f);
+  EXPECT_EQ(split.line_widths.size(), 2u);
+  EXPECT_EQ(split.split_words, 1);
   EXPECT_EQ(fonts.layout("a\nb\n", 20).line_widths.size(), 3u);
   EXPECT_EQ(fonts.layout("", 20).glyphs.size(), 0u);
   FontLibrary none({"/nonexistent.ttf"});
@@ -50,6 +58,31 @@ std::vector<const DrawItem*> items_of(const DrawList& list, const SceneObject* o
   for (auto& it : list)
     if (it.owner == o) out.push_back(&it);
   return out;
+}
+
+// A best-fit label on a narrow button shrinks its text until each word stays on one line, where
+// wrapping alone would split the word over two.
+TEST_F(UiFixture, ABestFitLabelShrinksRatherThanSplitAWord) {
+  input.set_screen_size({1280, 720});
+  for (bool fit : {false, true}) {
+    SceneObject* label = rect(fit ? "fit" : "wrap", gui, {0.5f, 0.5f}, {0, 0}, {70, 48});
+    auto* t = label->add<Text>();
+    t->text = "Написать";
+    t->font_size = 18;
+    t->min_font_size = 9;
+    t->best_fit = fit;
+    // How far apart the glyphs' tops are: within a line a few pixels, across two a line's height.
+    float low = 1e9f, high = -1e9f;
+    const auto glyphs = items_of(ui.build_draw_list(), label);
+    ASSERT_FALSE(glyphs.empty());
+    for (const DrawItem* it : glyphs) {
+      low = std::min(low, it->rect.min.y);
+      high = std::max(high, it->rect.min.y);
+    }
+    if (fit) EXPECT_LT(high - low, 8) << "one line";
+    else EXPECT_GT(high - low, 14) << "without best fit the word is split";
+    label->set_active(false);
+  }
 }
 
 TEST_F(UiFixture, TheDrawListShowsWhatIsActiveAsItIsConfigured) {

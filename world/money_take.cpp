@@ -63,6 +63,8 @@ void add_money::on_create() {
 }
 
 void add_money::AddMoney(int m) {
+  // A new count starts from 0 on the label, not from nothing or the last count's figure.
+  if (!can_zero && txt) txt->text = std::to_string(moneys);
   moneys_to_add += m;
   can_zero = true;
   if (anim) anim->set_bool(anim::ShowCounter, true);

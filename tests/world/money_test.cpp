@@ -103,9 +103,11 @@ struct Counter : Money {
 TEST_F(Counter, TwoGainsOfFiveRunTheCounterToTen) {
   make_counter();
   auto* anim = counter->obj().get<Animator>();
+  text->text = "7";  // what a count before left on the label
   counter->obj().send(msg::AddMoney, 5);
   frame();
   EXPECT_EQ(anim->state(), "shown");
+  EXPECT_EQ(text->text, "0") << "the pill shows where the count starts, not an old figure or nothing";
   seconds(1.0f);
   counter->obj().send(msg::AddMoney, 5);
   // Watch the count: it only rises, by one at a time, to 10, then the counter hides.

@@ -62,16 +62,23 @@ void under_water::on_create() {
 void under_water::update(float) {
   if (!water) return;
   Renderer* r = Renderer::of(scene());
+  const bool was_below = below;
   below = obj().position().y < water->position().y;
   if (below) {
     if (r) {
+      // The fog to come back to is the one on the way in: night may have changed it since.
+      if (!was_below) {
+        up_color = r->settings().fog_color;
+        up_desteny = r->settings().fog_density;
+      }
       r->settings().fog_color = under_water_color;
       r->settings().fog_density = under_water_desteny;
     }
     water->set_euler(under_water_angle);
     if (r && r->settings().sky) r->settings().sky->set_tint_color(underwater_color);
   } else {
-    if (r) {
+    // Above water the fog is left to whoever sets it (the night switch), once it is given back.
+    if (r && was_below) {
       r->settings().fog_color = up_color;
       r->settings().fog_density = up_desteny;
     }

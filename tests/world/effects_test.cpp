@@ -211,6 +211,18 @@ TEST_F(Effects, BelowTheWaterTheFogAndSkyChangeAndTheSurfaceTurnsOver) {
       EXPECT_EQ(rs.sky->get_tint_color(), Color(0.5f, 0.5f, 0.5f, 0.5f));
     }
   }
+  // Night darkens the fog while the camera is above water: it stays dark, and comes back dark
+  // after a dive (the day's fog was written back every frame: a pale horizon over a night world).
+  const Color night(0.05f, 0.07f, 0.15f, 1);
+  rs.fog_color = night;
+  frame();
+  EXPECT_EQ(rs.fog_color, night);
+  cam->set_position({0, -3, 0});
+  frame();
+  EXPECT_EQ(rs.fog_color, Color(0.22f, 0.65f, 0.77f, 0.5f));
+  cam->set_position({0, 2, 0});
+  frame();
+  EXPECT_EQ(rs.fog_color, night);
 }
 
 TEST(ClockSun, HeadingFollowsTheTimeOfDay) {

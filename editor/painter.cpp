@@ -229,6 +229,10 @@ void painter::paint_block(SceneObject* target) {
   std::vector<SceneObject*> parts{target};
   for (std::string_view n : {part::MovingPart, part::Cube, part::Spring})
     if (SceneObject* c = target->find(n)) parts.push_back(c);
+  // A cutting part is drawn by its turning blade: the blade takes the paint (and its undo).
+  for (SceneObject*& p : parts)
+    if (!p->get<MeshRenderer>())
+      if (SceneObject* blade = p->find(part::TurningBlade)) p = blade;
   undo_history* undo = ed().undo_part();
   if (undo) undo->looks_before(parts);
   if (SceneObject* w = target->find(part::MovingPart))

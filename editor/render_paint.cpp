@@ -22,15 +22,27 @@ MaterialPtr recoloured(const Material& m, Color c, bool tint) {
   return copy;
 }
 
+namespace {
+
+// The renderer that shows `o`'s colour: its own, or that of the turning blade that draws a
+// cutting part (files do not hold the blade, so its colour is kept as the part's).
+MeshRenderer* drawn_by(const SceneObject& o) {
+  if (auto* r = o.get<MeshRenderer>()) return r;
+  SceneObject* blade = o.find(part::TurningBlade);
+  return blade && !blade->in_record ? blade->get<MeshRenderer>() : nullptr;
+}
+
+}  // namespace
+
 std::optional<Color> RenderPaint::captured_colour(const SceneObject& o) const {
-  auto* r = o.get<MeshRenderer>();
+  auto* r = drawn_by(o);
   if (!r) return std::nullopt;
   const Material& m = *r->shared_material();
   return m.is_additive() ? m.get_tint_color() : m.main_color();
 }
 
 void RenderPaint::restore_colour(SceneObject& o, Color c) {
-  auto* r = o.get<MeshRenderer>();
+  auto* r = drawn_by(o);
   if (!r) return;
   const Material& m = *r->shared_material();
   if (m.is_additive() && o.name != part::Glass) {
@@ -54,7 +66,7 @@ void RenderPaint::set_plain_material(SceneObject& o, const std::string& material
 
 void RenderPaint::share_lit_materials(SceneObject& root) {
   for (SceneObject* o : scene_index(root))
-    if (auto* r = o->get<MeshRenderer>())
+    if (auto* r = drawn_by(*o))
       if (r->shared_material()->shader == ShaderKind::Lit) r->set_shared_material(pooled(r->shared_material()));
 }
 

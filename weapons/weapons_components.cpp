@@ -12,6 +12,7 @@
 #include "weapons/electro.h"
 #include "weapons/flamethrower.h"
 #include "weapons/knife.h"
+#include "weapons/spinner.h"
 #include "weapons/unwat_bomb.h"
 
 namespace gy {
@@ -27,6 +28,7 @@ void register_weapons_components(ComponentRegistry& r) {
   register_component<flamethrower>(r);
   register_component<electro>(r);
   register_component<knife>(r);
+  register_component<spinner>(r);
   register_component<unwat_bomb>(r);
   register_component<destroyer>(r);
   register_component<chubr>(r);

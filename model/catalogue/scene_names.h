@@ -56,6 +56,9 @@ inline constexpr std::string_view Splash = "patrs";       // a hull's splash, th
 inline constexpr std::string_view Flap = "zak";           // a wing's flap, turned by the steering for show
 inline constexpr std::string_view TrackedPoint = "center";  // the point whose motion gives a wing its lift
 inline constexpr std::string_view FanBlades = "blades";   // a hover fan's spinning blades, with their animator
+// A saw's or drill's blade as drawn, below its cutting part: it turns in play while the part's
+// collider stays still. Machine files skip it; the cutting part's colour is its colour.
+inline constexpr std::string_view TurningBlade = "turning";
 inline constexpr std::string_view RigCamera = "camera";   // the main camera, the camera rig's child
 inline constexpr std::string_view EditorPanel = "constructor";  // the editor panel below the interface root
 inline constexpr std::string_view Icon = "ico";           // a custom button's icon image

@@ -3,10 +3,13 @@
 // machine until a hard hit throws it out limp.
 #include <gtest/gtest.h>
 
+#include "editor/messages.h"
+#include "editor/painter.h"
 #include "machine/messages.h"
 #include "model/catalogue/obj_tupe.h"
 #include "platform/physics/fixed_joint.h"
 #include "platform/physics/hinge_joint.h"
+#include "platform/render/mesh_renderer.h"
 #include "weapons/chubr.h"
 #include "weapons/destroyer.h"
 #include "weapons/knife.h"
@@ -17,6 +20,13 @@ using namespace gy;
 using namespace gy::weapons_test;
 
 namespace {
+
+// The anchor of `on` that looks along `dir`.
+SceneObject* anchor_towards(SceneObject& on, Vec3 dir) {
+  for (auto& c : on.children())
+    if (c->name == part::Anchor && glm::dot(glm::normalize(c->position() - on.position()), dir) > 0.9f) return c.get();
+  return nullptr;
+}
 
 int roots_named(Scene& s, const std::string& name) {
   int n = 0;
@@ -41,6 +51,83 @@ TEST(Blades, EveryBladeCutsWhatFallsOntoItsEdge) {
     hit_log* chicken = w.target(at + Vec3(0, 2.5f, 0), /*enemy=*/false, /*body_mass=*/1, Vec3(0.4f));
     w.seconds(1.5);
     EXPECT_GT(chicken->cuts, 0) << "the falling target was not cut";
+  }
+}
+
+// A saw on the car's front and a drill on its roof: their drawn blades stand still in the editor
+// and turn in play, while the cutting parts with their colliders hold still on the machine. A
+// painted saw's blade takes the paint, and keeps it through a save and a load.
+TEST(Blades, SawsAndDrillsTurnInPlayOnlyAndOnlyAsDrawn) {
+  World w("turning");
+  SceneObject& root = w.g.root();
+  SceneObject* front = nullptr;
+  for (auto& c : root.children())
+    if (c->name == "box" && glm::dot(c->position() - root.position(), Vec3(0, 0, 1)) > 0.5f) front = c.get();
+  ASSERT_NE(front, nullptr);
+  const Vec3 up(0, 1, 0);
+  ASSERT_NE(w.g.editor().place_block(*w.catalogue("saw"), anchor_towards(*front, up), anchor_towards(*front, up)->rotation()),
+            nullptr);
+  ASSERT_NE(w.g.editor().place_block(*w.catalogue("drill"), anchor_towards(root, up), anchor_towards(root, up)->rotation()),
+            nullptr);
+  w.frames(2);
+  auto placed = [&](const char* key) -> SceneObject* {
+    for (knife* k : root.get_all_in_children<knife>())
+      if (k->object()->parent() && k->object()->parent()->name == key) return k->object();
+    return nullptr;
+  };
+
+  // Painting the saw paints its blade; the teeth keep their steel.
+  SceneObject* saw = placed("saw")->parent();
+  const Color paint{0.3f, 0.2f, 0.8f, 1};
+  w.g.editor().object()->send(msg::OpenPainting);
+  w.g.editor().painter_part()->color_p = paint;
+  w.g.editor().painter_part()->paint_pick(saw);
+  w.g.editor().object()->send(msg::ClosePainting);
+  ASSERT_TRUE(w.g.save("turning"));
+  ASSERT_TRUE(w.g.load("turning", w.g.block_count()));
+  w.frames(2);
+
+  struct Blade {
+    const char* key;
+    SceneObject* cutter;
+    SceneObject* drawn;
+  };
+  std::vector<Blade> blades;
+  for (const char* key : {"saw", "drill"}) {
+    SCOPED_TRACE(key);
+    SceneObject* cutter = placed(key);
+    ASSERT_NE(cutter, nullptr);
+    SceneObject* drawn = cutter->find(part::TurningBlade);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_FALSE(drawn->in_record);
+    EXPECT_EQ(cutter->get<MeshRenderer>(), nullptr) << "the cutting part itself is not drawn";
+    ASSERT_NE(drawn->get<MeshRenderer>(), nullptr);
+    blades.push_back({key, cutter, drawn});
+  }
+  const Color saw_colour = blades[0].drawn->get<MeshRenderer>()->shared_material()->main_color();
+  EXPECT_NEAR(saw_colour.r, paint.r, 1e-3) << "the loaded saw lost its paint";
+  EXPECT_NEAR(saw_colour.g, paint.g, 1e-3);
+  EXPECT_NE(blades[0].drawn->child(0)->get<MeshRenderer>()->shared_material()->main_color().r, paint.r);
+
+  const auto still = [](Quat a, Quat b) { return std::abs(glm::dot(a, b)) > 0.99999f; };
+  std::vector<Quat> drawn_at, cutter_at;
+  for (const Blade& b : blades) {
+    drawn_at.push_back(b.drawn->local_rotation());
+    cutter_at.push_back(b.cutter->local_rotation());
+  }
+  w.frames(30);
+  for (size_t i = 0; i < blades.size(); ++i)
+    EXPECT_TRUE(still(blades[i].drawn->local_rotation(), drawn_at[i])) << blades[i].key << " turned in the editor";
+
+  ASSERT_TRUE(w.g.press_play()) << w.g.error();
+  for (int sample = 0; sample < 3; ++sample) {
+    for (size_t i = 0; i < blades.size(); ++i) drawn_at[i] = blades[i].drawn->local_rotation();
+    w.frames(10);
+    for (size_t i = 0; i < blades.size(); ++i) {
+      SCOPED_TRACE(blades[i].key);
+      EXPECT_FALSE(still(blades[i].drawn->local_rotation(), drawn_at[i])) << "the blade stood still in play";
+      EXPECT_TRUE(still(blades[i].cutter->local_rotation(), cutter_at[i])) << "the collider turned";
+    }
   }
 }
 

@@ -601,6 +601,39 @@ def arc_line():
 # What a blade's cutting part carries: its collider and the knife.
 KNIFE = {"type": "knife"}
 
+# Saws and drills turn in play, drawn only: the blade as seen is the child "turning" of the
+# cutting part, left out of machine files, while the part keeps its still collider (a collider
+# turning inside the machine would have the physics rebuild the machine's body every tick).
+SAW_SPIN = 720   # degrees a second
+DRILL_SPIN = 540
+
+
+def turning(mesh_comps, speed, children=()):
+    o = {"name": "turning", "in_record": False, "position": [0, 0, 0], "rotation": [0, 0, 0],
+         "components": list(mesh_comps) + [{"type": "spinner", "speed": speed}]}
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def saw_marks():
+    """What shows the saw turning: teeth around its rim and slots across its face."""
+    return (ring("tooth", 12, 0.55, "box", [0.12, 0.066, 0.1], "#6e747c") +
+            ring("slot", 4, 0.3, "box", [0.05, 0.064, 0.36], "#6e747c"))
+
+
+def drill_bit():
+    """The drill's cutting part "owheel": a six-sided cone with three flutes. Its flutes were
+    drawn on it before it turned; files count them, so they stay on it, bare."""
+    flutes = ring("flute", 3, 0.17, "box", [0.05, 0.6, 0.12], "#8a9099", y=-0.15, tilt=(0, 0))
+    bare = [{k: v for k, v in f.items() if k != "components"} | {"components": []} for f in flutes]
+    o = P("owheel", "cone", [0.6, 1.0, 0.6], "#c7ccd4", pos=(0, 0.3, 0), tag="wheel", segments=6, smooth=False,
+          smoothness=0.7, collider={"type": BOX, "size": [0.6, 1.0, 0.6]}, comps=[KNIFE])
+    look = [c for c in o["components"] if c["type"] in ("MeshFilter", MESH)]
+    o["components"] = [c for c in o["components"] if c not in look]
+    o["children"] = bare + [turning(look, DRILL_SPIN, flutes)]
+    return o
+
 # A bomb on a machine or lying in the world: terrain leaves it be; a body touching it sets it off.
 BOMB = {"type": "unwat_bomb", "force": 500, "radius": 5, "splash": "template:bomb_splash",
         "sound": "template:bomb_sound"}
@@ -722,7 +755,7 @@ BLOCKS = [
                                        collider={"type": BOX, "size": [0.1, 0.9, 0.5]}, comps=[KNIFE])]),
     dict(key="saw", cat=5, cost=90, free=False, my_id=15, shape="box", size=[0.4, 0.3, 0.4], color="#555a60",
          faces=[], kind=2, moving=dict(shape="cylinder", size=[1.2, 0.06, 1.2], color="#e6e9ee", offset=0.05,
-                                       comps=[KNIFE])),
+                                       comps=[KNIFE], spin=SAW_SPIN, marks=saw_marks())),
     # guns: they aim along the block's forward (+z) axis, the way the barrel points
     dict(key="gun", cat=6, cost=0, free=True, my_id=16, shape="box", size=[0.6, 0.5, 0.6], color="#4b5a3c",
          faces=[], kind=2, tag="fire_weapon", comps=gun_parts.GUN,
@@ -818,9 +851,7 @@ BLOCKS = [
                 P("spark", "sphere", [0.1, 0.1, 0.1], "#ffd060", pos=(0.08, 0.6, 0), emission="#ff9a20")]),
     dict(key="drill", cat=5, cost=70, free=False, my_id=34, kind=2, shape="box", size=[0.6, 0.3, 0.6],
          color="#c9a010", anchors=[], parts=[
-             P("owheel", "cone", [0.6, 1.0, 0.6], "#c7ccd4", pos=(0, 0.3, 0), tag="wheel", segments=6, smooth=False,
-               smoothness=0.7, collider={"type": BOX, "size": [0.6, 1.0, 0.6]}, comps=[KNIFE],
-               children=ring("flute", 3, 0.17, "box", [0.05, 0.6, 0.12], "#8a9099", y=-0.15, tilt=(0, 0))),
+             drill_bit(),
          ]),
     # guns
     dict(key="flamethrower", cat=6, cost=70, free=False, my_id=35, kind=3, tag="fire_weapon", shape="box",
@@ -955,6 +986,10 @@ def block_tree(b):
             moving_part = part("owheel", mv["shape"], mv["size"], mv["color"], position=(0, y, 0),
                                collider=collider, tag="wheel", children=rim_children)
             moving_part["components"] += mv.get("comps", [])
+            if mv.get("spin"):
+                look = moving_part["components"][:2]  # its mesh: the turning blade draws it
+                moving_part["components"] = moving_part["components"][2:]
+                moving_part.setdefault("children", []).append(turning(look, mv["spin"], mv.get("marks", [])))
             children.append(moving_part)
     children += b.get("objects", [])  # sub-objects given whole (a hull's splash)
     for e in b.get("extra", []):

@@ -92,6 +92,9 @@ void obj_tupe::on_trigger_enter(SceneObject* other) {
   // stuck, its top-most ancestor is the machine's root.
   if (!sticking_ || stuck_ || !other || other == par.get() || obj().top() != &obj()) return;
   if (other->top()->name != part::Root) return;
+  // A block that broke loose in the same moment is no part of the machine to hold on to, even
+  // once it stuck: only a block beside one that held stays.
+  if (const obj_tupe* t = other->get_in_parent<obj_tupe>(); t && t->sticking_) return;
   if (RigidBody* own = obj().get<RigidBody>(); own && obj().name != part::Root) {
     own->is_kinematic = true;
     obj().remove_component(own);

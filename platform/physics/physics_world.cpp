@@ -114,6 +114,29 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
   btDiscreteDynamicsWorld::integrateTransforms(dt);
 }
 
+btCollisionAlgorithm* Dispatcher::findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                                               btPersistentManifold* manifold, ebtDispatcherQueryType type) {
+  auto box = [](const btCollisionObjectWrapper* w) { return w->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE; };
+  // Only a trigger riding a body against another body's box: the scenery's big zones keep
+  // Bullet's box test, which holds a body deep inside them steadily.
+  auto kind = [](const btCollisionObjectWrapper* w) {
+    const Tag* t = tag_of(w->getCollisionObject());
+    return t ? t->kind : Kind::Static;
+  };
+  auto riding = [](const btCollisionObjectWrapper* w) {
+    const Tag* t = tag_of(w->getCollisionObject());
+    return t && t->kind == Kind::Trigger && t->body;
+  };
+  if (type == BT_CONTACT_POINT_ALGORITHMS && box(a) && box(b) &&
+      ((riding(a) && kind(b) == Kind::Body) || (riding(b) && kind(a) == Kind::Body))) {
+    btCollisionAlgorithmConstructionInfo ci;
+    ci.m_dispatcher1 = this;
+    ci.m_manifold = manifold;
+    return convex_->CreateCollisionAlgorithm(ci, a, b);
+  }
+  return btCollisionDispatcher::findAlgorithm(a, b, manifold, type);
+}
+
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
   // An empty mask pairs with nothing, whatever the layers say (see PairCache).
   if (p0->m_collisionFilterMask == 0 || p1->m_collisionFilterMask == 0) return false;
@@ -124,7 +147,7 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 Impl::Impl(PhysicsWorld& o, Scene& s) : owner(o), scene(s) {
   install_callbacks();
   config = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+  dispatcher = std::make_unique<Dispatcher>(config.get());
   pair_cache = std::make_unique<PairCache>();
   broadphase = std::make_unique<btDbvtBroadphase>(pair_cache.get());
   solver = std::make_unique<Solver>();

@@ -79,7 +79,7 @@ void Impl::collect_touches() {
     const bool trigger = t0->kind == Kind::Trigger || t1->kind == Kind::Trigger;
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
-      if (pt.getDistance() > (trigger ? btScalar(0) : kContactOffset)) continue;
+      if (pt.getDistance() > (trigger ? kTriggerSlop : kContactOffset)) continue;
       ColliderRec* c0 = collider_of_point(o0, pt.m_partId0, pt.m_index0, pt.getPositionWorldOnA());
       ColliderRec* c1 = collider_of_point(o1, pt.m_partId1, pt.m_index1, pt.getPositionWorldOnB());
       if (!c0 || !c1 || c0 == c1) continue;

@@ -33,6 +33,10 @@ inline btTransform object_pose(const SceneObject& o) { return bt_pose(o.position
 // How far apart two surfaces may be and still count as touching for contact reports (the
 // solver's own margin keeps resting bodies within it).
 inline constexpr btScalar kContactOffset = 0.01f;
+// How far apart a collider may be from a trigger and still be inside it. Faces that meet come out
+// of the collision test a few float steps either side of zero, so the sign alone is noise: a
+// released block flush beside the machine would find it or not depending on rounding.
+inline constexpr btScalar kTriggerSlop = 1e-3f;
 // Error reduction of the six-axis and fixed joints' limits and servos: how much of a joint's
 // error one step corrects. Well above Bullet's 0.2, so a pinned drive follows its target closely.
 inline constexpr btScalar kJointErp = 0.8f;
@@ -201,6 +205,22 @@ class PairCache : public btHashedOverlappingPairCache {
   }
 };
 
+// Bullet's box-against-box test finds no point at all where two boxes are a float step apart, so
+// a trigger flush beside a box (a released block beside the machine block it broke from) met it
+// or not by the rounding of their poses. A body's trigger boxes take the general convex test
+// against other bodies' boxes, which reports the nearly touching points too.
+class Dispatcher : public btCollisionDispatcher {
+ public:
+  explicit Dispatcher(btCollisionConfiguration* c)
+      : btCollisionDispatcher(c),
+        convex_(c->getCollisionAlgorithmCreateFunc(CONVEX_HULL_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE)) {}
+  btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                                      btPersistentManifold* manifold, ebtDispatcherQueryType type) override;
+
+ private:
+  btCollisionAlgorithmCreateFunc* convex_;
+};
+
 class PairFilter : public btOverlapFilterCallback {
  public:
   explicit PairFilter(Impl& w) : world_(w) {}
@@ -242,7 +262,7 @@ class Impl {
   Scene& scene;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config;
-  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  std::unique_ptr<Dispatcher> dispatcher;
   std::unique_ptr<PairCache> pair_cache;  // before the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<Solver> solver;

@@ -1,5 +1,7 @@
 // Trigger and contact reports: who gets them, how often, and what a contact says; ignored pairs
 // and layers.
+#include <algorithm>
+
 #include "fixture.h"
 
 #include "platform/core/scene_object.h"
@@ -55,6 +57,38 @@ TEST(PhysicsEvents, TriggerOnAChildOfABodyReportsToTheChildAndToTheBody) {
   EXPECT_NEAR(block->position().y, 0.5f, 0.03f);
   EXPECT_EQ(block_rec->collision_enter, 1);
   EXPECT_EQ(part_rec->collision_enter, 1);
+}
+
+TEST(PhysicsEvents, ATriggerFlushBesideABodyIsTouchingIt) {
+  // A block breaks loose from a machine resting on the ground and turns into a trigger where it
+  // was, face to face with the block beside it. Where two faces meet the collision test comes out
+  // a hair either side of zero, whichever way the rounding of the machine's pose went: it must
+  // find its neighbour wherever the machine came to rest.
+  int missed = 0;
+  for (int i = 0; i < 24; ++i) {
+    PhysicsFixture f;
+    f.floor();
+    SceneObject* machine = f.scene.create("machine");
+    machine->set_position({0.37f * float(i) - 3, 0.6f, 0.29f * float(i) - 2});
+    machine->set_rotation(euler({0, 7.0f * float(i), 0}));
+    machine->add<RigidBody>();
+    SceneObject* blocks[2];
+    for (int k = 0; k < 2; ++k) {
+      blocks[k] = f.scene.create("block", machine);
+      blocks[k]->set_local_position({float(k), 0, 0});
+      blocks[k]->add<BoxCollider>();
+    }
+    f.seconds(1);
+    SceneObject* loose = blocks[1];
+    loose->set_parent(nullptr, true);
+    loose->add<RigidBody>()->is_kinematic = true;
+    loose->get<BoxCollider>()->is_trigger = true;
+    auto* rec = loose->add<Recorder>();
+    f.steps(2);
+    // (It sits on the floor too.)
+    if (std::count(rec->trigger_others.begin(), rec->trigger_others.end(), blocks[0]) != 1) ++missed;
+  }
+  EXPECT_EQ(missed, 0);
 }
 
 TEST(PhysicsEvents, ContactRelativeVelocityIsTheClosingSpeed) {

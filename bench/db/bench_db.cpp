@@ -228,12 +228,12 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<TlsConnection>> slow;
     for (int i = 0; i < 300; ++i) {
       slow.push_back(std::make_unique<TlsConnection>(tls.ctx, "127.0.3." + std::to_string(1 + i % 10), server.port()));
-      slow.back()->send("GET /x.json HTTP/1.1\r\n");
+      slow.back()->write_bytes("GET /x.json HTTP/1.1\r\n");
     }
     std::atomic<bool> done{false};
     std::thread trickle([&] {
       for (int line = 0; !done; ++line) {
-        for (auto& c : slow) c->send("X-Slow-" + std::to_string(line) + ": 1\r\n");
+        for (auto& c : slow) c->write_bytes("X-Slow-" + std::to_string(line) + ": 1\r\n");
         for (int i = 0; i < 30 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });

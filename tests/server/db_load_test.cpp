@@ -67,14 +67,14 @@ TEST(DbLoad, SlowAndIdleClientsDoNotStopOthers) {
   for (int i = 0; i < 300; ++i) {
     slow.push_back(std::make_unique<TlsConnection>(tls.ctx, source_address(i), port));
     ASSERT_TRUE(slow.back()->ok()) << i;
-    slow.back()->send("GET /x.json HTTP/1.1\r\n");
+    slow.back()->write_bytes("GET /x.json HTTP/1.1\r\n");
   }
   std::vector<int> idle;
   for (int i = 0; i < 100; ++i) idle.push_back(connect_from(source_address(i + 7), port));
   std::atomic<bool> done{false};
   std::thread trickle([&] {
     for (int line = 0; !done; ++line) {
-      for (auto& c : slow) c->send("X-Slow-" + std::to_string(line) + ": 1\r\n");
+      for (auto& c : slow) c->write_bytes("X-Slow-" + std::to_string(line) + ": 1\r\n");
       for (int i = 0; i < 10 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   });
@@ -106,9 +106,9 @@ TEST(DbLoad, HeadAndHandshakeHaveTotalDeadlines) {
   ASSERT_TRUE(trickler.ok());
   const auto t0 = Clock::now();
   bool cut = false;
-  trickler.send("GET /x.json HTTP/1.1\r\n");
+  trickler.write_bytes("GET /x.json HTTP/1.1\r\n");
   while (Clock::now() - t0 < std::chrono::seconds(20)) {
-    if (!trickler.send("X: 1\r\n")) {
+    if (!trickler.write_bytes("X: 1\r\n")) {
       cut = true;
       break;
     }

@@ -260,7 +260,7 @@ TlsConnection::~TlsConnection() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool TlsConnection::send(const std::string& bytes) {
+bool TlsConnection::write_bytes(const std::string& bytes) {
   return ssl_ && SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
 }
 

@@ -123,7 +123,8 @@ class TlsConnection {
   TlsConnection(const TlsConnection&) = delete;
   TlsConnection& operator=(const TlsConnection&) = delete;
   bool ok() const { return ssl_ != nullptr; }
-  bool send(const std::string& bytes);
+  // Writes the bytes as they are (a request head a piece at a time, for instance).
+  bool write_bytes(const std::string& bytes);
 
  private:
   int fd_ = -1;
